@@ -1,0 +1,123 @@
+#include "console/helpers.h"
+
+#include <algorithm>
+
+#include "console/line_prep.h"
+
+namespace console {
+
+void ConsoleHelpers::RaisedBox(int x1, int y1, int x2, int y2, int frameInk, int paper) {
+  Screen& s = con_.screen;
+  s.FramedBox(x1, y1, x2, y2, frameInk, paper, 1);
+  s.Recolour(x1 + 1, y2, x2, y2, 0, paper);
+  s.Recolour(x2, y1, x2, y2, 0, paper);
+}
+
+void ConsoleHelpers::WriteCentred(int row, std::uint8_t attr, const std::string& text) {
+  con_.screen.WriteAt(std::max(1, CentreColumn(text)), row, attr, text);
+}
+
+void ConsoleHelpers::Dim(int x1, int y1, int x2, int y2) {
+  const auto d = cfg_.Dimmed();
+  con_.screen.Recolour(x1, y1, x2, y2, d.ink, d.paper);
+}
+
+void ConsoleHelpers::Sound(int hz, int ms) {
+  con_.tone.On(hz);
+  con_.clock.DelayMs(ms);
+  con_.tone.Off();
+}
+
+void ConsoleHelpers::ShortBeep() {
+  if (cfg_.Beep != 0) Sound(1000, 20);
+}
+
+void ConsoleHelpers::AlertBeep() {
+  Sound(800, 150);
+  Sound(600, 100);
+}
+
+void ConsoleHelpers::DropPending() {
+  while (con_.keys.Pending()) con_.keys.Read();
+}
+
+int ConsoleHelpers::WaitAnyKey() { return con_.keys.Read(); }
+
+int ConsoleHelpers::WaitFreshKey() {
+  DropPending();
+  con_.clock.DelayMs(100);
+  return con_.keys.Read();
+}
+
+void ConsoleHelpers::WaitEnter() {
+  while (con_.keys.Read() != kEnter) {
+  }
+}
+
+int ConsoleHelpers::WaitEnterOrBackspace() {
+  con_.keys.ControllerAnswerAwaited();
+  int k;
+  do {
+    k = con_.keys.Read();
+  } while (k != kEnter && k != kBackspace);
+  ShortBeep();
+  return k;
+}
+
+int ConsoleHelpers::DownloadAnswer(bool dim) {
+  const int k = WaitEnterOrBackspace();
+  if (throttle_ && throttle_->ThrottleSizeOpen) {
+    throttle_->ThrottleImageLast = k == kEnter ? 124 : 252;
+    throttle_->ThrottleSizeOpen = false;
+  }
+  if (dim) Dim(8, 14, 73, 20);
+  con_.clock.DelayMs(1000);
+  return k;
+}
+
+int ConsoleHelpers::WaitDownloadAnswer() { return DownloadAnswer(false); }
+int ConsoleHelpers::WaitDownloadAnswerAndDim() { return DownloadAnswer(true); }
+
+void ConsoleHelpers::WaitKeyboardQuiet() {
+  KeySource& keys = con_.keys;
+  Clock& clock = con_.clock;
+  int quiet = 0;
+  for (;;) {
+    if (keys.Pending()) {
+      do {
+        DropPending();
+        clock.DelayMs(20);
+      } while (keys.Pending());
+      quiet = 0;
+      clock.DelayMs(100);
+    } else {
+      clock.DelayMs(100);
+      ++quiet;
+    }
+    if (quiet <= 7) continue;
+    if (keys.Pending()) continue;
+    clock.DelayMs(100);
+    if (keys.Pending()) continue;
+    return;
+  }
+}
+
+void ConsoleHelpers::FlushKeyboard() {
+  for (;;) {
+    if (con_.keys.Pending()) {
+      con_.keys.Read();
+      continue;
+    }
+    con_.clock.DelayMs(500);
+    if (!con_.keys.Pending()) return;
+  }
+}
+
+int ConsoleHelpers::WaitYesNo() {
+  for (;;) {
+    int k = con_.keys.Read();
+    if (k == 'Y' || k == 'y' || k == 'N' || k == 'n') return k;
+  }
+}
+
+}  // namespace console

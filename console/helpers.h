@@ -1,0 +1,61 @@
+#pragma once
+// The console helpers of one tool side: boxes, beeps and the key waits, in that side's colours
+// and with its Beep setting. The stick tool has two sides, so two instances.
+#include <cstdint>
+#include <string>
+
+#include "config/tool_config.h"
+#include "console/ports.h"
+#include "console/screen.h"
+
+namespace console {
+
+// The throttle's memory size as its first download answer fixes it.
+struct ThrottleSize {
+  int ThrottleImageLast = 124;
+  bool ThrottleSizeOpen = true;
+};
+
+class ConsoleHelpers {
+ public:
+  // `throttle` only for a throttle side (the download-answer waits fix its memory size).
+  ConsoleHelpers(Console& console, const config::ToolConfig& cfg, ThrottleSize* throttle = nullptr)
+      : con_(console), cfg_(cfg), throttle_(throttle) {}
+
+  Console& console() { return con_; }
+  Screen& screen() { return con_.screen; }
+  const config::ToolConfig& cfg() const { return cfg_; }
+
+  static std::uint8_t Attr(config::Colour c) { return Screen::MakeAttr(c.ink, c.paper); }
+
+  void RaisedBox(int x1, int y1, int x2, int y2, int frameInk, int paper);
+  // Writes at a column; texts that would start left of column 1 start there instead.
+  void WriteCentred(int row, std::uint8_t attr, const std::string& text);
+  void Dim(int x1, int y1, int x2, int y2);
+
+  void ShortBeep();
+  void AlertBeep();
+
+  int WaitAnyKey();
+  int WaitFreshKey();
+  void WaitEnter();
+  // ENTER or BACKSPACE; others are dropped. Sounds ShortBeep.
+  int WaitEnterOrBackspace();
+  int WaitDownloadAnswer();
+  int WaitDownloadAnswerAndDim();
+  void WaitKeyboardQuiet();
+  void FlushKeyboard();
+  // Drops keys until one of Y y N n; returns it.
+  int WaitYesNo();
+
+ private:
+  void Sound(int hz, int ms);
+  void DropPending();
+  int DownloadAnswer(bool dim);
+
+  Console& con_;
+  const config::ToolConfig& cfg_;
+  ThrottleSize* throttle_;
+};
+
+}  // namespace console

@@ -1,0 +1,30 @@
+#include "console/interrupt.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace console {
+namespace {
+
+// A signal handler can only leave a note; this is the one process-wide variable.
+volatile std::sig_atomic_t g_signal = 0;
+
+void Note(int sig) { g_signal = sig; }
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = Note;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a sleeping wait must wake up and look
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+int PendingInterrupt() { return g_signal; }
+
+void ThrowIfInterrupted() {
+  if (int sig = g_signal) throw Interrupted(sig);
+}
+
+}  // namespace console

@@ -1,0 +1,19 @@
+#pragma once
+// Source-line preparation shared by the two lexers.
+#include <string>
+
+namespace console {
+
+enum class Brackets { Mark, Keep };
+
+// Removes a REM comment: a whole-line "REM " or the first " REM " and all after it.
+std::string StripRem(const std::string& text);
+// One blank between words, none at the ends; with Brackets::Mark every bracket becomes a
+// two-character word "@(" "@)" "@{" "@}" (the stick language), with Keep they stay as written.
+std::string NormaliseLine(const std::string& text, Brackets brackets);
+
+// The column at which a text stands centred on the 80-column screen; 0 or less for texts
+// longer than 80 characters.
+inline int CentreColumn(const std::string& text) { return 41 - static_cast<int>(text.size() / 2); }
+
+}  // namespace console

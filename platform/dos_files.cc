@@ -1,0 +1,182 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/run_error.h"
+#include "platform/short_string.h"
+
+namespace platform {
+
+std::uint32_t PackDosStamp(std::time_t t) {
+  std::tm tm{};
+  if (!::localtime_r(&t, &tm)) return (1u << 5 | 1u) << 16;
+  int year = tm.tm_year + 1900;
+  if (year < 1980) return (1u << 5 | 1u) << 16;  // 1 January 1980, 00:00:00
+  if (year > 2107) {
+    // 31 December 2107, 23:59:58
+    return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+  }
+  std::uint32_t date = static_cast<std::uint32_t>(year - 1980) << 9 |
+                       static_cast<std::uint32_t>(tm.tm_mon + 1) << 5 |
+                       static_cast<std::uint32_t>(tm.tm_mday);
+  std::uint32_t time = static_cast<std::uint32_t>(tm.tm_hour) << 11 |
+                       static_cast<std::uint32_t>(tm.tm_min) << 5 |
+                       static_cast<std::uint32_t>(tm.tm_sec / 2);
+  return date << 16 | time;
+}
+
+namespace {
+
+// Opens for reading and refuses anything that is not a regular file, as DOS would.
+int OpenForReading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowFileError(errno, "open " + path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    ThrowFileError(e, "stat " + path);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw RunError(kAccessDenied, "open " + path + ": is a directory");
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::uint32_t DosStampOf(const std::string& path) {
+  int fd = OpenForReading(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    ThrowFileError(e, "stat " + path);
+  }
+  if (::close(fd) != 0) ThrowFileError(errno, "close " + path);
+  return PackDosStamp(st.st_mtime);
+}
+
+TextFileReader::TextFileReader(const std::string& path) : path_(path) {
+  int fd = OpenForReading(path);
+  f_ = ::fdopen(fd, "rb");
+  if (!f_) {
+    int e = errno;
+    ::close(fd);
+    ThrowFileError(e, "open " + path);
+  }
+}
+
+TextFileReader::~TextFileReader() {
+  if (f_) std::fclose(f_);
+}
+
+int TextFileReader::Get() {
+  int c = std::getc(f_);
+  if (c == EOF && std::ferror(f_)) ThrowFileError(errno ? errno : EIO, "read " + path_);
+  return c;
+}
+
+bool TextFileReader::AtEnd() {
+  int c = Get();
+  if (c == EOF) return true;
+  std::ungetc(c, f_);
+  return false;
+}
+
+bool TextFileReader::ReadLine(std::string& line) {
+  line.clear();
+  int c = Get();
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (c == '\r') {
+      int next = Get();
+      if (next == '\n' || next == EOF) break;
+      std::ungetc(next, f_);
+    }
+    if (line.size() < kShortStringMax) line += static_cast<char>(c);
+    c = Get();
+  }
+  return true;
+}
+
+void TextFileReader::Close() {
+  if (!f_) return;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  if (std::fclose(f) != 0) ThrowFileError(errno, "close " + path_);
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  TextFileReader r(path);
+  std::vector<std::string> lines;
+  std::string line;
+  while (r.ReadLine(line)) lines.push_back(line);
+  r.Close();
+  return lines;
+}
+
+void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  const std::string temp = path + ".new";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowFileError(errno, "create " + temp, true);
+  auto fail = [&](const char* what) {
+    int e = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    ThrowFileError(e, std::string(what) + " " + temp, true);
+  };
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("write");
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      fail("write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) fail("flush");
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    ThrowFileError(e, "close " + temp, true);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    ThrowFileError(e, "rename " + temp, true);
+  }
+}
+
+std::int64_t ParseLineNumber(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  std::size_t digits = i;
+  long long v = 0;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+    v = v * 10 + (line[i] - '0');
+    if (v > 0xFFFFFFFFLL) throw RunError(kInvalidNumber, "number too large");
+    ++i;
+  }
+  if (i == digits) throw RunError(kInvalidNumber, "not a number: " + line);
+  while (i < line.size() && IsBlank(line[i])) ++i;
+  if (i != line.size()) throw RunError(kInvalidNumber, "not a number: " + line);
+  if (negative) v = -v;
+  return v;
+}
+
+}  // namespace platform

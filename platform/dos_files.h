@@ -1,0 +1,52 @@
+#pragma once
+// Text files the DOS way: lines of at most 255 characters (the rest of a longer line is
+// skipped), CR LF written, CR LF or LF read. Every failure throws RunError with its DOS code.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The packed DOS date and time of `t` in local time: date in the high 16 bits (years since
+// 1980 << 9 | month << 5 | day), time in the low 16 (hours << 11 | minutes << 5 | seconds / 2).
+// Times before 1980 or after 2107 are clamped to the nearest stamp DOS can hold.
+std::uint32_t PackDosStamp(std::time_t t);
+
+// Opens `path`, takes the stamp of its modification time, closes it.
+std::uint32_t DosStampOf(const std::string& path);
+
+// Reads a text file one line at a time. Opening a directory, a dangling link or an unreadable
+// file throws; so does a read error.
+class TextFileReader {
+ public:
+  explicit TextFileReader(const std::string& path);
+  ~TextFileReader();
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  // False at the end of the file; a last line without a line end still counts.
+  bool ReadLine(std::string& line);
+  bool AtEnd();
+  void Close();
+
+ private:
+  int Get();
+  std::string path_;
+  std::FILE* f_ = nullptr;
+};
+
+std::vector<std::string> ReadTextLines(const std::string& path);
+
+// Replaces `path` with `lines`, each ended by CR LF, atomically: the text is written to a file
+// beside it, flushed to disk and renamed over the old one, so a failed or interrupted write
+// leaves the old file whole.
+void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines);
+
+// A whole number read from a text line as Pascal's ReadLn did: blanks around it allowed,
+// anything else is run-time error 106. Stamps are 32-bit unsigned, so the range is wide enough
+// for every stamp and for a record written by a tool that kept them signed.
+std::int64_t ParseLineNumber(const std::string& line);
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
+#include "platform/run_error.h"
+
+namespace platform {
+namespace {
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/platform_test_XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  std::string Write(const std::string& rel, const std::string& text) {
+    std::string p = dir_ + "/" + rel;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  std::string dir_;
+};
+
+using Names = TempDir;
+
+TEST_F(Names, FindsEachComponentWithoutRegardToCaseAndEitherSeparator) {
+  ::mkdir((dir_ + "/Games").c_str(), 0755);
+  Write("Games/jet1.k7r", "x");
+  EXPECT_EQ(FindDosPath("GAMES\\JET1.K7R", dir_), dir_ + "/Games/jet1.k7r");
+  EXPECT_EQ(FindDosPath("games/Jet1.K7r", dir_), dir_ + "/Games/jet1.k7r");
+  EXPECT_EQ(FindDosPath(dir_ + "/GAMES/JET1.K7R"), dir_ + "/Games/jet1.k7r");  // absolute
+  EXPECT_FALSE(FindDosPath("GAMES\\JET2.K7R", dir_));
+  EXPECT_TRUE(FileExists("GAMES", dir_));  // a directory counts
+  EXPECT_FALSE(FileExists("", dir_));
+}
+
+TEST_F(Names, WritePathReusesAnExistingEntryInAnyCase) {
+  Write("k7rload.dat", "x");
+  EXPECT_EQ(PathForWrite("K7RLOAD.DAT", dir_), dir_ + "/k7rload.dat");
+  EXPECT_EQ(PathForWrite("SVQLOAD.DAT", dir_), dir_ + "/SVQLOAD.DAT");
+}
+
+TEST_F(Names, DanglingLinkExistsButCannotBeRead) {
+  ASSERT_EQ(::symlink("/nonexistent/target", (dir_ + "/LINK.K7R").c_str()), 0);
+  EXPECT_TRUE(FileExists("LINK.K7R", dir_));
+  try {
+    ReadTextLines(dir_ + "/LINK.K7R");
+    FAIL();
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.Code(), kFileNotFound);
+  }
+}
+
+using Files = TempDir;
+
+TEST_F(Files, ReadsCrLfAndLfLinesAndCutsLongOnesAt255) {
+  std::string longLine(100000, 'x');
+  auto p = Write("a.txt", "one\r\ntwo\nthree\r\n" + longLine + "\nlast");
+  auto lines = ReadTextLines(p);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "one");
+  EXPECT_EQ(lines[1], "two");
+  EXPECT_EQ(lines[2], "three");
+  EXPECT_EQ(lines[3], std::string(255, 'x'));
+  EXPECT_EQ(lines[4], "last");
+}
+
+TEST_F(Files, ReplaceWritesCrLfAndLeavesNoTempFile) {
+  auto p = dir_ + "/K7RLOAD.DAT";
+  ReplaceTextFile(p, {"NONE", "10000"});
+  std::ifstream in(p, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "NONE\r\n10000\r\n");
+  EXPECT_FALSE(FileExists("K7RLOAD.DAT.NEW", dir_));
+}
+
+TEST_F(Files, ReplaceThatCannotBeCreatedKeepsTheOldFile) {
+  // The replacement's directory is a file: the write fails with a code, the original stays.
+  auto p = Write("REC.DAT", "old\r\n");
+  try {
+    ReplaceTextFile(p + "/sub", {"new"});
+    FAIL();
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.Code(), kPathNotFound);
+  }
+  EXPECT_EQ(ReadTextLines(p), std::vector<std::string>{"old"});
+}
+
+TEST_F(Files, DirectoryAndMissingFileGiveTheirCodes) {
+  ::mkdir((dir_ + "/D.K7R").c_str(), 0755);
+  auto code = [](const std::string& p) {
+    try {
+      DosStampOf(p);
+    } catch (const RunError& e) {
+      return e.Code();
+    }
+    return 0;
+  };
+  EXPECT_EQ(code(dir_ + "/D.K7R"), kAccessDenied);
+  EXPECT_EQ(code(dir_ + "/MISSING"), kFileNotFound);
+  EXPECT_EQ(code(dir_ + "/NODIR/X"), kFileNotFound);
+}
+
+TEST(DosStamp, PacksLocalTimeAndClampsTheRange) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  // 2026-12-20 05:34:27 UTC
+  std::tm tm{};
+  tm.tm_year = 126, tm.tm_mon = 11, tm.tm_mday = 20, tm.tm_hour = 5, tm.tm_min = 34,
+  tm.tm_sec = 27;
+  std::time_t t = ::timegm(&tm);
+  std::uint32_t date = (46u << 9) | (12u << 5) | 20u;
+  std::uint32_t time = (5u << 11) | (34u << 5) | 13u;
+  EXPECT_EQ(PackDosStamp(t), date << 16 | time);
+  EXPECT_EQ(PackDosStamp(0), 2162688u);  // 1970 clamps to 1 January 1980
+  EXPECT_EQ(PackDosStamp(static_cast<std::time_t>(5000000000LL)) >> 16,
+            (127u << 9) | (12u << 5) | 31u);
+}
+
+TEST(LineNumber, AcceptsBlanksAroundDigitsOnly) {
+  EXPECT_EQ(ParseLineNumber("10000"), 10000);
+  EXPECT_EQ(ParseLineNumber("  2162688 "), 2162688);
+  EXPECT_EQ(ParseLineNumber("4294967295"), 4294967295LL);
+  for (const char* bad : {"", "abc", "12x", "1 2", "99999999999"}) {
+    try {
+      ParseLineNumber(bad);
+      ADD_FAILURE() << bad;
+    } catch (const RunError& e) {
+      EXPECT_EQ(e.Code(), kInvalidNumber) << bad;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/run_error.h"
+
+#include <cerrno>
+
+namespace platform {
+
+RunError::RunError(int code, const std::string& detail)
+    : std::runtime_error(detail), code_(code) {}
+
+int DosCodeFromErrno(int err, bool writing) {
+  switch (err) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccessDenied;
+    case EROFS:
+      return kWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskWrite;
+    case EIO:
+      return writing ? kDiskWrite : kDiskRead;
+    default:
+      return writing ? kDiskWrite : kDiskRead;
+  }
+}
+
+void ThrowFileError(int err, const std::string& what, bool writing) {
+  throw RunError(DosCodeFromErrno(err, writing), what);
+}
+
+}  // namespace platform

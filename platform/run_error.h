@@ -1,0 +1,36 @@
+#pragma once
+// File and run-time errors end a run with a DOS run-time error code. They travel to main()
+// as one exception type; main records the text and exits with the code.
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class RunError : public std::runtime_error {
+ public:
+  RunError(int code, const std::string& detail);
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// The DOS error codes the termination handler knows, for the system errors a file operation
+// can meet on Linux.
+int DosCodeFromErrno(int err, bool writing);
+
+// Throws RunError for errno `err`, with `what` naming the operation and file for diagnostics.
+[[noreturn]] void ThrowFileError(int err, const std::string& what, bool writing = false);
+
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskRead = 100;
+inline constexpr int kDiskWrite = 101;
+inline constexpr int kInvalidNumber = 106;
+inline constexpr int kWriteProtected = 150;
+inline constexpr int kHardwareFailure = 162;
+inline constexpr int kInternalError = 200;
+
+}  // namespace platform
