@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/command_line.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -135,6 +136,18 @@ TEST(LineNumber, AcceptsBlanksAroundDigitsOnly) {
       EXPECT_EQ(e.Code(), kInvalidNumber) << bad;
     }
   }
+}
+
+TEST(CommandLine, LongOptionsAreTakenOutBeforeParametersAreCounted) {
+  const char* argv[] = {"k7rload", "--link=sim", "JET1", "--output", "out.bin", "Q", "--compile", "1"};
+  auto cl = ParseCommandLine(8, argv, {"output", "memory"});
+  EXPECT_EQ(cl.positional, (std::vector<std::string>{"JET1", "Q", "1"}));
+  EXPECT_EQ(cl.Value("link"), "sim");
+  EXPECT_EQ(cl.Value("output"), "out.bin");
+  EXPECT_TRUE(cl.Has("compile"));
+  EXPECT_EQ(cl.Param(3), "1");
+  EXPECT_EQ(cl.Param(4), "");
+  EXPECT_FALSE(cl.Value("memory"));
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// The throttle language compiler as the throttle tool drives it. One object holds every table
+// of one compilation.
+//
+// Public surface used by the run flow and the compile-only command line; the implementation
+// keeps its lexer, macro store, item table, key tables and image state behind it.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "console/error_reporter.h"
+#include "console/helpers.h"
+#include "console/ports.h"
+
+namespace throttle {
+
+class ThrottleCompiler {
+ public:
+  // `reporter`: the throttle tool's ReportError (every report replaces the text); `keys`: the
+  // key-pending check at the end of a statement; `baseDir`: where relative DOS names are found.
+  ThrottleCompiler(console::ErrorReporter& reporter, console::KeySource& keys,
+                   std::string baseDir = ".");
+  ~ThrottleCompiler();
+  ThrottleCompiler(const ThrottleCompiler&) = delete;
+  ThrottleCompiler& operator=(const ThrottleCompiler&) = delete;
+
+  // Start-up state: tables cleared, image zeroed, ThrottleImageLast 124, ThrottleSizeOpen.
+  void Init();
+  void ClearMacroStore();
+  // The statement loop over `sourceName` (upper-cased DOS name, found without regard to case;
+  // macro files from its directory), then CompleteMtRow when no error was reported.
+  void CompileThrottleSource(const std::string& sourceName);
+  void BuildThrottleImage();
+
+  // The memory size the first download answer fixes (shared with the throttle-side helpers).
+  console::ThrottleSize size;
+  int ThrottleImageLast() const { return size.ThrottleImageLast; }
+
+  // Read by the run flow and the result screens.
+  std::span<const std::uint8_t, 253> ThrottleImage() const;
+  int FillIndex() const;
+  int GameType() const;
+  bool HatUsed() const;
+  long LineCount() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace throttle
