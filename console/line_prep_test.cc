@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/message_file_name.h"
 #include "platform/short_string.h"
 
 namespace console {
@@ -49,6 +50,13 @@ TEST(TextHelpers, TrimAndCase) {
   EXPECT_EQ(platform::UpperCase("jet1.k7r \xe4"), "JET1.K7R \xe4");
   EXPECT_EQ(CentreColumn("DOWNLOAD COMPLETE"), 33);
   EXPECT_EQ(CentreColumn(std::string(82, 'x')), 0);
+}
+
+TEST(MessageFileName, Table) {
+  struct { const char* in; const char* out; } cases[] = {
+      {"C:\\GAMES\\JET1.K7R", "JET1.K7R"}, {"JET1.", "JET1"}, {"games/jet/JET1.ADV", "JET1.ADV"},
+      {"A.B.", "A.B."}, {"JET1", "JET1"}, {"DIR\\", ""}};
+  for (auto c : cases) EXPECT_EQ(MessageFileName(c.in), c.out) << c.in;
 }
 
 }  // namespace
