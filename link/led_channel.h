@@ -1,0 +1,67 @@
+#pragma once
+// One LED channel: a byte becomes four LED states (two data bits and Caps Lock as the phase),
+// written through the keyboard controller or through the BIOS flag byte. One instance per tool
+// side; the run flow sets `UseBiosLeds` and `LedDelay` once before the first transfer.
+#include <array>
+#include <cstdint>
+
+#include "console/ports.h"
+#include "link/led_ports.h"
+
+namespace ledlink {
+
+// LED state bits in the order of the keyboard's set-LEDs byte.
+inline constexpr std::uint8_t kScrollLock = 0x01;
+inline constexpr std::uint8_t kNumLock = 0x02;
+inline constexpr std::uint8_t kCapsLock = 0x04;
+
+// The four states of one byte, most significant bit pair first, Caps Lock on in the first and
+// third.
+constexpr std::array<std::uint8_t, 4> FrameByte(std::uint8_t b) {
+  return {static_cast<std::uint8_t>(kCapsLock | ((b >> 6) & 3)),
+          static_cast<std::uint8_t>((b >> 4) & 3),
+          static_cast<std::uint8_t>(kCapsLock | ((b >> 2) & 3)),
+          static_cast<std::uint8_t>(b & 3)};
+}
+
+class LedChannel {
+ public:
+  // A keyboard controller that stays silent this long ends the run with a LinkError.
+  static constexpr std::int64_t kControllerTimeoutUs = 1'000'000;
+
+  LedChannel(console::Clock& clock, KeyboardControllerPort& kbc, BiosKeyboardPort& bios)
+      : clock_(clock), kbc_(kbc), bios_(bios) {}
+  virtual ~LedChannel() = default;
+  LedChannel(const LedChannel&) = delete;
+  LedChannel& operator=(const LedChannel&) = delete;
+
+  bool UseBiosLeds = false;
+  std::int16_t LedDelay = 0;
+
+  // Only the low three bits reach the LEDs. Throws LinkError when the keyboard controller
+  // stops answering or the LED device fails.
+  void WriteLeds(std::uint8_t state);
+  // The four states of b, each after the `LedDelay` wait; no wait after the fourth.
+  void SendLinkByte(std::uint8_t b);
+  // BIOS path: all three locks for 10 ms, then none. Nothing on the keyboard-controller path.
+  void PulseLeds();
+
+  // Waits on the channel's own time line: each wait runs from the deadline of the one before
+  // (when that is recent), so the small lateness of every wake-up does not add up over a
+  // transfer of thousands of waits. The transfers pace themselves with it too.
+  void Delay(std::int64_t ms);
+
+  console::Clock& clock() { return clock_; }
+
+ private:
+  void WriteThroughController(std::uint8_t state);
+  void WaitStatus(std::uint8_t bit, bool set, const char* what);
+
+  console::Clock& clock_;
+  KeyboardControllerPort& kbc_;
+  BiosKeyboardPort& bios_;
+  std::int64_t deadlineUs_ = 0;
+  bool haveDeadline_ = false;
+};
+
+}  // namespace ledlink

@@ -1,0 +1,46 @@
+#pragma once
+// The run's LED link, chosen from the command line:
+//   --link=sim               a simulated controller behind a keyboard model (no hardware)
+//   --link=evdev[:DEVICE]    the PS/2 keyboard's input device (found by itself, or named)
+//   --link=console[:TTY]     the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)
+//   no --link                evdev when a device can be written, else console, else LinkError
+// Sim options: --sim-answer=backspace (the controller's answer at every download prompt;
+// ENTER otherwise), --sim-out=FILE (the image bytes received after the start byte; a second
+// controller of the same run writes FILE.throttle), --sim-trace=FILE (one line per LED write;
+// likewise FILE.throttle for the second controller).
+#include <memory>
+#include <string>
+
+#include "console/ports.h"
+#include "link/led_channel.h"
+#include "link/link_error.h"
+#include "platform/command_line.h"
+
+// The namespace is ledlink, not link: POSIX declares a function link() in <unistd.h>.
+namespace ledlink {
+
+enum class Controller { Stick, Throttle };
+
+class Link {
+ public:
+  // Throws LinkError with the one line for stderr when no backend can be had. Call it before
+  // the first screen is drawn.
+  static std::unique_ptr<Link> Open(const platform::CommandLine& cl, console::Clock& clock,
+                                    console::KeySource& terminalKeys);
+
+  // Restores the LEDs the user had and hands LED control back; safe during unwinding.
+  virtual ~Link() = default;
+
+  // The keys the tool reads from now on: with the sim, the terminal's keys plus what the
+  // simulated controller types at the download prompts; otherwise the terminal's keys.
+  virtual console::KeySource& keys() = 0;
+
+  // A channel to one controller. k7rload takes a Stick channel for the stick side and a
+  // Throttle channel for the setup side; the Link outlives its channels.
+  virtual std::unique_ptr<LedChannel> NewChannel(Controller which) = 0;
+
+  // A short name for messages: "sim", "evdev /dev/input/event3", "console /dev/tty0".
+  virtual std::string Describe() const = 0;
+};
+
+}  // namespace ledlink
