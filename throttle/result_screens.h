@@ -1,0 +1,44 @@
+#pragma once
+// The boxes that end a throttle run: the compiler error box over the instruction window, and
+// the result box with either the error or the bytes used and the switch advice.
+#include <string>
+
+#include "console/error_reporter.h"
+#include "console/helpers.h"
+
+namespace throttle {
+
+// What a successful download leaves for the result box.
+struct DownloadSummary {
+  int fillIndex = 0;
+  int throttleImageLast = 124;
+  int gameType = 0;
+  bool hatUsed = false;
+};
+
+// The switch advice of the result box for a switch code of SwitchCodeFor.
+std::string SwitchAdvice(const std::string& switchCode);
+
+class ResultScreens {
+ public:
+  // `recordDir`: where "SVQLOAD.DAT" gets the new switch code after a download.
+  ResultScreens(console::ConsoleHelpers& ui, console::ErrorReporter& reporter,
+                std::string recordDir)
+      : ui_(ui), reporter_(reporter), recordDir_(std::move(recordDir)) {}
+
+  // Shows the reported error, then how the file fares; beeps and holds it for two seconds.
+  void ShowCompilerError(const std::string& sourceName);
+  // The error box when an error was reported, else the download box (and the record's new
+  // switch code); then waits for a fresh key.
+  void ShowResult(const std::string& sourceName, const DownloadSummary& summary);
+
+ private:
+  void ShowError(const std::string& fileName);
+  void ShowDownloaded(const std::string& fileName, const DownloadSummary& summary);
+
+  console::ConsoleHelpers& ui_;
+  console::ErrorReporter& reporter_;
+  std::string recordDir_;
+};
+
+}  // namespace throttle

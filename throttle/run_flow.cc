@@ -1,0 +1,132 @@
+#include "throttle/run_flow.h"
+
+#include "console/io_error_text.h"
+#include "link/transfer.h"
+#include "platform/dos_names.h"
+#include "platform/run_error.h"
+#include "platform/short_string.h"
+#include "throttle/records.h"
+
+namespace throttle {
+
+std::string SourceNameFrom(const std::string& param) {
+  std::string name = platform::Short(platform::UpperCase(param));
+  if (name.find('.') == std::string::npos) name = platform::Join(name, ".ADV");
+  return name;
+}
+
+RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::string dir,
+                 platform::CommandLine cl)
+    : con_(console),
+      dir_(std::move(dir)),
+      cl_(std::move(cl)),
+      compiler_(reporter_, console.keys, dir_),
+      ui_(console, cfg_, &compiler_.size),
+      channel_(link.NewChannel(ledlink::Controller::Throttle)),
+      screens_(ui_, reporter_, dir_) {}
+
+void RunFlow::StartUp() {
+  compiler_.Init();
+  channel_->LedDelay = 0;
+  con_.screen.ClearScreen();
+  config::ReadConfig(cfg_, dir_);
+  channel_->LedDelay = cfg_.LedDelay;
+  reporter_.ErrorFlag = false;
+  reporter_.CompilerErrorShown = false;
+  reporter_.Compiling = false;
+  reporter_.ResultLine2 = "Press Any Key to Continue";
+  if (!reporter_.LineCount) reporter_.LineCount = [this] { return compiler_.LineCount(); };
+  compiler_.ClearMacroStore();
+}
+
+void RunFlow::DrawTitleScreen() {
+  auto& screen = con_.screen;
+  screen.OpenWindow(1, 1, 80, 25, 0, 0, 0);
+  ui_.RaisedBox(1, 1, 80, 3, cfg_.TitleFrameInk, cfg_.TitlePaper);
+  screen.WriteAt(15, 2, console::ConsoleHelpers::Attr(cfg_.Title()),
+                 std::string("Corvane Sarvek ZRK Compile/Download Utility v") + kVersion);
+  ui_.RaisedBox(3, 5, 78, 25, cfg_.PromptFrameInk, cfg_.PromptPaper);
+  screen.WriteAt(30, 6, console::ConsoleHelpers::Attr(cfg_.PromptTitle()),
+                 "DOWNLOADING INSTRUCTIONS");
+}
+
+void RunFlow::ReadCommandLine() {
+  channel_->UseBiosLeds = !cl_.Param(2).empty();
+  if (cl_.Param(1).empty()) reporter_.ReportError("No .ADV File Specified");
+  sourceName_ = SourceNameFrom(cl_.Param(1));
+  if (!platform::FileExists(sourceName_, dir_) && !reporter_.ErrorFlag)
+    reporter_.ReportError(platform::Join("Can't Find ", sourceName_));
+  if (reporter_.ErrorFlag) return;
+  alreadyLoaded_ = CheckDownloadRecord(ui_, dir_, sourceName_);
+}
+
+void RunFlow::Prompt(int row, const char* line1, const char* line2) {
+  const auto attr = console::ConsoleHelpers::Attr(cfg_.Prompt());
+  con_.screen.WriteAt(5, row, attr, line1);
+  con_.screen.WriteAt(5, row + 1, attr, line2);
+}
+
+void RunFlow::DownloadSteps() {
+  Prompt(8, "1. To enter Download Mode, place the Red ZRK Mode Switch in the ANALOG",
+         "   position, then switch it to the CALIBRATE position and press ENTER.");
+  ui_.WaitEnter();
+  ui_.ShortBeep();
+  ui_.Dim(5, 8, 75, 9);
+
+  Prompt(11, "2. To begin Download, press Button #1 on the ZRK and then IMMEDIATELY",
+         "   release it. It may take several seconds to clear the ZRK buffer.");
+  ui_.WaitDownloadAnswer();
+  ui_.Dim(5, 11, 75, 12);
+
+  // Compiling stays set if a file error escapes, so its text carries the line number.
+  reporter_.Compiling = true;
+  compiler_.CompileThrottleSource(sourceName_);
+  reporter_.Compiling = false;
+  if (!reporter_.ErrorFlag) compiler_.BuildThrottleImage();
+  if (!reporter_.ErrorFlag)
+    ledlink::TransferThrottleImage(*channel_, ui_, compiler_.ThrottleImage(),
+                                   compiler_.ThrottleImageLast());
+
+  std::string step3;
+  if (reporter_.ErrorFlag) {
+    screens_.ShowCompilerError(sourceName_);
+    step3 = "3. File Not Transferred. ";
+  } else {
+    step3 = "3. Transfer is complete. ";
+    ui_.Dim(8, 14, 73, 20);
+  }
+  step3 += "Pull the throttle all the way back, place the";
+  Prompt(22, step3.c_str(), "   Red Mode Switch in the DIGITAL position and press Button #1.");
+  ui_.WaitDownloadAnswerAndDim();
+  ui_.Dim(8, 14, 73, 20);
+  ui_.Dim(5, 22, 75, 23);
+
+  ui_.FlushKeyboard();
+  channel_->PulseLeds();
+}
+
+int RunFlow::Run() {
+  StartUp();
+  DrawTitleScreen();
+  ui_.FlushKeyboard();
+  try {
+    ReadCommandLine();
+    if (!alreadyLoaded_ && !reporter_.ErrorFlag) DownloadSteps();
+    if (!alreadyLoaded_)
+      screens_.ShowResult(sourceName_, {compiler_.FillIndex(), compiler_.ThrottleImageLast(),
+                                        compiler_.GameType(), compiler_.HatUsed()});
+  } catch (const platform::RunError& e) {
+    reporter_.ReportError(console::IoErrorText(e.Code(), console::Tool::Throttle));
+    return e.Code();
+  }
+  con_.screen.CloseWindow();
+  con_.screen.ClearScreen();
+  return 0;
+}
+
+int RunFlow::RecordInternalError() {
+  reporter_.ReportError(console::IoErrorText(platform::kInternalError, console::Tool::Throttle));
+  return platform::kInternalError;
+}
+
+}  // namespace throttle

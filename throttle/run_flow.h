@@ -1,0 +1,66 @@
+#pragma once
+// One svqload run from the title screen to the exit: the command line, the record check, the
+// throttle's instruction steps, compiling, the transfer and the result. Everything it touches
+// comes in from outside (console, link, working directory, command line), so whole runs play
+// on virtual time in tests exactly as they do in a terminal.
+#include <memory>
+#include <string>
+
+#include "config/tool_config.h"
+#include "console/error_reporter.h"
+#include "console/helpers.h"
+#include "console/ports.h"
+#include "link/led_channel.h"
+#include "link/link.h"
+#include "platform/command_line.h"
+#include "throttle/result_screens.h"
+#include "throttle/throttle_compiler.h"
+
+namespace throttle {
+
+inline constexpr const char* kVersion = "6.00";
+
+// The upper-cased first parameter, with ".ADV" when it has no dot at all.
+std::string SourceNameFrom(const std::string& param);
+
+class RunFlow {
+ public:
+  RunFlow(console::Console& console, ledlink::Link& link, std::string dir,
+          platform::CommandLine cl);
+
+  // The exit status. A file or run-time error once the run is under way ends it with its DOS
+  // code, its text recorded as the termination handler does and nothing drawn. A CV.CFG that
+  // cannot be read comes before that handler and escapes as platform::RunError;
+  // console::Interrupted and ledlink::LinkError pass through as well.
+  int Run();
+
+  // An error nobody expected: recorded with the internal-error text; the status to end with.
+  int RecordInternalError();
+
+  const console::ErrorReporter& reporter() const { return reporter_; }
+  const config::ToolConfig& config() const { return cfg_; }
+  const std::string& SourceName() const { return sourceName_; }
+  bool UseBiosLeds() const { return channel_->UseBiosLeds; }
+  bool AlreadyLoaded() const { return alreadyLoaded_; }
+
+ private:
+  void StartUp();
+  void DrawTitleScreen();
+  void ReadCommandLine();
+  void DownloadSteps();
+  void Prompt(int row, const char* line1, const char* line2);
+
+  console::Console& con_;
+  std::string dir_;
+  platform::CommandLine cl_;
+  config::ToolConfig cfg_;
+  console::ErrorReporter reporter_{console::ErrorReporter::Keep::Last};
+  ThrottleCompiler compiler_;
+  console::ConsoleHelpers ui_;
+  std::unique_ptr<ledlink::LedChannel> channel_;
+  ResultScreens screens_;
+  std::string sourceName_;
+  bool alreadyLoaded_ = false;
+};
+
+}  // namespace throttle
