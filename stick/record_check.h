@@ -1,0 +1,18 @@
+#pragma once
+// The check that keeps an unchanged stick program from being downloaded twice without asking.
+#include <string>
+
+#include "console/helpers.h"
+
+namespace stick {
+
+// The throttle switch reminder for SVQLOAD.DAT's switch code.
+std::string SwitchReminder(const std::string& code);
+
+// Compares SourceName and its stamp with K7RLOAD.DAT, rewrites the record, and, when the file
+// is unchanged and the run is not quiet, asks whether to download it anyway. Returns
+// AlreadyLoaded. `sourceName` must name an existing entry (it is opened for its stamp).
+bool CheckDownloadRecord(console::ConsoleHelpers& stickSide, const std::string& dir,
+                         const std::string& sourceName, bool quietRun);
+
+}  // namespace stick

@@ -1,0 +1,65 @@
+#pragma once
+// One k7rload run from start-up to exit, on whatever console and link it is given: the real
+// terminal and LEDs, or test doubles on virtual time.
+#include <memory>
+#include <string>
+
+#include "config/tool_config.h"
+#include "console/error_reporter.h"
+#include "console/helpers.h"
+#include "link/led_channel.h"
+#include "link/link.h"
+#include "platform/command_line.h"
+#include "stick/run_options.h"
+#include "stick/throttle_setup.h"
+#include "stick_compiler/stick_compiler.h"
+
+namespace stick {
+
+class StickTool {
+ public:
+  // `dir` is the current directory of the run: CV.CFG, the record files and relative source
+  // names are found there.
+  StickTool(console::Console& console, ledlink::Link& link, platform::CommandLine cl,
+            std::string dir = ".");
+
+  // The exit status. A file or run-time error met once the termination handler is in place
+  // ends the run with its code (its text recorded, nothing drawn); one met before that, while
+  // the throttle side reads CV.CFG, passes through as platform::RunError. console::Interrupted
+  // and ledlink::LinkError pass through.
+  int Run();
+
+  // What the termination handler does for `code`: the text recorded, the code returned.
+  int EndWithRunError(int code);
+
+  const console::ErrorReporter& reporter() const { return reporter_; }
+  const RunOptions& options() const { return options_; }
+  bool AlreadyLoaded() const { return alreadyLoaded_; }
+  bool StickSupportsHbx() const { return stickSupportsHbx_; }
+
+ private:
+  struct StickSide {
+    StickSide(console::Console& console, ledlink::Link& link);
+    config::ToolConfig cfg;
+    console::ConsoleHelpers helpers;
+    std::unique_ptr<ledlink::LedChannel> channel;
+  };
+
+  int RunFromCommandLine();
+  void DownloadSteps();
+  void ThrottleSetupCheck();
+  int Exit();
+
+  console::Console& console_;
+  platform::CommandLine cl_;
+  std::string dir_;
+  console::ErrorReporter reporter_{console::ErrorReporter::Keep::First};
+  StickSide stick_;
+  ThrottleSetupSide throttle_;
+  stick_compiler::StickCompiler compiler_;
+  RunOptions options_;
+  bool alreadyLoaded_ = false;
+  bool stickSupportsHbx_ = false;
+};
+
+}  // namespace stick

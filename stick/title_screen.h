@@ -1,0 +1,16 @@
+#pragma once
+// The title bar and the empty instruction window both download screens start from.
+#include "console/helpers.h"
+
+namespace stick {
+
+inline constexpr const char* kVersion = "3.10";
+
+// A full-screen black window with the title bar and the instruction window, in the colours of
+// `side`. The stick screens and the throttle setup screens both open one.
+void OpenInstructionScreen(console::ConsoleHelpers& side);
+
+// The stick tool's first screen: the screen cleared, then the instruction screen.
+void ShowTitleScreen(console::ConsoleHelpers& stickSide);
+
+}  // namespace stick
