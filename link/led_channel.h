@@ -24,6 +24,16 @@ constexpr std::array<std::uint8_t, 4> FrameByte(std::uint8_t b) {
           static_cast<std::uint8_t>(b & 3)};
 }
 
+// Told when a transfer begins and ends, so a kernel backend can take the keyboard for the
+// transfer only and give the user's LEDs back afterwards.
+class TransferObserver {
+ public:
+  virtual ~TransferObserver() = default;
+  virtual void TransferBegins() = 0;
+  // Also called while unwinding; may throw only when `unwinding` is false.
+  virtual void TransferEnds(bool unwinding) = 0;
+};
+
 class LedChannel {
  public:
   // A keyboard controller that stays silent this long ends the run with a LinkError.
@@ -53,13 +63,18 @@ class LedChannel {
 
   console::Clock& clock() { return clock_; }
 
+  void SetTransferObserver(TransferObserver* observer) { observer_ = observer; }
+  TransferObserver* transferObserver() const { return observer_; }
+
  private:
   void WriteThroughController(std::uint8_t state);
+  void Drain();
   void WaitStatus(std::uint8_t bit, bool set, const char* what);
 
   console::Clock& clock_;
   KeyboardControllerPort& kbc_;
   BiosKeyboardPort& bios_;
+  TransferObserver* observer_ = nullptr;
   std::int64_t deadlineUs_ = 0;
   bool haveDeadline_ = false;
 };

@@ -24,6 +24,10 @@ struct SimOptions {
   std::int64_t answerDelayUs = 500'000;
   std::string outFile;    // empty: not written
   std::string traceFile;  // empty: not written
+  // Put the kernel AT keyboard driver's merging of close LED requests between the keyboard
+  // controller and the keyboard, and optionally the kernel backends' spacing in front of it.
+  bool kernelMerging = false;
+  bool kernelSpacing = false;
 };
 
 // One image as the simulated controller received it.

@@ -1,0 +1,111 @@
+#include "link/led_channel.h"
+
+#include <string>
+
+#include "link/link_error.h"
+
+namespace ledlink {
+namespace {
+
+// Polls the status port this many times before it starts watching the clock, so a healthy
+// keyboard controller costs no clock reads and a silent one still ends on virtual time too.
+constexpr int kFreePolls = 1000;
+constexpr std::int64_t kBackOffUs = 1000;
+// A wait that starts at most this late still runs from the previous deadline.
+constexpr std::int64_t kLatenessAbsorbedUs = 2000;
+
+constexpr std::uint8_t kBiosAllLocks = 0x70;
+
+class InterruptsOff {
+ public:
+  explicit InterruptsOff(KeyboardControllerPort& kbc) : kbc_(kbc) { kbc_.DisableInterrupts(); }
+  ~InterruptsOff() { kbc_.EnableInterrupts(); }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+ private:
+  KeyboardControllerPort& kbc_;
+};
+
+}  // namespace
+
+void LedChannel::Delay(std::int64_t ms) {
+  if (ms <= 0) return;
+  const std::int64_t now = clock_.NowUs();
+  const bool recent = haveDeadline_ && now >= deadlineUs_ && now - deadlineUs_ <= kLatenessAbsorbedUs;
+  const std::int64_t base = recent ? deadlineUs_ : now;
+  deadlineUs_ = base + ms * 1000;
+  haveDeadline_ = true;
+  clock_.SleepUntilUs(deadlineUs_);
+}
+
+void LedChannel::SendLinkByte(std::uint8_t b) {
+  for (std::uint8_t state : FrameByte(b)) {
+    if (LedDelay != 0) Delay(LedDelay);
+    WriteLeds(state);
+  }
+}
+
+void LedChannel::WriteLeds(std::uint8_t state) {
+  const std::uint8_t s = state & 7;
+  if (!UseBiosLeds) {
+    WriteThroughController(s);
+    return;
+  }
+  bios_.WriteFlags(static_cast<std::uint8_t>(s << 4));
+  bios_.Poll();
+}
+
+void LedChannel::PulseLeds() {
+  if (!UseBiosLeds) return;
+  bios_.WriteFlags(kBiosAllLocks);
+  bios_.Poll();
+  Delay(10);
+  bios_.WriteFlags(0);
+  bios_.Poll();
+}
+
+void LedChannel::WaitStatus(std::uint8_t bit, bool set, const char* what) {
+  std::int64_t startUs = -1;
+  for (int polls = 0;; ++polls) {
+    if (((kbc_.ReadStatus() & bit) != 0) == set) return;
+    if (polls < kFreePolls) continue;
+    const std::int64_t now = clock_.NowUs();
+    if (startUs < 0) startUs = now;
+    if (now - startUs >= kControllerTimeoutUs)
+      throw LinkError(std::string("The keyboard controller did not answer within 1 s (") + what +
+                      "); check the keyboard cable and the controller.");
+    clock_.SleepUntilUs(now + kBackOffUs);
+  }
+}
+
+// A key pressed at this moment is lost: the keyboard's answers must not be taken for it.
+void LedChannel::Drain() {
+  std::int64_t startUs = -1;
+  for (int reads = 0; kbc_.ReadStatus() & kStatusOutputFull; ++reads) {
+    kbc_.ReadData();
+    if (reads < kFreePolls) continue;
+    const std::int64_t now = clock_.NowUs();
+    if (startUs < 0) startUs = now;
+    if (now - startUs >= kControllerTimeoutUs)
+      throw LinkError(
+          "The keyboard controller did not answer within 1 s (its output buffer never empties); "
+          "check the keyboard cable and the controller.");
+    clock_.SleepUntilUs(now + kBackOffUs);
+  }
+}
+
+void LedChannel::WriteThroughController(std::uint8_t state) {
+  InterruptsOff off(kbc_);
+  Drain();
+  WaitStatus(kStatusInputFull, false, "it does not take the set-LEDs command");
+  kbc_.WriteData(kSetLedsCommand);
+  WaitStatus(kStatusOutputFull, true, "no acknowledgement of the set-LEDs command");
+  kbc_.ReadData();
+  WaitStatus(kStatusInputFull, false, "it does not take the LED state");
+  kbc_.WriteData(state);
+  WaitStatus(kStatusOutputFull, true, "no acknowledgement of the LED state");
+  kbc_.ReadData();
+}
+
+}  // namespace ledlink

@@ -1,0 +1,170 @@
+#include "link/sim_link.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include "link/kernel_spacing.h"
+#include "link/keyboard_model.h"
+#include "link/sim_controller.h"
+#include "link/sim_keys.h"
+
+namespace ledlink {
+namespace {
+
+const char* NameOf(Controller c) { return c == Controller::Stick ? "stick" : "throttle"; }
+
+// What the controller sees: every state that reaches the keyboard, written to the trace too.
+class SimEyes : public LedSink, public TransferObserver {
+ public:
+  SimEyes(console::Clock& clock, SimController& controller, std::ofstream* trace)
+      : clock_(clock), controller_(controller), trace_(trace), startUs_(clock.NowUs()) {}
+
+  void ShowLeds(std::uint8_t state, LedPath path) override {
+    if (trace_ && *trace_)
+      *trace_ << (clock_.NowUs() - startUs_) << (path == LedPath::Kbc ? " kbc " : " bios ")
+              << static_cast<int>(state & 7) << '\n';
+    controller_.SeeLeds(state);
+  }
+  void TransferBegins() override { startUs_ = clock_.NowUs(); }
+  void TransferEnds(bool) override {
+    if (trace_) trace_->flush();
+  }
+
+ private:
+  console::Clock& clock_;
+  SimController& controller_;
+  std::ofstream* trace_;
+  std::int64_t startUs_;
+};
+
+struct SimChannelParts {
+  SimChannelParts(console::Clock& clock, SimController& controller, std::ofstream* trace,
+                  const SimOptions& options)
+      : eyes(clock, controller, trace),
+        merging(clock, eyes),
+        spacing(clock, options.kernelMerging ? static_cast<LedSink&>(merging) : eyes),
+        keyboard(options.kernelSpacing ? static_cast<LedSink&>(spacing)
+                 : options.kernelMerging ? static_cast<LedSink&>(merging)
+                                         : static_cast<LedSink&>(eyes)) {}
+  SimEyes eyes;
+  AtkbdMergeModel merging;
+  SpacedLedSink spacing;
+  KeyboardModel keyboard;
+};
+
+struct ControllerSide {
+  std::unique_ptr<SimController> controller;
+  std::string outFile;
+  std::unique_ptr<std::ofstream> trace;
+  std::vector<std::unique_ptr<SimChannelParts>> channels;
+};
+
+}  // namespace
+
+struct SimLink::Impl {
+  Impl(console::Clock& c, console::KeySource& terminal, SimOptions o)
+      : clock(c), options(std::move(o)), keys(c, terminal, options.answer, options.answerDelayUs) {}
+
+  ControllerSide& SideOf(Controller which);
+
+  console::Clock& clock;
+  SimOptions options;
+  SimKeys keys;
+  std::map<Controller, ControllerSide> sides;
+};
+
+namespace {
+
+// A Throttle channel in a run that also has a Stick channel (the stick tool's setup download)
+// writes beside the stick's file, so the two never overwrite each other.
+std::string FileFor(const std::string& file, Controller which, bool stickPresent) {
+  if (file.empty()) return file;
+  if (which == Controller::Throttle && stickPresent) return file + ".throttle";
+  return file;
+}
+
+void WriteImage(const std::string& file, const std::vector<std::uint8_t>& image) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+}  // namespace
+
+ControllerSide& SimLink::Impl::SideOf(Controller which) {
+  auto it = sides.find(which);
+  if (it != sides.end()) return it->second;
+  ControllerSide& side = sides[which];
+  const bool stickPresent = sides.count(Controller::Stick) > 0;
+  const int memory = options.answer == console::kBackspace ? 256 : 128;
+  side.controller = std::make_unique<SimController>(which, memory);
+  side.outFile = FileFor(options.outFile, which, stickPresent);
+  const std::string traceFile = FileFor(options.traceFile, which, stickPresent);
+  if (!traceFile.empty()) {
+    side.trace = std::make_unique<std::ofstream>(traceFile, std::ios::trunc);
+    if (!*side.trace) throw LinkError("Cannot write the sim trace file " + traceFile + ".");
+  }
+  std::ofstream* trace = side.trace.get();
+  const std::string outFile = side.outFile;
+  side.controller->SetOnFinished([trace, outFile](const SimReception& r) {
+    if (!r.fault.empty()) {
+      if (trace) *trace << "# fault: " << r.fault << '\n' << std::flush;
+      return;
+    }
+    if (!outFile.empty()) WriteImage(outFile, r.image);
+  });
+  return side;
+}
+
+SimLink::SimLink(console::Clock& clock, console::KeySource& terminalKeys, SimOptions options)
+    : impl_(std::make_unique<Impl>(clock, terminalKeys, std::move(options))) {}
+
+SimLink::~SimLink() = default;
+
+console::KeySource& SimLink::keys() { return impl_->keys; }
+
+std::unique_ptr<LedChannel> SimLink::NewChannel(Controller which) {
+  ControllerSide& side = impl_->SideOf(which);
+  side.channels.push_back(std::make_unique<SimChannelParts>(impl_->clock, *side.controller,
+                                                            side.trace.get(), impl_->options));
+  SimChannelParts& parts = *side.channels.back();
+  auto channel = std::make_unique<LedChannel>(impl_->clock, parts.keyboard, parts.keyboard);
+  channel->SetTransferObserver(&parts.eyes);
+  return channel;
+}
+
+std::string SimLink::Describe() const { return "sim"; }
+
+const std::vector<SimReception>& SimLink::Receptions(Controller which) const {
+  static const std::vector<SimReception> kNone;
+  auto it = impl_->sides.find(which);
+  if (it == impl_->sides.end()) return kNone;
+  // A request the kernel model still holds would reach the keyboard 50 ms later.
+  for (auto& parts : it->second.channels) parts->merging.RunDue(true);
+  return it->second.controller->receptions();
+}
+
+SimReception SimLink::LastReception(Controller which) const {
+  const auto& all = Receptions(which);
+  return all.empty() ? SimReception{} : all.back();
+}
+
+std::string SimLink::FaultLine() const {
+  std::string line;
+  for (const auto& [which, side] : impl_->sides) {
+    for (const SimReception& r : Receptions(which)) {
+      std::string fault = r.fault;
+      if (fault.empty() && !r.complete)
+        fault = "received " + std::to_string(r.image.size()) + " of " +
+                (r.expected ? std::to_string(r.expected) : std::string("an unknown number of")) +
+                " bytes";
+      if (fault.empty()) continue;
+      if (!line.empty()) line += "; ";
+      line += std::string(NameOf(which)) + ": " + fault;
+    }
+  }
+  return line;
+}
+
+}  // namespace ledlink
