@@ -47,6 +47,8 @@ class SpacedLedSink : public LedSink {
   void SetSpacingUs(std::int64_t us) { spacingUs_ = us; }
   std::int64_t spacingUs() const { return spacingUs_; }
   std::optional<std::int64_t> lastWriteEndUs() const { return lastEndUs_; }
+  // A write made past this sink (the restore of the user's LEDs) counts for the spacing too.
+  void NoteWriteEnd() { lastEndUs_ = clock_.NowUs(); }
 
  private:
   console::Clock& clock_;

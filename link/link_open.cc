@@ -1,0 +1,124 @@
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "link/console_device.h"
+#include "link/evdev_device.h"
+#include "link/kernel_link.h"
+#include "link/link.h"
+#include "link/sim_link.h"
+
+namespace ledlink {
+namespace {
+
+constexpr const char* kDefaultConsole = "/dev/tty0";
+constexpr const char* kSimHint = "use --link=sim to try without a controller";
+
+std::string WhyNot(int err) {
+  if (err == EACCES || err == EPERM) return "permission denied";
+  if (err == ENOENT) return "not found";
+  return std::strerror(err);
+}
+
+int OpenForWriting(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  return fd;
+}
+
+// Empty on success, else why it failed.
+std::string TryEvdev(const std::string& path, std::unique_ptr<KernelLedDevice>& out) {
+  const int fd = OpenForWriting(path);
+  if (fd < 0) return WhyNot(errno);
+  out = std::make_unique<EvdevLeds>(fd, path);
+  return "";
+}
+
+std::string TryConsole(const std::string& path, std::unique_ptr<KernelLedDevice>& out) {
+  const int fd = OpenForWriting(path);
+  if (fd < 0) return WhyNot(errno);
+  // Setting the flags it already has proves we may change them.
+  char flags = 0;
+  if (ioctl(fd, KDGKBLED, &flags) < 0 || ioctl(fd, KDSKBLED, static_cast<unsigned long>(flags)) < 0) {
+    const int err = errno;
+    close(fd);
+    return err == ENOTTY || err == EINVAL ? "not a virtual console" : WhyNot(err);
+  }
+  out = std::make_unique<ConsoleLeds>(fd, path);
+  return "";
+}
+
+class OpenedSimLink : public SimLink {
+ public:
+  using SimLink::SimLink;
+  // The terminal is back to normal by now (the link was opened before it was taken).
+  ~OpenedSimLink() override {
+    const std::string fault = FaultLine();
+    if (!fault.empty()) std::cerr << "sim: the controller received a faulty image: " << fault << '\n';
+  }
+};
+
+SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
+  SimOptions o;
+  if (auto a = cl.Value("sim-answer")) {
+    if (*a == "backspace")
+      o.answer = console::kBackspace;
+    else if (*a != "enter")
+      throw LinkError("--sim-answer takes enter or backspace, not \"" + *a + "\".");
+  }
+  if (auto f = cl.Value("sim-out")) o.outFile = *f;
+  if (auto f = cl.Value("sim-trace")) o.traceFile = *f;
+  return o;
+}
+
+}  // namespace
+
+std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock& clock,
+                                 console::KeySource& terminalKeys) {
+  const std::string spec = cl.Value("link").value_or("");
+  const auto colon = spec.find(':');
+  const std::string name = spec.substr(0, colon);
+  const std::string device = colon == std::string::npos ? "" : spec.substr(colon + 1);
+
+  if (name == "sim") {
+    if (!device.empty()) throw LinkError("--link=sim takes no device.");
+    return std::make_unique<OpenedSimLink>(clock, terminalKeys, SimOptionsFrom(cl));
+  }
+  std::unique_ptr<KernelLedDevice> dev;
+  if (name == "evdev" || name == "console") {
+    const bool evdev = name == "evdev";
+    std::string path = device;
+    if (path.empty() && !evdev) path = kDefaultConsole;
+    if (path.empty()) {
+      const auto found = FindLedKeyboards();
+      if (found.empty()) throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
+      path = found.front().path;
+    }
+    const std::string why = evdev ? TryEvdev(path, dev) : TryConsole(path, dev);
+    if (!why.empty()) throw LinkError(name + " " + path + ": " + why + "; " + kSimHint + ".");
+    return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+  }
+  if (!spec.empty() || cl.Has("link"))
+    throw LinkError("--link=" + spec + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
+
+  // No choice made: the keyboard's input device, else the console, else say what was tried.
+  std::string tried;
+  const auto found = FindLedKeyboards();
+  if (found.empty()) tried = "evdev: no keyboard with LEDs found";
+  for (const auto& c : found) {
+    const std::string why = TryEvdev(c.path, dev);
+    if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+    tried += (tried.empty() ? "" : ", ") + ("evdev " + c.path + ": " + why);
+  }
+  const std::string why = TryConsole(kDefaultConsole, dev);
+  if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+  tried += std::string(", console ") + kDefaultConsole + ": " + why;
+  throw LinkError("No keyboard LEDs can be set (" + tried + "); " + kSimHint + ".");
+}
+
+}  // namespace ledlink
