@@ -1,0 +1,103 @@
+#include "console/terminal_renderer.h"
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "console/terminal_glyphs.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+namespace console {
+namespace {
+
+SCREEN* AsCurses(void* p) { return static_cast<SCREEN*>(p); }
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(TerminalTty& tty, bool utf8) : tty_(tty), utf8_(utf8) {}
+
+TerminalRenderer::~TerminalRenderer() { Stop(); }
+
+void TerminalRenderer::Start() {
+  SCREEN* scr = newterm(nullptr, stdout, stdin);
+  if (scr == nullptr) {
+    stopped_ = true;
+    throw std::runtime_error("the terminal cannot be set up for the screen");
+  }
+  curses_ = scr;
+  started_ = true;
+  set_term(scr);
+  nonl();
+  noecho();
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  if (has_colors()) {
+    start_color();
+    depth_ = DepthFor(COLORS, COLOR_PAIRS);
+    if (depth_ != ColourDepth::Mono) {
+      assume_default_colors(CursesColour(7), CursesColour(0));
+      for (int pair = 1; pair < PairCount(depth_); ++pair) {
+        const PairColours c = ColoursOfPair(pair, depth_);
+        init_pair(static_cast<short>(pair), static_cast<short>(c.ink),
+                  static_cast<short>(c.paper));
+      }
+    }
+  }
+  // Curses has set the tty its way; the keys are read our way.
+  tty_.EnterKeyMode();
+  def_prog_mode();
+  // Everything outside the 80 x 25 screen stays blank.
+  erase();
+  drawAll_ = true;
+}
+
+void TerminalRenderer::DrawCell(int col, int row, const Cell& cell) {
+  const CellColour colour = ColourOf(cell.attr, depth_);
+  attr_t attrs = A_NORMAL;
+  if (colour.bold) attrs |= A_BOLD;
+  if (colour.reverse) attrs |= A_REVERSE;
+  const int y = row - 1, x = col - 1;
+  if (utf8_) {
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, static_cast<short>(colour.pair), nullptr);
+    mvwadd_wch(stdscr, y, x, &cc);
+    return;
+  }
+  const NarrowGlyph g = NarrowGlyphOf(cell.ch);
+  chtype ch = g.acs ? NCURSES_ACS(g.ch) : static_cast<chtype>(static_cast<unsigned char>(g.ch));
+  mvwaddch(stdscr, y, x, ch | attrs | static_cast<chtype>(COLOR_PAIR(colour.pair)));
+}
+
+void TerminalRenderer::ScreenChanged(const Screen& screen) {
+  if (stopped_) return;
+  if (!started_) Start();
+  bool changed = false;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = 1; col <= Screen::kCols; ++col) {
+      const Cell& cell = screen.At(col, row);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1)];
+      if (cell == shown && !drawAll_) continue;
+      DrawCell(col, row, cell);
+      shown = cell;
+      changed = true;
+    }
+  }
+  drawAll_ = false;
+  if (changed) refresh();
+}
+
+void TerminalRenderer::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (!started_) return;
+  curs_set(1);
+  endwin();
+  fflush(stdout);
+  delscreen(AsCurses(curses_));
+  curses_ = nullptr;
+}
+
+}  // namespace console
