@@ -44,6 +44,9 @@ class ThrottleCompiler {
   int GameType() const;
   bool HatUsed() const;
   long LineCount() const;
+  // The running size estimate and the line at which it first passed the memory (0: never).
+  int ByteEstimate() const;
+  long OverflowLine() const;
 
  private:
   struct State;
