@@ -20,6 +20,9 @@ class SimController {
   SimController(Controller which, int throttleMemory) : which_(which), throttleMemory_(throttleMemory) {}
 
   void SeeLeds(std::uint8_t state);
+  // The tool began a transfer; one that never brings a start byte is a fault too.
+  void TransferBegins() { ++transfers_; }
+  int transfers() const { return transfers_; }
 
   Controller which() const { return which_; }
   const std::vector<SimReception>& receptions() const { return receptions_; }
@@ -39,6 +42,7 @@ class SimController {
   int statesInByte_ = 0;
   std::uint8_t partial_ = 0;
   std::vector<SimReception> receptions_;
+  int transfers_ = 0;
   std::function<void(const SimReception&)> onFinished_;
 };
 

@@ -27,7 +27,10 @@ class SimEyes : public LedSink, public TransferObserver {
               << static_cast<int>(state & 7) << '\n';
     controller_.SeeLeds(state);
   }
-  void TransferBegins() override { startUs_ = clock_.NowUs(); }
+  void TransferBegins() override {
+    startUs_ = clock_.NowUs();
+    controller_.TransferBegins();
+  }
   void TransferEnds(bool) override {
     if (trace_) trace_->flush();
   }
@@ -153,7 +156,14 @@ SimReception SimLink::LastReception(Controller which) const {
 std::string SimLink::FaultLine() const {
   std::string line;
   for (const auto& [which, side] : impl_->sides) {
-    for (const SimReception& r : Receptions(which)) {
+    const auto& receptions = Receptions(which);
+    const int missing = side.controller->transfers() - static_cast<int>(receptions.size());
+    if (missing > 0) {
+      if (!line.empty()) line += "; ";
+      line += std::string(NameOf(which)) + ": no start byte seen in " + std::to_string(missing) +
+              (missing == 1 ? " transfer" : " transfers");
+    }
+    for (const SimReception& r : receptions) {
       std::string fault = r.fault;
       if (fault.empty() && !r.complete)
         fault = "received " + std::to_string(r.image.size()) + " of " +

@@ -1,0 +1,164 @@
+#include "link/led_channel.h"
+
+#include <gtest/gtest.h>
+
+#include "console/test_console.h"
+#include "link/keyboard_model.h"
+#include "link/link_error.h"
+#include "link/link_test_support.h"
+
+namespace ledlink {
+namespace {
+
+using testing::RecordingSink;
+
+struct Rig {
+  console::VirtualClock clock;
+  RecordingSink sink{clock};
+  KeyboardModel keyboard{sink};
+  LedChannel channel{clock, keyboard, keyboard};
+};
+
+TEST(FrameByte, MostSignificantPairFirstWithCapsLockAsPhase) {
+  struct Case {
+    std::uint8_t byte;
+    std::array<std::uint8_t, 4> states;
+  };
+  const Case cases[] = {
+      {0xC1, {7, 0, 4, 1}}, {0x00, {4, 0, 4, 0}}, {0xFF, {7, 3, 7, 3}}, {0x1B, {4, 1, 6, 3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FrameByte(c.byte), c.states) << int(c.byte);
+}
+
+TEST(LedChannelController, SendsEachStateAsSetLedsCommandAndReadsBothAcknowledgements) {
+  Rig r;
+  r.keyboard.inputBusyPolls = 3;  // a slow controller: the channel must wait, not overrun it
+  r.channel.SendLinkByte(0xC1);
+  EXPECT_EQ(r.sink.States(), (std::vector<std::uint8_t>{7, 0, 4, 1}));
+  EXPECT_EQ(r.keyboard.acksReadByChannel, 8);
+  EXPECT_EQ(r.keyboard.bytesTakenByHandler, 0);
+  EXPECT_TRUE(r.keyboard.interruptsEnabled);
+  EXPECT_EQ(r.keyboard.flags(), 0) << "the keyboard-controller path leaves the BIOS flags alone";
+}
+
+TEST(LedChannelController, DrainsAWaitingScanCodeAndKeepsOnlyTheLowThreeBits) {
+  Rig r;
+  r.keyboard.PressKey(0x1C);
+  r.keyboard.PressKey(0x32);
+  r.channel.WriteLeds(0xFD);
+  EXPECT_EQ(r.keyboard.scanCodesDrained, 2);
+  EXPECT_EQ(r.keyboard.acksReadByChannel, 2);
+  EXPECT_EQ(r.keyboard.leds(), 5);
+}
+
+TEST(LedChannelController, SilentOrStuckControllerEndsAfterOneSecond) {
+  struct Case {
+    const char* name;
+    void (*fault)(KeyboardModel&);
+  };
+  const Case cases[] = {
+      {"never acknowledges", [](KeyboardModel& k) { k.acknowledges = false; }},
+      {"input never taken", [](KeyboardModel& k) { k.inputBusyPolls = 1 << 30; }},
+      {"output never empties", [](KeyboardModel& k) { k.outputStuck = true; }},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    c.fault(r.keyboard);
+    EXPECT_THROW(r.channel.WriteLeds(4), LinkError) << c.name;
+    EXPECT_GE(r.clock.NowUs(), LedChannel::kControllerTimeoutUs) << c.name;
+    EXPECT_LT(r.clock.NowUs(), LedChannel::kControllerTimeoutUs + 20'000) << c.name;
+    EXPECT_TRUE(r.keyboard.interruptsEnabled) << c.name;
+  }
+}
+
+TEST(LedChannelBios, ReplacesTheWholeFlagByteAndPollsOnce) {
+  Rig r;
+  r.channel.UseBiosLeds = true;
+  r.keyboard.SetFlags(0x03 | 0x04 | 0x80);  // both Shifts, Ctrl, Insert held
+  r.channel.WriteLeds(0x0C);
+  EXPECT_EQ(r.keyboard.flags(), 0x40);
+  ASSERT_EQ(r.sink.seen.size(), 1u);
+  EXPECT_EQ(r.sink.seen[0].state, 4);
+  EXPECT_EQ(r.sink.seen[0].path, LedPath::Bios);
+  EXPECT_EQ(r.keyboard.acksReadByChannel, 0) << "the BIOS path does not touch the controller ports";
+}
+
+TEST(LedChannelBios, PulseLightsAllLocksForTenMillisecondsAndLeavesZero) {
+  Rig r;
+  r.channel.UseBiosLeds = true;
+  r.keyboard.SetFlags(0x20);  // Num Lock was on
+  r.channel.PulseLeds();
+  EXPECT_EQ(r.keyboard.flags(), 0);
+  ASSERT_EQ(r.sink.seen.size(), 2u);
+  EXPECT_EQ(r.sink.seen[0].state, 7);
+  EXPECT_EQ(r.sink.seen[1].state, 0);
+  EXPECT_EQ(r.sink.seen[1].atUs - r.sink.seen[0].atUs, 10'000);
+}
+
+TEST(LedChannelController, PulseDoesNothing) {
+  Rig r;
+  r.keyboard.SetFlags(0x20);
+  r.channel.PulseLeds();
+  EXPECT_TRUE(r.sink.seen.empty());
+  EXPECT_EQ(r.keyboard.flags(), 0x20);
+  EXPECT_EQ(r.clock.NowUs(), 0);
+}
+
+TEST(LedChannel, LedDelayComesBeforeEveryWriteAndNotAfterTheLast) {
+  struct Case {
+    std::int16_t delay;
+    bool bios;
+    std::vector<std::int64_t> atUs;
+  };
+  const Case cases[] = {
+      {0, false, {0, 0, 0, 0}},
+      {5, false, {5000, 10000, 15000, 20000}},
+      {5, true, {5000, 10000, 15000, 20000}},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.channel.LedDelay = c.delay;
+    r.channel.UseBiosLeds = c.bios;
+    r.channel.SendLinkByte(0x5A);
+    std::vector<std::int64_t> at;
+    for (const auto& e : r.sink.seen) at.push_back(e.atUs);
+    EXPECT_EQ(at, c.atUs) << c.delay << (c.bios ? " bios" : " kbc");
+    EXPECT_EQ(r.clock.NowUs(), c.atUs.back());
+  }
+}
+
+// Wakes every sleep a little late, as a real scheduler does.
+class LateClock : public console::Clock {
+ public:
+  std::int64_t NowUs() override { return now_; }
+  void SleepUntilUs(std::int64_t deadlineUs) override {
+    if (deadlineUs > now_) now_ = deadlineUs + 150;
+  }
+
+ private:
+  std::int64_t now_ = 0;
+};
+
+TEST(LedChannel, LateWakeUpsDoNotAddUp) {
+  LateClock clock;
+  RecordingSink sink{clock};
+  KeyboardModel keyboard{sink};
+  LedChannel channel{clock, keyboard, keyboard};
+  for (int i = 0; i < 1000; ++i) channel.Delay(10);
+  // Each wait runs from the previous deadline: one wake-up's lateness, not a thousand.
+  EXPECT_EQ(clock.NowUs(), 10'000'000 + 150);
+}
+
+TEST(LedChannel, WaitAfterALongPauseRunsFromNow) {
+  console::VirtualClock clock;
+  RecordingSink sink{clock};
+  KeyboardModel keyboard{sink};
+  LedChannel channel{clock, keyboard, keyboard};
+  channel.Delay(10);
+  clock.Advance(500'000);  // a slow write or a key wait in between
+  channel.Delay(10);
+  EXPECT_EQ(clock.NowUs(), 10'000 + 500'000 + 10'000);
+}
+
+}  // namespace
+}  // namespace ledlink
