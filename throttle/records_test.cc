@@ -161,7 +161,7 @@ TEST_F(RecordCheck, UnchangedFileAsksAndRemindsOfTheSwitches) {
       {"", 8, "The RED Switch should be in Digital and the BLACK Switch in Analog"},
   };
   for (const auto& c : cases) {
-    history.frames.clear();
+    history.Clear();
     Record("JET1.ADV", kSavedStamp, c.code);
     t.keys.TypeText("x\rN");
     EXPECT_TRUE(Check()) << c.code;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/ports.h"
 #include "console/screen.h"
 
 namespace throttle::testing {
@@ -67,10 +68,20 @@ inline bool ShowsAt(const console::Screen& s, int col, int row, const std::strin
 // Every state the screen went through, so a box that is gone by the end can still be read.
 class ScreenHistory : public console::ScreenObserver {
  public:
-  explicit ScreenHistory(console::Screen& screen) : screen_(screen) { screen.SetObserver(this); }
+  // With a clock, each frame also keeps the moment it appeared.
+  explicit ScreenHistory(console::Screen& screen, console::Clock* clock = nullptr)
+      : screen_(screen), clock_(clock) {
+    screen.SetObserver(this);
+  }
   ~ScreenHistory() override { screen_.SetObserver(nullptr); }
   void ScreenChanged(const console::Screen& s) override {
-    if (frames.empty() || !SameCells(frames.back(), s)) frames.push_back(s);
+    if (!frames.empty() && SameCells(frames.back(), s)) return;
+    frames.push_back(s);
+    atUs.push_back(clock_ ? clock_->NowUs() : 0);
+  }
+  void Clear() {
+    frames.clear();
+    atUs.clear();
   }
   // The first frame in which `text` stood at (col,row), or -1.
   int FirstWith(int col, int row, const std::string& text) const {
@@ -78,10 +89,17 @@ class ScreenHistory : public console::ScreenObserver {
       if (ShowsAt(frames[i], col, row, text)) return static_cast<int>(i);
     return -1;
   }
+  // The last frame in which it stood: the moment before it was drawn over or cleared.
+  int LastWith(int col, int row, const std::string& text) const {
+    for (std::size_t i = frames.size(); i-- > 0;)
+      if (ShowsAt(frames[i], col, row, text)) return static_cast<int>(i);
+    return -1;
+  }
   bool Showed(int col, int row, const std::string& text) const {
     return FirstWith(col, row, text) >= 0;
   }
   std::vector<console::Screen> frames;
+  std::vector<std::int64_t> atUs;
 
  private:
   static bool SameCells(const console::Screen& a, const console::Screen& b) {
@@ -91,6 +109,7 @@ class ScreenHistory : public console::ScreenObserver {
     return true;
   }
   console::Screen& screen_;
+  console::Clock* clock_;
 };
 
 // While alive, no file may grow past `bytes`: a write beyond fails as on a full disk.
