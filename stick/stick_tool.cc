@@ -37,8 +37,9 @@ Outcome RunOnTerminal(const platform::CommandLine& cl) {
   try {
     out.status = tool.Run();
   } catch (const platform::RunError& e) {
-    // Met before the termination handler was in place: the run-time system's own report.
-    out = {e.Code(), "Runtime error " + std::to_string(e.Code())};
+    // Met before the termination handler was in place (the throttle side reading CV.CFG):
+    // the run-time system's own short report.
+    out = {e.Code(), "Runtime error " + std::to_string(e.Code()) + ": " + e.what()};
   } catch (const console::Interrupted& e) {
     out.status = console::InterruptExitStatus(e.signal);
   } catch (const ledlink::LinkError& e) {

@@ -96,6 +96,7 @@ class ScreenUser : public console::ScreenObserver {
 
   void ScreenChanged(const console::Screen& s) override {
     frames.push_back(s);
+    times.push_back(clock_.NowUs());
     for (auto& r : rules_) {
       if (r.fired || s.TextAt(r.col, r.row, static_cast<int>(r.text.size())) != r.text) continue;
       r.fired = true;
@@ -122,6 +123,7 @@ class ScreenUser : public console::ScreenObserver {
   }
 
   std::vector<console::Screen> frames;
+  std::vector<std::int64_t> times;  // when each kept state was drawn
 
  private:
   struct Rule {
