@@ -1,0 +1,142 @@
+#include "stick_compiler/analog_statement.h"
+
+#include <array>
+#include <vector>
+
+#include "stick_compiler/keywords.h"
+
+namespace stick_compiler {
+namespace {
+
+enum class Kind { Bipolar, Unipolar, Throttle };
+
+struct Control {
+  int keyword;
+  Kind kind;
+  std::uint8_t controlByte;
+  std::uint8_t buttonFlag;
+};
+
+constexpr std::array<Control, 8> kControls = {{
+    {kw::kJSX, Kind::Bipolar, 0x01, 0x40},
+    {kw::kJSY, Kind::Bipolar, 0x11, 0x40},
+    {kw::kLBRK, Kind::Unipolar, 0x20, 0x80},
+    {kw::kRBRK, Kind::Unipolar, 0x30, 0x80},
+    {kw::kRDDR, Kind::Bipolar, 0x41, 0x20},
+    {kw::kTHR, Kind::Throttle, 0x52, 0x10},
+    {kw::kANT, Kind::Bipolar, 0x61, 0x00},
+    {kw::kRNG, Kind::Unipolar, 0x70, 0x00},
+}};
+
+constexpr std::uint8_t kAnalogBlock = 0x28;
+constexpr std::uint8_t kZoneTable = 0x08;
+constexpr std::uint8_t kThreeZones = 0x0C;
+constexpr int kByteMax = 255;
+
+bool IsModifierByte(std::uint8_t b) { return b >= 0x5E && b <= 0x65; }
+
+}  // namespace
+
+void AnalogStatement::DoAnalog() {
+  const int keyword = lexer_.Current().TokenID;
+  blocks_.AddToEstimate(1);  // the block's length byte in the image
+  blocks_.Start(keyword);
+  keys_.AddCommand(kAnalogBlock);
+  GenAnalogType();
+  for (const Control& c : kControls) {
+    if (c.keyword != keyword) continue;
+    switch (c.kind) {
+      case Kind::Bipolar: GenBipolar(c.buttonFlag, c.controlByte); break;
+      case Kind::Unipolar: GenUnipolar(c.buttonFlag, c.controlByte); break;
+      case Kind::Throttle: GenThrottle(c.buttonFlag, c.controlByte); break;
+    }
+  }
+}
+
+void AnalogStatement::GenAnalogType() {
+  lexer_.GetNextToken();
+  AnalogType = lexer_.Current().TokenIsNum ? lexer_.Current().TokenNumVal : 4;
+}
+
+void AnalogStatement::GenBipolar(std::uint8_t bit, std::uint8_t control) {
+  ctx_.ButtonFlags |= bit;
+  switch (AnalogType) {
+    case 1: GenAnalog({control, 1, 3, false, false, kByteMax}); return;
+    case 2: GenAnalog({std::uint8_t(control + kZoneTable), 1, 0, true, true, 2 * kByteMax + 1}); return;
+    case 3: GenAnalog({std::uint8_t(control + kThreeZones), 0, 3, true, true, kByteMax}); return;
+    default: ctx_.Report("Illegal Analog Type for Device Specified");
+  }
+}
+
+void AnalogStatement::GenUnipolar(std::uint8_t bit, std::uint8_t control) {
+  ctx_.ButtonFlags |= bit;
+  switch (AnalogType) {
+    case 1:
+      GenAnalog({control, 1, 2, false, false, kByteMax - 1});
+      ++blocks_.At(3);
+      return;
+    case 2: GenAnalog({std::uint8_t(control + kZoneTable), 1, 0, false, false, kByteMax}); return;
+    default: ctx_.Report("Illegal Analog Type for Device Specified");
+  }
+}
+
+void AnalogStatement::GenThrottle(std::uint8_t bit, std::uint8_t control) {
+  ctx_.ButtonFlags |= bit;
+  switch (AnalogType) {
+    case 1:
+      GenAnalog({control, 2, 6, false, false, kByteMax - 1});
+      ++blocks_.At(3);
+      return;
+    case 2: GenAnalog({std::uint8_t(control + kZoneTable), 2, 0, false, false, kByteMax}); return;
+    default: ctx_.Report("Illegal Analog Type for Device Specified");
+  }
+}
+
+void AnalogStatement::GenAnalog(const Form& form) {
+  int sum = 0;
+  keys_.AddCommand(form.control);
+  if (form.numbers == 0) keys_.AddCommand(1);
+  for (int i = 0; i < form.numbers; ++i) {
+    lexer_.GetNextToken();
+    const Token& t = lexer_.Current();
+    if (!t.TokenIsNum) {
+      ctx_.Report("Missing Numeric Value In Analog Statement");
+      continue;
+    }
+    const int v = t.TokenNumVal;
+    if (v > (i == 0 ? form.firstLimit : kByteMax)) {
+      ctx_.Report("Numeric Value Too Large In Analog Statement");
+      continue;
+    }
+    sum += v;
+    keys_.AddCommand(static_cast<std::uint8_t>(form.halve ? v / 2 : v));
+  }
+  if (ctx_.Failed()) return;
+  const int keys = form.keys != 0 ? form.keys : sum;
+  const int s = blocks_.BlockLength;
+  for (int i = 0; i < keys; ++i) {
+    lexer_.GetNextToken();
+    if (lexer_.Current().TokenIsChar)
+      keys_.EmitChar();
+    else
+      ctx_.Report("Missing Character In Analog Statement");
+  }
+  if (ctx_.Failed()) return;
+  if (form.reverse && blocks_.BlockLength > s) ReverseKeys(s);
+  blocks_.StoreLength();
+}
+
+void AnalogStatement::ReverseKeys(int after) {
+  // A modifier byte stays in front of its key.
+  std::vector<std::vector<std::uint8_t>> units;
+  for (int pos = after + 1; pos <= blocks_.BlockLength; ++pos) {
+    std::vector<std::uint8_t> unit{blocks_.At(pos)};
+    if (IsModifierByte(unit[0]) && pos < blocks_.BlockLength) unit.push_back(blocks_.At(++pos));
+    units.push_back(std::move(unit));
+  }
+  int pos = after;
+  for (auto it = units.rbegin(); it != units.rend(); ++it)
+    for (std::uint8_t b : *it) blocks_.At(++pos) = b;
+}
+
+}  // namespace stick_compiler

@@ -1,0 +1,79 @@
+#pragma once
+// The memory blocks of the controls, the block being defined, and the running estimate of
+// the stick memory the program takes.
+#include <array>
+#include <cstdint>
+
+#include "stick_compiler/compile_context.h"
+
+namespace stick_compiler {
+
+// ByteEstimate starts at the smallest image plus 24 and stops counting once it has passed
+// 999: the line where that happened is the one the out-of-memory message names.
+class MemoryEstimate {
+ public:
+  static constexpr int kStart = 122;
+  static constexpr int kLimit = 999;
+
+  // `lineCount`: the lexer's line at this moment.
+  void AddToEstimate(int d, long lineCount) {
+    if (OverflowLine != 0) return;
+    ByteEstimate += d;
+    if (ByteEstimate > kLimit) OverflowLine = lineCount;
+  }
+  void Reset() {
+    ByteEstimate = kStart;
+    OverflowLine = 0;
+  }
+
+  int ByteEstimate = kStart;
+  long OverflowLine = 0;
+};
+
+struct Block {
+  // bytes[0] is the length byte, bytes[1..127] the data; an empty string closed while the
+  // block is still empty marks bytes[0], which storing the length then overwrites.
+  std::array<std::uint8_t, 129> bytes{};
+  int Length() const { return bytes[0] & 0x7F; }
+};
+
+class SourceReader;
+
+class BlockBuilder {
+ public:
+  static constexpr int kBlocks = 100;
+  static constexpr int kMaxBlockBytes = 127;
+
+  BlockBuilder(CompileContext& ctx, MemoryEstimate& estimate, const SourceReader& lines)
+      : ctx_(ctx), estimate_(estimate), lines_(lines) {}
+
+  void Reset();
+  // CurrentBlock := block, BlockLength := 0. Numbers outside the table (a BTN followed by a
+  // word that names no block) are kept so the caller can reject them; nothing is written.
+  void Start(int block);
+  void AddCommand(std::uint8_t b);
+  // The length byte of the current block := BlockLength.
+  void StoreLength();
+  void AddToEstimate(int d);
+
+  // Position `pos` (0 = length byte) of the current block.
+  std::uint8_t& At(int pos);
+  bool& DelayMark(int pos);
+
+  Block& operator[](int block) { return table_[block]; }
+  bool CurrentInTable() const { return CurrentBlock >= 0 && CurrentBlock < kBlocks; }
+
+  int CurrentBlock = 0;
+  int BlockLength = 0;
+
+ private:
+  CompileContext& ctx_;
+  MemoryEstimate& estimate_;
+  const SourceReader& lines_;
+  std::array<Block, kBlocks> table_{};
+  std::array<bool, 129> delayMarks_{};
+  std::uint8_t scratch_ = 0;
+  bool scratchMark_ = false;
+};
+
+}  // namespace stick_compiler

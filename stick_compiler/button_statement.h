@@ -1,0 +1,48 @@
+#pragma once
+// BTN: a button, a hat position, an A or T button, or the MT string, in one of five forms.
+#include <cstdint>
+
+#include "stick_compiler/key_sequence.h"
+
+namespace stick_compiler {
+
+class ButtonStatement {
+ public:
+  static constexpr int kMaxMultiToggles = 8;
+  static constexpr int kMaxToggleStates = 64;
+  static constexpr int kFirstToggleVariable = 32;
+
+  ButtonStatement(Lexer& lexer, BlockBuilder& blocks, KeySequence& keys, CompileContext& ctx)
+      : lexer_(lexer), blocks_(blocks), keys_(keys), ctx_(ctx) {}
+
+  void Reset() {
+    MultiToggleCount = 0;
+    ToggleVariable = kFirstToggleVariable;
+  }
+
+  void DoButton();
+
+  int MultiToggleCount = 0;
+  int ToggleVariable = kFirstToggleVariable;
+
+ private:
+  void DoStdBtn();
+  void DoToggleBtn();
+  void DoUDBtn();
+  void DoDUBtn();
+  void DoUMDBtn();
+  void GetIOPart();
+  void GetUMDPart();
+  void InsertStateBytes(int at);
+
+  bool Is(int keyword) const { return lexer_.Is(keyword); }
+  void Next() { lexer_.GetNextToken(); }
+  void Back() { lexer_.PutTokenBack(); }
+
+  Lexer& lexer_;
+  BlockBuilder& blocks_;
+  KeySequence& keys_;
+  CompileContext& ctx_;
+};
+
+}  // namespace stick_compiler

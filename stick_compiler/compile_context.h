@@ -1,0 +1,39 @@
+#pragma once
+// What the statement compilers share besides the lexer and the blocks: the reporter, the
+// stick-side settings that USE overrides, and the program options bound for the header.
+#include <cstdint>
+#include <string>
+
+#include "config/tool_config.h"
+#include "console/error_reporter.h"
+
+namespace stick_compiler {
+
+namespace image_flag {
+inline constexpr std::uint8_t kHbx = 0x02;
+inline constexpr std::uint8_t kAuxIO = 0x04;
+inline constexpr std::uint8_t kZrk = 0x08;
+inline constexpr std::uint8_t kFclk = 0x20;
+inline constexpr std::uint8_t kSwapTg = 0x40;
+}  // namespace image_flag
+
+struct ThrottleUse {
+  bool& HbxThrottle;
+  bool& ZrkThrottle;
+  bool& ThrottleDigital;
+};
+
+struct CompileContext {
+  console::ErrorReporter& reporter;
+  config::ToolConfig& config;
+  ThrottleUse throttle;
+  int Rate = 1;
+  std::uint8_t ImageFlags = 0;
+  std::uint8_t ButtonFlags = 0;
+  bool EndOfSource = false;
+
+  bool Failed() const { return reporter.ErrorFlag; }
+  void Report(const std::string& message) { reporter.ReportError(message); }
+};
+
+}  // namespace stick_compiler

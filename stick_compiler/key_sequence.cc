@@ -1,0 +1,255 @@
+#include "stick_compiler/key_sequence.h"
+
+#include "stick_compiler/keywords.h"
+
+namespace stick_compiler {
+namespace {
+
+// Press strings of these blocks get a 0x00 before a leading key.
+bool WantsLeadingZero(int block) {
+  return (block >= kw::kH4M && block <= kw::kH3M) || block == kw::kT10 || block == kw::kT8 ||
+         block == kw::kT7;
+}
+
+}  // namespace
+
+void KeySequence::EmitChar() {
+  const int m = (Tok().TokenShift ? 1 : 0) + (Tok().TokenCtl ? 2 : 0) + (Tok().TokenAlt ? 4 : 0);
+  if (m > 0) AddCommand(static_cast<std::uint8_t>(code::kModifierBase + m));
+  AddCommand(Tok().TokenCharCode);
+}
+
+void KeySequence::DoPRChar() {
+  if (Tok().TokenGroup != "/N") {
+    EmitChar();
+    return;
+  }
+  AddCommand(code::kNoShiftPrefix);
+  Next();
+  if (Tok().TokenIsChar)
+    Back();
+  else
+    ctx_.Report("A Character Must Follow a /N Command");
+}
+
+void KeySequence::GetCharString() {
+  Next();
+  // A macro that names itself could feed keys forever; an error ends the run of keys.
+  while (Tok().TokenIsChar && !ctx_.Failed()) {
+    DoPRChar();
+    Next();
+  }
+  Back();
+}
+
+void KeySequence::GetString() {
+  while (!ctx_.Failed()) {
+    Next();
+    if (Is(kw::kRPT)) {
+      GetRepeatGroup();
+    } else if (Is(kw::kOpenBrace)) {
+      GetHoldGroup();
+    } else if (Is(kw::kDLY)) {
+      GetDelayGroup();
+    } else if (Is(kw::kRAW)) {
+      GetRawData();
+    } else if (Tok().TokenIsChar) {
+      DoPRChar();
+    } else {
+      Back();
+      break;
+    }
+  }
+  TerminateString();
+}
+
+void KeySequence::GetHoldGroup() {
+  AddCommand(code::kHoldGroup);
+  GetCharString();
+  Next();
+  if (Is(kw::kCloseBrace))
+    AddCommand(code::kGroupEnd);
+  else
+    ctx_.Report("Illegal Character or Missing \"}\"");
+}
+
+void KeySequence::GetCount() {
+  CountError = false;
+  Next();
+  const bool open = Is(kw::kOpenParen);
+  Next();
+  const bool number = Tok().TokenIsNum;
+  const int value = Tok().TokenNumVal;
+  Next();
+  const bool close = Is(kw::kCloseParen);
+  if (number) CountValue = value == 0 ? 1 : value;
+  if (!open || !number || !close) CountError = true;
+}
+
+void KeySequence::EmitCount() {
+  const int n = CountValue;
+  AddCommand(static_cast<std::uint8_t>(n % 128));
+  const int high = (n / 128) % 128;
+  AddCommand(static_cast<std::uint8_t>(n % 256 != 0 ? high + 2 : high));
+}
+
+void KeySequence::GetDelayGroup() {
+  AddCommand(code::kDelay);
+  GetCount();
+  if (CountError) {
+    ctx_.Report("Invalid Delay Specification");
+    return;
+  }
+  EmitCount();
+  blocks_.DelayMark(blocks_.BlockLength - 2) = true;
+}
+
+void KeySequence::GetRepeatGroup() {
+  AddCommand(code::kRepeat);
+  GetCount();
+  if (CountError) {
+    ctx_.Report("Invalid Repeat Count");
+    return;
+  }
+  EmitCount();
+  GetRepeatString();
+}
+
+void KeySequence::GetRepeatString() {
+  Next();
+  if (Is(kw::kOpenParen)) {
+    // Only the group's own ")" ends it: the ")" of a delay count inside is read by the delay.
+    for (;;) {
+      Next();
+      if (Is(kw::kCloseParen)) break;
+      if (Is(kw::kOpenBrace))
+        GetHoldGroup();
+      else if (Is(kw::kDLY))
+        GetDelayGroup();
+      else if (Tok().TokenIsChar)
+        DoPRChar();
+      else
+        ctx_.Report("Illegal/Empty Repeat Group");
+      if (ctx_.Failed()) break;
+    }
+  } else if (Is(kw::kOpenBrace)) {
+    GetHoldGroup();
+  } else if (Is(kw::kDLY)) {
+    GetDelayGroup();
+  } else if (Tok().TokenIsChar) {
+    DoPRChar();
+  } else {
+    ctx_.Report("Illegal/Empty Repeat Group");
+  }
+  AddCommand(code::kGroupEnd);
+}
+
+void KeySequence::AddRawVal(int v) {
+  AddCommand(static_cast<std::uint8_t>(v % 128));
+  AddCommand(static_cast<std::uint8_t>(v / 128));
+}
+
+void KeySequence::GetRawData() {
+  AddCommand(code::kRawData);
+  Next();
+  if (!Is(kw::kOpenParen)) {
+    ctx_.Report("Left Parenthesis Expected");
+    return;
+  }
+  Next();
+  if (!Tok().TokenIsRaw) {
+    ctx_.Report("Illegal Raw Data Code");
+    return;
+  }
+  while (Tok().TokenIsRaw && !ctx_.Failed()) {
+    AddRawVal(Tok().TokenNumVal);
+    Next();
+  }
+  if (Is(kw::kCloseParen)) {
+    AddRawVal(0);
+    AddCommand(code::kRawEndPlaceholder);
+  } else {
+    ctx_.Report("Right Parenthesis Expected");
+  }
+}
+
+void KeySequence::TerminateString() {
+  // The end of the string closes the groups that end with it.
+  while (blocks_.BlockLength > 0 && blocks_.At(blocks_.BlockLength) == code::kGroupEnd) {
+    --blocks_.BlockLength;
+    blocks_.AddToEstimate(-1);
+  }
+  for (int pos = 1; pos <= blocks_.BlockLength; ++pos)
+    if (blocks_.At(pos) == code::kRawEndPlaceholder) blocks_.At(pos) = code::kGroupEnd;
+  // A string may not end inside a delay's count bytes.
+  if (blocks_.BlockLength > 2 && blocks_.DelayMark(blocks_.BlockLength - 2)) AddCommand(0);
+  blocks_.At(blocks_.BlockLength) |= code::kLastByte;
+}
+
+void KeySequence::GetRptMacGrp() {
+  AddCommand(code::kParenString);
+  GetString();
+  Next();
+  if (!Is(kw::kCloseParen)) ctx_.Report("Missing Right Parentheses");
+}
+
+void KeySequence::GetPString() {
+  Next();
+  if (Is(kw::kOpenParen)) {
+    GetRptMacGrp();
+    return;
+  }
+  Back();
+  if (WantsLeadingZero(blocks_.CurrentBlock)) {
+    Next();
+    if (Tok().TokenIsChar) AddCommand(0);
+    Back();
+  }
+  GetString();
+}
+
+void KeySequence::DoHoldString() {
+  AddCommand(code::kHoldString);
+  Next();
+  if (Tok().TokenIsChar) {
+    AddCommand(0);
+    Back();
+    GetCharString();
+  } else {
+    ctx_.Report("Illegal Hold Code");
+  }
+  if (ctx_.Failed()) return;
+  TerminateString();
+  AddCommand(code::kRelease);
+  AddCommand(code::kHoldRelease);
+  Next();
+  if (Is(kw::kRelease))
+    GetRString();
+  else
+    Back();
+  TerminateString();
+}
+
+void KeySequence::GetPRStrings() {
+  Next();
+  if (Is(kw::kPress)) Next();
+  if (Is(kw::kRelease)) ctx_.Report("/R Codes Must Have /P Codes)");
+  if (Is(kw::kHold)) {
+    if (blocks_.CurrentBlock == kw::kMT)
+      ctx_.Report("/H Code in BTN MT String");
+    else
+      DoHoldString();
+  } else {
+    Back();
+    GetPString();
+  }
+  Next();
+  if (Is(kw::kRelease)) {
+    AddCommand(code::kRelease);
+    GetRString();
+  } else {
+    Back();
+  }
+}
+
+}  // namespace stick_compiler

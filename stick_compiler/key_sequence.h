@@ -1,0 +1,69 @@
+#pragma once
+// Press and release strings: keys with their modifiers, "/N", hold groups, delays, repeats and
+// raw data, written as the stick's byte code into the block being defined.
+#include <cstdint>
+
+#include "stick_compiler/block_table.h"
+#include "stick_compiler/compile_context.h"
+#include "stick_compiler/lexer.h"
+
+namespace stick_compiler {
+
+namespace code {
+inline constexpr std::uint8_t kNoShiftPrefix = 0x00;  // "/N"
+inline constexpr std::uint8_t kHoldGroup = 0x13;
+inline constexpr std::uint8_t kDelay = 0x17;
+inline constexpr std::uint8_t kRepeat = 0x18;
+inline constexpr std::uint8_t kParenString = 0x19;
+inline constexpr std::uint8_t kHoldString = 0x0F;
+inline constexpr std::uint8_t kRelease = 0x20;
+inline constexpr std::uint8_t kHoldRelease = 0x1F;
+inline constexpr std::uint8_t kGroupEnd = 0x27;
+inline constexpr std::uint8_t kRawData = 0x38;
+// Stands for the end of raw data until the string is closed, so that closing the string does
+// not drop it like the other group ends.
+inline constexpr std::uint8_t kRawEndPlaceholder = 0xEE;
+inline constexpr std::uint8_t kModifierBase = 94;
+inline constexpr std::uint8_t kLastByte = 0x80;
+}  // namespace code
+
+class KeySequence {
+ public:
+  KeySequence(Lexer& lexer, BlockBuilder& blocks, CompileContext& ctx)
+      : lexer_(lexer), blocks_(blocks), ctx_(ctx) {}
+
+  void AddCommand(std::uint8_t b) { blocks_.AddCommand(b); }
+  void EmitChar();
+  void DoPRChar();
+  void GetCharString();
+  void GetString();
+  void GetPString();
+  void GetRString() { GetString(); }
+  void GetRptMacGrp();
+  void GetHoldGroup();
+  void GetDelayGroup();
+  void GetRepeatGroup();
+  void GetRepeatString();
+  void GetRawData();
+  void AddRawVal(int v);
+  void GetCount();
+  void EmitCount();
+  void TerminateString();
+  void DoHoldString();
+  void GetPRStrings();
+
+  int CountValue = 0;
+  bool CountError = false;
+
+ private:
+  const Token& Tok() const { return lexer_.Current(); }
+  bool Is(int keyword) const { return lexer_.Is(keyword); }
+  void Next() { lexer_.GetNextToken(); }
+  void Back() { lexer_.PutTokenBack(); }
+
+  Lexer& lexer_;
+  BlockBuilder& blocks_;
+  CompileContext& ctx_;
+};
+
+}  // namespace stick_compiler

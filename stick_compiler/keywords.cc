@@ -1,0 +1,64 @@
+#include "stick_compiler/keywords.h"
+
+#include "config/tool_config.h"
+#include "platform/short_string.h"
+
+namespace stick_compiler {
+namespace {
+
+static_assert(KeywordTable[0].size() == 135 && KeywordTable[7].size() == 135);
+
+// The value table holds nothing but capitals, digits, "/" and blanks; any other word is
+// certainly not in it, which saves the text search for most words.
+bool MayBeParm(std::string_view w) {
+  for (char c : w) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == ' ';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int SearchKeywordRows(std::string_view upperWord) {
+  std::string probe;
+  probe.reserve(upperWord.size() + 2);
+  probe.append("/").append(upperWord).append("/");
+  for (int row = 0; row < 8; ++row) {
+    const auto at = KeywordTable[row].find(probe);
+    if (at != std::string_view::npos) return 16 * row + static_cast<int>((at + 1) / 8);
+  }
+  return 0;
+}
+
+KeywordIndex::KeywordIndex() {
+  // A blank-free word can only be found between two "/" of one blank-free run of a row.
+  for (std::string_view row : KeywordTable) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (row[i] != '/') continue;
+      for (std::size_t j = i + 1; j < row.size() && row[j] != ' '; ++j) {
+        if (row[j] != '/') continue;
+        std::string word(row.substr(i + 1, j - i - 1));
+        if (!byWord_.contains(word)) {
+          const int id = SearchKeywordRows(word);
+          byWord_.emplace(std::move(word), id);
+        }
+      }
+    }
+  }
+}
+
+int KeywordIndex::KeywordID(const std::string& word, std::uint8_t& currentParmID) const {
+  const std::string upper = platform::UpperCase(word);
+  int id = 0;
+  if (upper.find(' ') != std::string::npos) {
+    id = SearchKeywordRows(upper);
+  } else if (auto it = byWord_.find(upper); it != byWord_.end()) {
+    id = it->second;
+  }
+  if (id > 0) return id;
+  currentParmID = MayBeParm(upper) ? config::ParmID(upper) : 0;
+  return currentParmID > 0 ? kw::kIsParm : 0;
+}
+
+}  // namespace stick_compiler

@@ -1,0 +1,101 @@
+#pragma once
+// The keywords of the stick language. A keyword's number is also the number of the memory
+// block it stands for, so the numbers below are part of the image layout.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace stick_compiler {
+
+namespace kw {
+inline constexpr int kUp = 1;  // "/U"
+inline constexpr int kMiddle = 2;
+inline constexpr int kDown = 3;
+inline constexpr int kH4M = 5;
+inline constexpr int kH3M = 8;
+inline constexpr int kS4 = 29;
+inline constexpr int kS3 = 30;
+inline constexpr int kS2 = 31;
+inline constexpr int kTG1 = 32;
+inline constexpr int kA5 = 68;
+inline constexpr int kA1 = 72;
+inline constexpr int kT10 = 79;
+inline constexpr int kT8 = 81;
+inline constexpr int kT7 = 82;
+inline constexpr int kLastButton = 88;
+inline constexpr int kJSX = 89;
+inline constexpr int kJSY = 90;
+inline constexpr int kLBRK = 91;
+inline constexpr int kRBRK = 92;
+inline constexpr int kRDDR = 93;
+inline constexpr int kTHR = 94;
+inline constexpr int kANT = 95;
+inline constexpr int kRNG = 96;
+inline constexpr int kMT = 97;
+inline constexpr int kToggle = 98;   // "/T"
+inline constexpr int kPress = 99;    // "/P"
+inline constexpr int kRelease = 100; // "/R"
+inline constexpr int kOuter = 101;   // "/O"
+inline constexpr int kInner = 102;   // "/I"
+inline constexpr int kSHF = 103;
+inline constexpr int kALT = 104;
+inline constexpr int kCTL = 105;
+inline constexpr int kBTN = 106;
+inline constexpr int kEOF = 107;
+inline constexpr int kDLY = 108;
+inline constexpr int kAuto = 109;    // "/A"
+inline constexpr int kHold = 110;    // "/H"
+inline constexpr int kRPT = 111;
+inline constexpr int kFCLK = 112;
+inline constexpr int kRATE = 113;
+inline constexpr int kUSE = 114;
+inline constexpr int kHBX = 115;
+inline constexpr int kZRK = 116;
+inline constexpr int kXIO = 117;
+inline constexpr int kOpenParen = 118;   // "@("
+inline constexpr int kCloseParen = 119;  // "@)"
+inline constexpr int kOpenBrace = 120;   // "@{"
+inline constexpr int kCloseBrace = 121;  // "@}"
+inline constexpr int kMTYPE = 122;
+inline constexpr int kNOMOUSE = 123;
+inline constexpr int kMDEF = 124;
+inline constexpr int kSWAPTG = 125;
+inline constexpr int kRAW = 126;
+inline constexpr int kNOTHR = 127;
+inline constexpr int kNOXIO = 128;
+inline constexpr int kIsParm = 129;  // a word of the configuration value table
+}  // namespace kw
+
+// The eight rows of the keyword table. Slots are eight characters wide; "/NOMOUSE/" is one
+// longer and shares its closing "/" with "/MDEF/", which is why lookups search the rows as
+// text rather than comparing slot by slot.
+inline constexpr std::string_view KeywordTable[8] = {
+    "       //U/    //M/    //D/    /UU4/   /H4M/   /H1M/   /H2M/   /H3M/   /H1DL/  /H1DR/  /H1UR/  /H1UL/  /H4UR/  /H4UL/  /H4DL/  /H4DR/  ",
+    "       /H3DL/  /H3DR/  /H3UR/  /H3UL/  /H2DL/  /H2DR/  /H2UR/  /H2UL/  /S6/    /S5/    /TG2/   /S1/    /S4/    /S3/    /S2/    /TG1/   ",
+    "       /H1D/   /H1R/   /H1U/   /H1L/   /H4U/   /H4L/   /H4D/   /H4R/   /H3D/   /H3R/   /H3U/   /H3L/   /H2D/   /H2R/   /H2U/   /H2L/   ",
+    "       /A24/   /A23/   /A22/   /A21/   /A20/   /A19/   /A18/   /A17/   /A16/   /A15/   /A14/   /A13/   /A12/   /A11/   /A10/   /A9/    ",
+    "       /A8/    /A7/    /A6/    /A5/    /A4/    /A3/    /A2/    /A1/    /T16/   /T15/   /T14/   /T13/   /T12/   /T11/   /T10/   /T9/    ",
+    "       /T8/    /T7/    /T6/    /T5/    /T4/    /T3/    /T2/    /T1/    /JSX/   /JSY/   /LBRK/  /RBRK/  /RDDR/  /THR/   /ANT/   /RNG/   ",
+    "       /MT/    //T/    //P/    //R/    //O/    //I/    /SHF/   /ALT/   /CTL/   /BTN/   /EOF/   /DLY/   //A/    //H/    /RPT/   /FCLK/  ",
+    "       /RATE/  /USE/   /HBX/   /ZRK/   /XIO/   /@(/    /@)/    /@{/    /@}/    /MTYPE/ /NOMOUSE/MDEF/  /SWAPTG//RAW/   /NOTHR/ /NOXIO/ ",
+};
+
+// The row search itself: "/" + word + "/" looked for in rows 0 to 7; the first row holding it
+// gives 16 * row + (position counted from 1) div 8, no row gives 0. `upperWord` is upper case.
+int SearchKeywordRows(std::string_view upperWord);
+
+// KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows can answer for is
+// indexed once, so a lookup costs one hash probe; words with blanks (only macro names can
+// have them) take the row search.
+class KeywordIndex {
+ public:
+  KeywordIndex();
+  // `currentParmID` receives the configuration value number when the value table is asked.
+  int KeywordID(const std::string& word, std::uint8_t& currentParmID) const;
+
+ private:
+  std::unordered_map<std::string, int> byWord_;
+};
+
+}  // namespace stick_compiler

@@ -1,0 +1,134 @@
+#include "stick_compiler/lexer.h"
+
+#include "platform/short_string.h"
+
+namespace stick_compiler {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+constexpr int kLargestNumber = 32767;
+
+}  // namespace
+
+Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
+             console::ErrorReporter& reporter, console::KeySource& keys)
+    : reader_(reader), keywords_(keywords), macros_(macros), reporter_(reporter), keys_(keys) {}
+
+void Lexer::Reset() {
+  token_ = Token{};
+  putBack_ = false;
+  macroExpanded_ = false;
+  expansionLine_ = -1;
+  expansionsOnLine_ = 0;
+}
+
+void Lexer::GetNextToken() {
+  if (putBack_) {
+    putBack_ = false;
+    return;
+  }
+  GetNewToken();
+  // The first word of a macro's text is read right away; a macro name standing there is
+  // therefore delivered as it is, with its own text behind it.
+  if (macroExpanded_) GetNewToken();
+  putBack_ = false;
+}
+
+bool Lexer::MayExpand() {
+  if (reader_.LineCount() != expansionLine_) {
+    expansionLine_ = reader_.LineCount();
+    expansionsOnLine_ = 0;
+  }
+  if (++expansionsOnLine_ <= kMaxExpansionsPerLine) return true;
+  if (expansionsOnLine_ == kMaxExpansionsPerLine + 1)
+    reporter_.ReportError("Macro Expansion Does Not End");
+  return false;
+}
+
+void Lexer::GetNewToken() {
+  macroExpanded_ = false;
+  Token& t = token_;
+  t.TokenShift = t.TokenCtl = t.TokenAlt = false;
+  for (;;) {
+    t.TokenID = 0;
+    t.TokenNumVal = 0;
+    t.TokenCharCode = 0;
+    t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
+    const std::string& word = reader_.NextWord();
+    t.TokenGroup.assign(word, 0, kTokenGroupMax);
+    if (t.TokenGroup.size() > 1) {
+      t.TokenID = keywords_.KeywordID(t.TokenGroup, currentParmID_);
+      if (t.TokenID == kw::kIsParm) t.TokenNumVal = currentParmID_;
+      if (t.TokenID == kw::kSHF) t.TokenShift = true;
+      if (t.TokenID == kw::kALT) t.TokenAlt = true;
+      if (t.TokenID == kw::kCTL) t.TokenCtl = true;
+      if (t.TokenID == 0) {
+        if (const std::string* text = macros_.FindMacro(t.TokenGroup); text && MayExpand()) {
+          reader_.ExpandMacro(*text);
+          macroExpanded_ = true;
+        }
+      }
+    }
+    // With a key waiting the user wants the compilation to end; a modifier then stands alone.
+    if (keys_.Pending()) break;
+    if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
+  }
+  if (t.TokenID == 0) Classify();
+}
+
+void Lexer::Classify() {
+  Token& t = token_;
+  const std::string& g = t.TokenGroup;
+  bool allDigits = !g.empty();
+  long value = 0;
+  for (char c : g) {
+    if (!IsDigit(c)) {
+      allDigits = false;
+      break;
+    }
+    if (value <= kLargestNumber) value = value * 10 + (c - '0');
+  }
+  if (allDigits) {
+    if (value <= kLargestNumber) {
+      t.TokenIsNum = true;
+      t.TokenNumVal = static_cast<int>(value);
+    } else if (!macroExpanded_) {
+      // A word replaced by its macro text is dropped, so only a number that stays is wrong.
+      reporter_.ReportError("Number Exceeds 32767");
+    }
+  } else if (g.size() == 3 && g[0] == '#' && HexValue(g[1]) >= 0 && HexValue(g[2]) >= 0) {
+    if (g == "#00") {
+      reporter_.ReportError("Can't Use #00 for Raw Data");
+    } else {
+      t.TokenIsRaw = true;
+      t.TokenNumVal = HexValue(g[1]) * 16 + HexValue(g[2]);
+    }
+  }
+  LookUpKey();
+}
+
+void Lexer::LookUpKey() {
+  Token& t = token_;
+  if (t.TokenGroup.size() == 1) {
+    const auto at = ShiftedChars.find(t.TokenGroup[0]);
+    if (at != std::string_view::npos) {
+      t.TokenShift = true;
+      t.TokenGroup[0] = UnshiftedChars[at];
+    }
+  }
+  if (t.TokenGroup.size() > 6) return;  // no key name is longer
+  if (const auto code = keyNames_.Find(platform::UpperCase(t.TokenGroup))) {
+    t.TokenCharCode = *code;
+    t.TokenIsChar = true;
+  }
+}
+
+}  // namespace stick_compiler

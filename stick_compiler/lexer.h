@@ -1,0 +1,54 @@
+#pragma once
+// Tokens on demand with one token of look-back. Modifier words fold into the word after them;
+// macro names are replaced by their text before a word is classified.
+#include <cstdint>
+
+#include "console/error_reporter.h"
+#include "console/ports.h"
+#include "stick_compiler/key_names.h"
+#include "stick_compiler/keywords.h"
+#include "stick_compiler/macro_store.h"
+#include "stick_compiler/source_reader.h"
+#include "stick_compiler/token.h"
+
+namespace stick_compiler {
+
+class Lexer {
+ public:
+  // A physical line that keeps expanding macros this often names a macro inside its own
+  // text: no program without such a loop comes near it.
+  static constexpr long kMaxExpansionsPerLine = 1'000'000;
+
+  Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
+        console::ErrorReporter& reporter, console::KeySource& keys);
+
+  // A fresh compilation: no token put back.
+  void Reset();
+  void GetNextToken();
+  void PutTokenBack() { putBack_ = true; }
+
+  const Token& Current() const { return token_; }
+  bool Is(int keyword) const { return token_.TokenID == keyword; }
+  long LineCount() const { return reader_.LineCount(); }
+
+ private:
+  void GetNewToken();
+  void Classify();
+  void LookUpKey();
+  bool MayExpand();
+
+  SourceReader& reader_;
+  const KeywordIndex& keywords_;
+  const MacroStore& macros_;
+  console::ErrorReporter& reporter_;
+  console::KeySource& keys_;
+  KeyNames keyNames_;
+  Token token_;
+  bool putBack_ = false;
+  bool macroExpanded_ = false;
+  std::uint8_t currentParmID_ = 0;
+  long expansionLine_ = -1;
+  long expansionsOnLine_ = 0;
+};
+
+}  // namespace stick_compiler

@@ -1,0 +1,80 @@
+#include "stick_compiler/source_reader.h"
+
+#include "console/line_prep.h"
+#include "platform/dos_names.h"
+#include "platform/run_error.h"
+#include "platform/short_string.h"
+
+namespace stick_compiler {
+namespace {
+
+// DOS says "path not found" when the directory is missing and "file not found" otherwise.
+[[noreturn]] void ThrowNotFound(const std::string& dosName, const std::string& base) {
+  const auto sep = dosName.find_last_of("\\/");
+  if (sep != std::string::npos && sep > 0 &&
+      !platform::FindDosPath(dosName.substr(0, sep), base)) {
+    throw platform::RunError(platform::kPathNotFound, "open " + dosName);
+  }
+  throw platform::RunError(platform::kFileNotFound, "open " + dosName);
+}
+
+}  // namespace
+
+void SourceReader::Start(const std::string& sourceName) {
+  sourceName_ = sourceName;
+  file_.reset();
+  opened_ = false;
+  atEnd_ = false;
+  rest_.clear();
+  restPos_ = 0;
+  word_.clear();
+  lineCount_ = 0;
+}
+
+void SourceReader::Open() {
+  opened_ = true;
+  atEnd_ = false;
+  rest_.clear();
+  restPos_ = 0;
+  word_.clear();
+  lineCount_ = 0;
+  const auto path = platform::FindDosPath(sourceName_, baseDir_);
+  if (!path) ThrowNotFound(sourceName_, baseDir_);
+  file_ = std::make_unique<platform::TextFileReader>(*path);
+}
+
+const std::string& SourceReader::NextWord() {
+  if (!opened_) Open();
+  while (restPos_ >= rest_.size() && !atEnd_) {
+    if (!file_->ReadLine(line_)) {
+      atEnd_ = true;
+      word_ = "EOF";
+      file_->Close();
+      file_.reset();
+    } else {
+      rest_ = console::NormaliseLine(line_, console::Brackets::Mark);
+      restPos_ = 0;
+      ++lineCount_;
+    }
+  }
+  if (atEnd_) return word_;
+  const auto blank = rest_.find(' ', restPos_);
+  if (blank == std::string::npos) {
+    word_.assign(rest_, restPos_);
+    restPos_ = rest_.size();
+  } else {
+    word_.assign(rest_, restPos_, blank - restPos_);
+    restPos_ = blank + 1;
+  }
+  return word_;
+}
+
+void SourceReader::ExpandMacro(const std::string& text) {
+  std::string joined;
+  joined.reserve(text.size() + 1 + rest_.size() - restPos_);
+  joined.append(text).append(" ").append(rest_, restPos_);
+  rest_ = platform::Short(std::move(joined));
+  restPos_ = 0;
+}
+
+}  // namespace stick_compiler

@@ -1,0 +1,42 @@
+#pragma once
+// The statement loop over a whole source, and the directives RATE, USE, SWAPTG and MDEF.
+#include "console/ports.h"
+#include "stick_compiler/analog_statement.h"
+#include "stick_compiler/button_statement.h"
+#include "stick_compiler/key_sequence.h"
+#include "stick_compiler/macro_store.h"
+
+namespace stick_compiler {
+
+class StatementLoop {
+ public:
+  StatementLoop(Lexer& lexer, BlockBuilder& blocks, KeySequence& keys, ButtonStatement& buttons,
+                AnalogStatement& analog, MacroStore& macros, const SourceReader& reader,
+                console::KeySource& keySource, CompileContext& ctx)
+      : lexer_(lexer), blocks_(blocks), keys_(keys), buttons_(buttons), analog_(analog),
+        macros_(macros), reader_(reader), keySource_(keySource), ctx_(ctx) {}
+
+  // Until EOF, the first error, or a key press after a statement.
+  void FetchNext();
+  void DoRate();
+  void DoUse();
+  // Block 98: the mouse driver for the HBX throttle.
+  void BuildMouseBlock(int driver);
+
+ private:
+  void DoMouseType();
+
+  Lexer& lexer_;
+  BlockBuilder& blocks_;
+  KeySequence& keys_;
+  ButtonStatement& buttons_;
+  AnalogStatement& analog_;
+  MacroStore& macros_;
+  const SourceReader& reader_;
+  console::KeySource& keySource_;
+  CompileContext& ctx_;
+};
+
+inline constexpr int kMouseBlock = 98;
+
+}  // namespace stick_compiler

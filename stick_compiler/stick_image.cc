@@ -1,0 +1,79 @@
+#include "stick_compiler/stick_image.h"
+
+#include "stick_compiler/keywords.h"
+
+namespace stick_compiler {
+namespace {
+
+constexpr int kHeaderBytes = 7;
+// The stick counts the start of block 1 from a point 23 bytes before the image.
+constexpr int kBlockStartBias = 23;
+
+}  // namespace
+
+void StickImageBuilder::ApplyConfiguration() {
+  // What the source has not overridden: USE sets these fields back where it decides.
+  config::ToolConfig& cfg = ctx_.config;
+  if (cfg.MouseType > 0) statements_.BuildMouseBlock(cfg.MouseType);
+  if (cfg.AuxIO) ctx_.ImageFlags |= image_flag::kAuxIO;
+  if (cfg.ThrottleType == 1) {
+    ctx_.ImageFlags |= image_flag::kHbx;
+    ctx_.throttle.HbxThrottle = true;
+  } else if (cfg.ThrottleType == 2) {
+    ctx_.throttle.ZrkThrottle = true;
+    ctx_.ImageFlags |= image_flag::kZrk;
+  }
+}
+
+void StickImageBuilder::AppendImageByte(std::uint8_t v) {
+  if (ctx_.Failed()) return;
+  if (FillIndex >= kImageMax) {
+    ctx_.Report("Out of Memory at Line " + std::to_string(estimate_.OverflowLine));
+    return;
+  }
+  StickImage[FillIndex++] = v;
+}
+
+void StickImageBuilder::EmitBlock(int block) {
+  if (ctx_.Failed()) return;
+  Block& b = blocks_[block];
+  const int length = b.Length();
+  if (length == 0) {
+    AppendImageByte(kEmptyBlock);
+    return;
+  }
+  b.bytes[0] = static_cast<std::uint8_t>(length | 0x80);
+  if (block != kw::kMT) AppendImageByte(b.bytes[0]);
+  for (int pos = 1; pos <= length; ++pos) AppendImageByte(b.bytes[pos]);
+}
+
+void StickImageBuilder::BuildStickImage() {
+  ApplyConfiguration();
+  if (ctx_.Rate == 0) ctx_.Rate = 1;
+  StickImage[3] = static_cast<std::uint8_t>(ctx_.Rate);
+  StickImage[4] = static_cast<std::uint8_t>(ctx_.ImageFlags + 0x80);
+  StickImage[5] = ctx_.ButtonFlags;
+  FillIndex = kHeaderBytes;
+  EmitBlock(kw::kMT);
+  StickImage[6] = static_cast<std::uint8_t>(FillIndex + kBlockStartBias);
+  for (int b = 1; b <= kw::kLastButton; ++b) EmitBlock(b);
+  for (int b = kw::kJSX; b <= kw::kRNG; ++b)
+    if (blocks_[b].Length() != 0) EmitBlock(b);
+  if (ctx_.throttle.HbxThrottle) {
+    if (blocks_[kMouseBlock].Length() == 0) statements_.BuildMouseBlock(0);
+    EmitBlock(kMouseBlock);
+  }
+  if (!ctx_.Failed()) {
+    AppendImageByte(0x81);
+    AppendImageByte(0x30);
+  }
+  const int body = FillIndex - 3;
+  StickImage[1] = static_cast<std::uint8_t>(body % 256);
+  StickImage[2] = static_cast<std::uint8_t>(body / 256 + (StickImage[1] != 0 ? 1 : 0));
+  if (ctx_.Failed()) return;
+  unsigned sum = 0;
+  for (int i = 3; i < FillIndex; ++i) sum += StickImage[i];
+  StickImage[0] = static_cast<std::uint8_t>(sum % 256);
+}
+
+}  // namespace stick_compiler
