@@ -1,0 +1,244 @@
+#include "link/kernel_link.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/input.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/tool_config.h"
+#include "console/interrupt.h"
+#include "console/test_console.h"
+#include "link/console_device.h"
+#include "link/evdev_device.h"
+#include "link/link_test_support.h"
+#include "link/sim_controller.h"
+#include "link/transfer.h"
+
+namespace ledlink {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A kernel device that hands every state to the kernel's merging as the AT driver would, with
+// the simulated controller behind it.
+class FakeDevice : public KernelLedDevice {
+ public:
+  FakeDevice(console::Clock& clock, std::uint8_t leds) : clock(clock), leds_(leds) {}
+  std::string Name() const override { return "fake"; }
+  Saved Save() override { return {leds_, 0x05}; }
+  void ShowLeds(std::uint8_t state, LedPath path) override {
+    if (failAfter >= 0 && writes >= failAfter) throw LinkError("fake device gone");
+    ++writes;
+    leds_ = state;
+    if (grabbed) ++writesWhileGrabbed;
+    seen.push_back({clock.NowUs(), state, path});
+    merging.ShowLeds(state, path);
+  }
+  void Restore(const Saved& saved) override {
+    restoredAtUs.push_back(clock.NowUs());
+    leds_ = saved.leds;
+  }
+  void Grab(bool on) override { grabbed = on; }
+
+  console::Clock& clock;
+  int failAfter = -1;
+  int writes = 0;
+  int writesWhileGrabbed = 0;
+  bool grabbed = false;
+  std::vector<testing::SeenLed> seen;
+  std::vector<std::int64_t> restoredAtUs;
+  SimController controller{Controller::Throttle, 128};
+  struct Eyes : LedSink {
+    explicit Eyes(SimController& c) : c_(c) {}
+    void ShowLeds(std::uint8_t s, LedPath) override { c_.SeeLeds(s); }
+    SimController& c_;
+  } eyes{controller};
+  AtkbdMergeModel merging{clock, eyes};
+
+ private:
+  std::uint8_t leds_;
+};
+
+struct Rig {
+  explicit Rig(std::uint8_t leds = 0) {
+    auto d = std::make_unique<FakeDevice>(tc.clock, leds);
+    device = d.get();
+    link = std::make_unique<KernelLink>(std::move(d), tc.clock, tc.keys);
+    channel = link->NewChannel(Controller::Throttle);
+  }
+  console::TestConsole tc;
+  config::ToolConfig cfg;
+  console::ConsoleHelpers helpers{tc.console, cfg};
+  FakeDevice* device;
+  std::unique_ptr<KernelLink> link;
+  std::unique_ptr<LedChannel> channel;
+};
+
+std::int64_t SmallestGapUs(const std::vector<testing::SeenLed>& seen) {
+  std::int64_t gap = INT64_MAX;
+  for (std::size_t i = 1; i < seen.size(); ++i) gap = std::min(gap, seen[i].atUs - seen[i - 1].atUs);
+  return gap;
+}
+
+TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
+  struct Case {
+    std::int16_t ledDelay;
+    bool bios;
+    std::int64_t gapUs;
+  };
+  for (const Case c : {Case{0, false, 65'000}, Case{5, true, 65'000}, Case{100, false, 100'000}}) {
+    Rig r;
+    r.channel->LedDelay = c.ledDelay;
+    r.channel->UseBiosLeds = c.bios;
+    TransferThrottleImage(*r.channel, r.helpers, testing::ThrottleImageOf(124), 124);
+    EXPECT_GE(SmallestGapUs(r.device->seen), c.gapUs) << c.ledDelay;
+    EXPECT_EQ(r.device->merging.merged, 0) << c.ledDelay;
+    ASSERT_EQ(r.device->controller.receptions().size(), 1u);
+    EXPECT_TRUE(r.device->controller.receptions()[0].ok()) << r.device->controller.receptions()[0].fault;
+    EXPECT_EQ(r.device->writes, r.device->writesWhileGrabbed) << "grabbed while writing";
+    EXPECT_FALSE(r.device->grabbed) << "released after the transfer";
+    ASSERT_EQ(r.device->restoredAtUs.size(), 1u);
+    EXPECT_GE(r.device->restoredAtUs[0] - r.device->seen.back().atUs, c.gapUs);
+  }
+}
+
+TEST(KernelLink, LeadInStateWhenTheFirstStateIsAlreadyLit) {
+  Rig r(7);  // all three LEDs on, as the first state of the start byte
+  TransferStickImage(*r.channel, r.helpers, testing::StickImageOf(98));
+  ASSERT_GE(r.device->seen.size(), 2u);
+  EXPECT_EQ(r.device->seen[0].state, 3) << "the other Caps Lock phase first";
+  EXPECT_EQ(r.device->seen[1].state, 7);
+}
+
+TEST(KernelLink, DeviceFailingMidTransferEndsWithAClearErrorAndRestores) {
+  Rig r;
+  r.device->failAfter = 40;
+  try {
+    TransferThrottleImage(*r.channel, r.helpers, testing::ThrottleImageOf(124), 124);
+    FAIL() << "the failure must reach the caller";
+  } catch (const LinkError& e) {
+    EXPECT_STREQ(e.what(), "fake device gone");
+  }
+  EXPECT_FALSE(r.device->grabbed);
+  EXPECT_EQ(r.device->restoredAtUs.size(), 1u);
+}
+
+// A clock whose sleep is interrupted once time passes a given moment, as Ctrl-C does.
+class InterruptingClock : public console::VirtualClock {
+ public:
+  void SleepUntilUs(std::int64_t deadlineUs) override {
+    if (deadlineUs > interruptAtUs) throw console::Interrupted(2);
+    VirtualClock::SleepUntilUs(deadlineUs);
+  }
+  std::int64_t interruptAtUs = console::kForever;
+};
+
+TEST(KernelLink, InterruptedTransferStillRestoresTheLeds) {
+  InterruptingClock clock;
+  console::ScriptedKeys keys(clock);
+  auto d = std::make_unique<FakeDevice>(clock, 2);
+  FakeDevice* device = d.get();
+  {
+    KernelLink link(std::move(d), clock, keys);
+    auto channel = link.NewChannel(Controller::Stick);
+    console::Screen screen;
+    console::ToneRecorder tone(clock);
+    console::Console con{screen, keys, clock, tone};
+    config::ToolConfig cfg;
+    console::ConsoleHelpers helpers(con, cfg);
+    clock.interruptAtUs = 2'000'000;
+    EXPECT_THROW(TransferStickImage(*channel, helpers, testing::StickImageOf(98)), console::Interrupted);
+    EXPECT_FALSE(device->grabbed);
+    ASSERT_EQ(device->restoredAtUs.size(), 1u);
+    EXPECT_EQ(device->Save().leds, 2);
+  }
+}
+
+TEST(EvdevLeds, BitOrderOfTheKernelToTheSetLedsByte) {
+  struct Case {
+    unsigned evdev;
+    std::uint8_t state;
+  };
+  const Case cases[] = {{1u << LED_NUML, 2}, {1u << LED_CAPSL, 4}, {1u << LED_SCROLLL, 1}, {7, 7}, {0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(LedStateFromEvdevBits(c.evdev), c.state) << c.evdev;
+}
+
+TEST(EvdevLeds, WritesOnlyChangedBitsCapsLockLastThenSyn) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EvdevLeds leds(fds[1], "pipe");
+  leds.ShowLeds(7, LedPath::Kbc);
+  leds.ShowLeds(3, LedPath::Bios);
+  input_event ev[6];
+  ASSERT_EQ(read(fds[0], ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
+  const int expected[6][3] = {{EV_LED, LED_SCROLLL, 1}, {EV_LED, LED_NUML, 1}, {EV_LED, LED_CAPSL, 1},
+                              {EV_SYN, SYN_REPORT, 0},  {EV_LED, LED_CAPSL, 0}, {EV_SYN, SYN_REPORT, 0}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(ev[i].type, expected[i][0]) << i;
+    EXPECT_EQ(ev[i].code, expected[i][1]) << i;
+    EXPECT_EQ(ev[i].value, expected[i][2]) << i;
+  }
+  close(fds[0]);
+  signal(SIGPIPE, SIG_IGN);
+  EXPECT_THROW(leds.ShowLeds(0, LedPath::Kbc), LinkError) << "a reader that went away";
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p) << text << "\n";
+}
+
+TEST(FindLedKeyboards, ThePs2KeyboardFirstThenOtherLedKeyboards) {
+  const fs::path root = fs::temp_directory_path() / ("link_sysfs_" + std::to_string(getpid()));
+  auto device = [&](const std::string& ev, const std::string& name, const std::string& bus,
+                    const std::string& phys, const std::string& leds) {
+    const fs::path d = root / "class" / ev / "device";
+    WriteFile(d / "name", name);
+    WriteFile(d / "phys", phys);
+    WriteFile(d / "id" / "bustype", bus);
+    WriteFile(d / "capabilities" / "led", leds);
+  };
+  device("event1", "USB Keyboard", "0003", "usb-0000:00:14.0-1/input0", "1f");
+  device("event2", "Power Button", "0019", "PNP0C0C/button/input0", "0");
+  device("event4", "AT Translated Set 2 keyboard", "0011", "isa0060/serio0/input0", "7");
+  device("event5", "Odd keyboard", "0003", "x", "0 7");
+  fs::create_directories(root / "class" / "mouse0");
+  const auto found = FindLedKeyboards((root / "class").string(), "/dev/input");
+  fs::remove_all(root);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].path, "/dev/input/event4");
+  EXPECT_TRUE(found[0].ps2);
+  EXPECT_EQ(found[1].path, "/dev/input/event1");
+  EXPECT_EQ(found[2].path, "/dev/input/event5");
+}
+
+// This machine's /dev/tty0 is a virtual console with no keyboard behind it: the ioctls work
+// and read back, so the console backend is proved for real.
+TEST(ConsoleLeds, SetsReadsBackAndRestoresOnTheRealConsole) {
+  const int fd = open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "/dev/tty0 cannot be opened here";
+  ConsoleLeds console(fd, "/dev/tty0");
+  KernelLedDevice::Saved saved;
+  try {
+    saved = console.Save();
+  } catch (const LinkError& e) {
+    GTEST_SKIP() << e.what();
+  }
+  for (std::uint8_t state : {std::uint8_t{5}, std::uint8_t{2}}) {
+    console.ShowLeds(state, LedPath::Bios);
+    EXPECT_EQ(console.ReadFlags() & 7, state) << "lock flags";
+    console.ShowLeds(state ^ 7, LedPath::Kbc);
+    EXPECT_EQ(console.ReadLeds(), state ^ 7) << "LEDs set directly";
+  }
+  console.Restore(saved);
+  EXPECT_EQ(console.ReadFlags(), saved.flags);
+  EXPECT_EQ(console.ReadLeds(), saved.flags & 7) << "the LEDs follow the lock flags again";
+}
+
+}  // namespace
+}  // namespace ledlink
