@@ -70,8 +70,8 @@ int Main(int argc, char** argv) {
       // Even a failure while ending must not leave the terminal raw or the LEDs switched.
       ending = {platform::kInternalError, std::nullopt};
     }
-    link.reset();  // the LEDs the user had
     session.Restore();
+    link.reset();  // the LEDs the user had; a sim fault is told on the restored terminal
   }
   if (ending.line) std::cerr << *ending.line << '\n';
   return ending.status;
