@@ -14,6 +14,7 @@ inline constexpr int kGroupCodesMax = 64;
 inline constexpr int kLastKeyOffset = 63;
 inline constexpr int kFirstKeyOffset = 8;
 inline constexpr int kDistinctKeysMax = kLastKeyOffset - kFirstKeyOffset + 1;
+static_assert(kDistinctKeysMax <= kGroupCodesMax);
 // Check byte, mode byte, eight group ends and the sixteen rows HU..TG every image holds.
 inline constexpr int kStartEstimate = 26;
 

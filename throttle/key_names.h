@@ -43,7 +43,7 @@ inline constexpr std::array<KeyName, 101> kKeyNameTable{{
 inline constexpr std::string_view kShiftedChars =
     "~!@#$%^&*()_+QWERTYUIOPASDFGHJKLZXCVBNM{}:\"<>?|";
 inline constexpr std::string_view kUnshiftedChars =
-    "`1234567890-=qwertyuiopasdfghjklzxcvbnm[]';,./\\";
+    "`1234567890-=qwertyuiopasdfghjklzxcvbnm[];',./\\";
 static_assert(kShiftedChars.size() == 47 && kUnshiftedChars.size() == 47);
 
 struct KeyLookup {

@@ -46,10 +46,8 @@ void KeySequenceCompiler::AddKeyItem() {
   if (index != kNotKnown) {
     AddToEstimate(1);
   } else {
-    if (keys.GroupCount[group] == kGroupCodesMax) {
-      reporter_.ReportError("More Than 64 Keys With the Same SHF, CTL and ALT");
-      return;
-    }
+    // Six-bit offsets reach 56 keys in all, fewer than one group could hold, so this one
+    // limit also keeps every group inside its code list.
     if (keys.DistinctKeys() == kDistinctKeysMax) {
       reporter_.ReportError("More Than 56 Different Keys Used");
       return;
