@@ -1,5 +1,6 @@
 #include "stick/stick_tool.h"
 
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -7,7 +8,6 @@
 #include "console/interrupt.h"
 #include "console/terminal.h"
 #include "link/link.h"
-#include "link/sim_link.h"
 #include "platform/command_line.h"
 #include "platform/run_error.h"
 #include "stick/run_flow.h"
@@ -16,41 +16,29 @@
 namespace stick {
 namespace {
 
-struct Outcome {
+// What ended the run, decided while the terminal is still ours and told once it is restored.
+struct Ending {
   int status = 0;
-  std::string stderrLine;  // shown once the terminal is back as it was
+  std::string line;  // for stderr; empty: nothing to say
 };
 
-// Declaration order is destruction order in reverse: the tool goes first (its channels
-// belong to the link), then the link (the user's LEDs come back), then the terminal.
-Outcome RunOnTerminal(const platform::CommandLine& cl) {
-  console::TerminalSession session;
-  std::unique_ptr<ledlink::Link> link;
+Ending RunOnTerminal(console::TerminalSession& session, ledlink::Link& link,
+                     const platform::CommandLine& cl) {
+  console::Console con{session.screen(), link.keys(), session.clock(), session.tone()};
+  StickTool tool(con, link, cl);
   try {
-    link = ledlink::Link::Open(cl, session.clock(), session.keys());
-  } catch (const ledlink::LinkError& e) {
-    return {1, e.what()};
-  }
-  console::Console con{session.screen(), link->keys(), session.clock(), session.tone()};
-  StickTool tool(con, *link, cl);
-  Outcome out;
-  try {
-    out.status = tool.Run();
-  } catch (const platform::RunError& e) {
-    // Met before the termination handler was in place (the throttle side reading CV.CFG):
-    // the run-time system's own short report.
-    out = {e.Code(), "Runtime error " + std::to_string(e.Code()) + ": " + e.what()};
+    return {tool.Run(), {}};
   } catch (const console::Interrupted& e) {
-    out.status = console::InterruptExitStatus(e.signal);
+    return {console::InterruptExitStatus(e.signal), {}};
   } catch (const ledlink::LinkError& e) {
-    out = {1, e.what()};
+    return {1, std::string("k7rload: ") + e.what()};
+  } catch (const platform::RunError& e) {
+    // Only the throttle side's CV.CFG is read before the termination handler is in place; the
+    // run-time system's own short report is all there is then.
+    return {e.Code(), "k7rload: Runtime error " + std::to_string(e.Code()) + ": " + e.what()};
   } catch (const std::exception&) {
-    out.status = tool.EndWithRunError(platform::kInternalError);
+    return {tool.EndWithRunError(platform::kInternalError), {}};
   }
-  if (out.stderrLine.empty())
-    if (auto* sim = dynamic_cast<ledlink::SimLink*>(link.get()); sim && !sim->FaultLine().empty())
-      out.stderrLine = "k7rload: simulated controller: " + sim->FaultLine();
-  return out;
 }
 
 }  // namespace
@@ -58,18 +46,34 @@ Outcome RunOnTerminal(const platform::CommandLine& cl) {
 int Main(int argc, char** argv) {
   const auto cl = platform::ParseCommandLine(argc, argv, {"output", "memory"});
   if (cl.Has("compile")) return stick_compiler::CompileOnlyMain(cl, std::cout, std::cerr);
+
   if (auto refusal = console::TerminalSession::Check("k7rload")) {
     std::cerr << *refusal << '\n';
     return 1;
   }
-  Outcome out;
-  try {
-    out = RunOnTerminal(cl);
-  } catch (const console::Interrupted& e) {
-    out.status = console::InterruptExitStatus(e.signal);
+  Ending ending;
+  {
+    console::TerminalSession session;
+    std::unique_ptr<ledlink::Link> link;
+    try {
+      link = ledlink::Link::Open(cl, session.clock(), session.keys());
+    } catch (const ledlink::LinkError& e) {
+      session.Restore();
+      std::cerr << "k7rload: " << e.what() << '\n';
+      return 1;
+    }
+    console::InstallInterruptHandlers();
+    try {
+      ending = RunOnTerminal(session, *link, cl);
+    } catch (...) {
+      // Even a failure while ending must not leave the terminal raw or the LEDs switched.
+      ending = {platform::kInternalError, {}};
+    }
+    session.Restore();
+    link.reset();  // the LEDs the user had; a sim fault is told on the restored terminal
   }
-  if (!out.stderrLine.empty()) std::cerr << out.stderrLine << '\n';
-  return out.status;
+  if (!ending.line.empty()) std::cerr << ending.line << '\n';
+  return ending.status;
 }
 
 }  // namespace stick
