@@ -45,8 +45,8 @@ class TerminalSession {
   Screen& screen();
   Tone& tone();
 
-  // Idempotent: tone off, screen mode left, cursor visible, termios as found. Nothing drawn
-  // after it; keys still read (in the restored mode).
+  // Idempotent: tone off, screen mode left, cursor visible, termios as found. Nothing is
+  // drawn after it, so a message for stderr can follow.
   void Restore();
 
   struct Parts;

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
