@@ -22,7 +22,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 read -r -a all_targets <<<"$(tr '\n' ' ' <"$build/fuzz_targets.txt")"
 targets=("${all_targets[@]}")
 [ -n "${FUZZ_TARGETS:-}" ] && read -r -a targets <<<"$FUZZ_TARGETS"
-ninja -C "$build" -j "$(nproc)" "${targets[@]}"
+ninja -C "$build" -j "$(nproc)" "${targets[@]}" >"$build/ninja.log" 2>&1 || { cat "$build/ninja.log"; exit 1; }
 
 work="$root/$build/fuzz-run"
 rm -rf "$work/findings" "$work/logs" "$work/generated" "$work/tmp"

@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLOADERS_WERROR=ON -DLOADERS_SANITIZE=ON -DLOADERS_BENCH=OFF >/dev/null
-ninja -C "$build" -j "$jobs"
+ninja -C "$build" -j "$jobs" >"$build/ninja.log" 2>&1 || { cat "$build/ninja.log"; exit 1; }
 
 logs="$PWD/$build/sanitizer-logs"
 rm -rf "$logs"
