@@ -11,8 +11,10 @@ namespace {
 // keyboard controller costs no clock reads and a silent one still ends on virtual time too.
 constexpr int kFreePolls = 1000;
 constexpr std::int64_t kBackOffUs = 1000;
-// A wait that starts at most this late still runs from the previous deadline.
-constexpr std::int64_t kLatenessAbsorbedUs = 2000;
+// A wait that starts at most this late still runs from the previous deadline: a loaded machine
+// wakes a sleeper tens of milliseconds late now and then. Anything later is a pause of its own
+// (a key wait between transfers) and the time line starts afresh.
+constexpr std::int64_t kLatenessAbsorbedUs = 100'000;
 
 constexpr std::uint8_t kBiosAllLocks = 0x70;
 

@@ -1,0 +1,95 @@
+// Wall time of whole transfers over the simulated link on the real monotonic clock, beside
+// their floor: the sum of the waits a transfer must make (50 ms before the start byte, 10 ms
+// after every even-indexed image byte, LedDelay before every LED write).
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "config/tool_config.h"
+#include "console/real_clock.h"
+#include "console/screen.h"
+#include "link/link.h"
+#include "link/sim_link.h"
+#include "link/link_test_support.h"
+#include "link/transfer.h"
+
+namespace {
+
+class NoKeys : public console::KeySource {
+ public:
+  explicit NoKeys(console::Clock& clock) : clock_(clock) {}
+  bool Pending() override { return false; }
+  bool WaitPendingUntil(std::int64_t deadlineUs) override {
+    if (deadlineUs != console::kForever) clock_.SleepUntilUs(deadlineUs);
+    return false;
+  }
+  int Read() override { return 0; }
+
+ private:
+  console::Clock& clock_;
+};
+
+class SilentTone : public console::Tone {
+ public:
+  void On(int) override {}
+  void Off() override {}
+};
+
+struct Result {
+  double wallMs;
+  double floorMs;
+  bool ok;
+};
+
+template <typename Send>
+Result Run(ledlink::Controller which, std::int16_t ledDelay, bool bios, int imageBytes, Send send) {
+  console::MonotonicClock clock;
+  NoKeys keys(clock);
+  SilentTone tone;
+  console::Screen screen;
+  console::Console con{screen, keys, clock, tone};
+  config::ToolConfig cfg;
+  console::ConsoleHelpers helpers(con, cfg);
+  ledlink::SimOptions options;
+  options.answer = console::kBackspace;  // a 256-byte throttle takes the 253-byte image
+  ledlink::SimLink sim(clock, keys, options);
+  auto channel = sim.NewChannel(which);
+  channel->LedDelay = ledDelay;
+  channel->UseBiosLeds = bios;
+  const double floorMs = 50.0 + 10.0 * ((imageBytes + 1) / 2) + 4.0 * (imageBytes + 1) * ledDelay +
+                         (bios ? 10.0 : 0.0);
+  const auto start = std::chrono::steady_clock::now();
+  send(*channel, helpers);
+  const auto end = std::chrono::steady_clock::now();
+  const double wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+  return {wallMs, floorMs, sim.LastReception(which).ok()};
+}
+
+}  // namespace
+
+int main() {
+  const auto stickImage = ledlink::testing::StickImageOf(1000);
+  const auto throttleImage = ledlink::testing::ThrottleImageOf(252);
+  std::printf("%-26s %8s %10s %10s %8s %s\n", "transfer", "LedDelay", "wall ms", "floor ms", "over %",
+              "received");
+  bool allWithin = true;
+  for (bool bios : {false, true}) {
+    for (std::int16_t delay : {std::int16_t{0}, std::int16_t{5}}) {
+      const Result s = Run(ledlink::Controller::Stick, delay, bios, 1000, [&](auto& ch, auto& h) {
+        ledlink::TransferStickImage(ch, h, stickImage);
+      });
+      const Result t = Run(ledlink::Controller::Throttle, delay, bios, 253, [&](auto& ch, auto& h) {
+        ledlink::TransferThrottleImage(ch, h, throttleImage, 252);
+      });
+      for (const auto& [name, r] : {std::pair{bios ? "stick 1000 bytes, bios" : "stick 1000 bytes, kbc", s},
+                                    std::pair{bios ? "throttle 253 bytes, bios" : "throttle 253 bytes, kbc", t}}) {
+        const double over = 100.0 * (r.wallMs - r.floorMs) / r.floorMs;
+        allWithin = allWithin && over < 1.0 && r.ok;
+        std::printf("%-26s %8d %10.1f %10.1f %8.3f %s\n", name, delay, r.wallMs, r.floorMs, over,
+                    r.ok ? "ok" : "FAULT");
+      }
+    }
+  }
+  std::printf("%s\n", allWithin ? "all within 1% of the floor" : "NOT all within 1% of the floor");
+  return allWithin ? 0 : 1;
+}
