@@ -409,6 +409,22 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
   EXPECT_EQ(full.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT"}));
 }
 
+// CV.CFG is read for the throttle side before the termination handler is in place: its error
+// leaves the run as it is, for main to report the way the run-time system did.
+TEST(StickRun, ConfigurationErrorBeforeTheHandlerPassesThrough) {
+  StickRunFixture r;
+  r.Source("BTN S1 a\r\n");
+  std::filesystem::create_directory(r.dir.Path("cv.cfg"));
+  try {
+    r.Go({"JET1"});
+    ADD_FAILURE() << "the run went on without its configuration";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.Code(), platform::kAccessDenied);
+  }
+  EXPECT_FALSE(r.t.screen.Touched());
+  EXPECT_FALSE(r.dir.Exists("K7RLOAD.DAT"));
+}
+
 TEST(StickRun, FullDiskWhileTheThrottleRecordIsWrittenKeepsTheOldOne) {
   const std::string record = "BOMBER.ADV\r\n2162688\r\nDA\r\n";
   const std::string stickRecord =
