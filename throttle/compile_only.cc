@@ -1,7 +1,9 @@
 #include "throttle/compile_only.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <fstream>
 #include <string>
 
 #include "console/error_reporter.h"
@@ -27,11 +29,20 @@ class NoKeys : public console::KeySource {
 constexpr int kCompileFailed = 1;
 
 void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) platform::ThrowFileError(errno, "create " + path, true);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) platform::ThrowFileError(errno ? errno : EIO, "write " + path, true);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) platform::ThrowFileError(errno, "create " + path, true);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      platform::ThrowFileError(e, "write " + path, true);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) platform::ThrowFileError(errno, "close " + path, true);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "throttle/compile_only.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <sstream>
+
+#include "platform/short_string.h"
+#include "throttle/compiler_test_support.h"
+
+namespace throttle {
+namespace {
+
+using testing::ScratchDir;
+
+const char* kExample = "GAME 1 20\r\nBTN W1 a\r\nTHR 2 3 b c d e f g\r\nEOF\r\n";
+const std::vector<std::uint8_t> kExampleImage = {
+    0x86, 0x04, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x1C, 0x32, 0x21, 0x23, 0x24,
+    0x2B, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x08, 0x01, 0x01, 0x01,
+    0x01, 0x01, 0x01, 0x04, 0x02, 0x03, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0xC8, 0xC8};
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+RunResult CompileOnly(std::vector<std::string> args) {
+  std::vector<const char*> argv{"svqload"};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  const auto cl = platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(),
+                                             {"output", "memory"});
+  std::ostringstream out, err;
+  const int status = CompileOnlyMain(cl, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(ThrottleCompileOnly, WritesTheImageAndReportsTheBytesUsed) {
+  ScratchDir dir;
+  dir.Write("Jet1.Adv", kExample);
+  const std::string out = dir.path() + "/jet1.bin";
+  const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "JET1.ADV Used 47 of 128 Available Bytes\n");
+  EXPECT_EQ(r.err, "");
+  auto expected = kExampleImage;
+  expected.resize(125, 0);
+  EXPECT_EQ(ReadBytes(out), expected);
+}
+
+TEST(ThrottleCompileOnly, TheLargeMemoryWritesTwoHundredFiftyThreeBytes) {
+  ScratchDir dir;
+  dir.Write("jet1.adv", kExample);
+  const std::string out = dir.path() + "/big.bin";
+  const auto r = CompileOnly({"--memory=256", dir.path() + "/JET1.ADV", "--output", out, "--compile"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "JET1.ADV Used 47 of 256 Available Bytes\n");
+  const auto bytes = ReadBytes(out);
+  ASSERT_EQ(bytes.size(), 253u);
+  EXPECT_EQ(bytes[0], 0x86);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 1, bytes.begin() + 44),
+            std::vector<std::uint8_t>(kExampleImage.begin() + 1, kExampleImage.end()));
+  EXPECT_EQ(std::accumulate(bytes.begin() + 44, bytes.end(), 0), 0);
+}
+
+TEST(ThrottleCompileOnly, ErrorsGoToStandardErrorWithTheirStatus) {
+  ScratchDir dir;
+  dir.Write("e12.adv", "GAME 1 20\nTHR 2 3 a b\n");
+  dir.Write("noname.", "GAME 0 20\nNOT A STATEMENT");
+  std::filesystem::create_directory(dir.path() + "/folder.adv");
+  const std::string out = dir.path() + "/never.bin";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--compile", dir.path() + "/e12", "--output", out}, 1,
+       "ERROR at line 2: Error In Throttle Control Characters\n"},
+      {{"--compile", dir.path() + "/NONAME."}, 1,
+       "ERROR at line 2: GAME, MDEF, RKR, BTN, or THR Expected\n"},
+      {{"--compile", dir.path() + "/nope", "--output", out}, 1,
+       "ERROR: Can't Find " + platform::UpperCase(dir.path()) + "/NOPE.ADV\n"},
+      {{"--compile"}, 1, "ERROR: No .ADV File Specified\n"},
+      {{"--compile", dir.path() + "/folder"}, 5,
+       "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {{"--compile", dir.path() + "/e12", "--memory", "512"}, 1,
+       "svqload: --memory must be 128 or 256\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "no file");
+    const auto r = CompileOnly(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(out)) << "nothing is written after an error";
+}
+
+TEST(ThrottleCompileOnly, AnOutputThatCannotBeWrittenEndsWithItsFileError) {
+  ScratchDir dir;
+  dir.Write("jet1.adv", kExample);
+  std::filesystem::create_directory(dir.path() + "/out");
+  const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", dir.path() + "/out"});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
+}
+
+// The real program, found through the build directory ctest names.
+TEST(ThrottleCompileOnly, TheProgramCompilesFromItsWorkingDirectory) {
+  const char* build = std::getenv("LOADERS_BUILD_DIR");
+  if (!build) GTEST_SKIP() << "LOADERS_BUILD_DIR is not set";
+  const std::string program = std::string(build) + "/throttle/svqload";
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+
+  ScratchDir dir;
+  dir.Write("JET1.adv", kExample);
+  dir.Write("g0.ADV", "GAME 0 20\nEOF\n");
+  dir.Write("bad.adv", "GAME 1 20\nBTN W1 /A a\n");
+  auto run = [&](const std::string& args) {
+    const std::string cmd = "cd '" + dir.path() + "' && '" + program + "' " + args +
+                            " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(cmd.c_str());
+    std::ifstream o(dir.path() + "/stdout.txt"), e(dir.path() + "/stderr.txt");
+    std::stringstream os, es;
+    os << o.rdbuf();
+    es << e.rdbuf();
+    return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, os.str(), es.str()};
+  };
+
+  auto r = run("--compile jet1 --memory 128 --output jet1.bin");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "JET1.ADV Used 47 of 128 Available Bytes\n");
+  auto expected = kExampleImage;
+  expected.resize(125, 0);
+  EXPECT_EQ(ReadBytes(dir.path() + "/jet1.bin"), expected);
+
+  r = run("g0 --output g0.bin --compile --memory 256");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "G0.ADV Used 30 of 256 Available Bytes\n");
+  const auto g0 = ReadBytes(dir.path() + "/g0.bin");
+  ASSERT_EQ(g0.size(), 253u);
+  EXPECT_EQ(g0[0], 0x54);
+
+  r = run("--compile bad.adv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR at line 2: /A Only Works With UB, LB, and MB\n");
+}
+
+}  // namespace
+}  // namespace throttle
