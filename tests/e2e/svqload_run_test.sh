@@ -55,6 +55,7 @@ expect_at first 5 12 \
   "   release it. It may take several seconds to clear the ZRK buffer."
 tl_wait_text first "FILE TRANSFER IN PROGRESS" 10
 tl_wait_text first "DOWNLOAD COMPLETE" 20
+sleep 0.3  # the result box drops keys typed before it stands
 expect_at first 5 22 \
   "3. Transfer is complete. Pull the throttle all the way back, place the"
 expect_at first 33 14 "DOWNLOAD COMPLETE"
@@ -93,6 +94,7 @@ tl_start big 80 25 "'$SVQ' CARRIER --link=sim --sim-answer=backspace --sim-out='
 tl_wait_text big "1. To enter Download Mode"
 tl_keys big Enter
 tl_wait_text big "DOWNLOAD COMPLETE" 30
+sleep 0.3  # the result box drops keys typed before it stands
 used="$("$SVQ" --compile CARRIER.ADV --memory 256 --output "$TL_DIR/carrier-256.bin" | sed 's/^CARRIER.ADV Used \([0-9]*\) .*/\1/')"
 expect_centred big 15 "CARRIER.ADV Used $used of 256 Available Bytes"
 tl_keys big Enter
@@ -112,6 +114,7 @@ expect_at small 13 16 "The following has been reported by the Sarvek Compiler:"
 expect_centred small 17 "ERROR: Out of Memory at Line 21"
 expect_centred small 19 "The File CARRIER.ADV Can Not Be Transferred to the Sarvek"
 tl_wait_text small "COMPILE/LOAD ERROR" 10
+sleep 0.3  # the result box drops keys typed before it stands
 expect_at small 5 22 \
   "3. File Not Transferred. Pull the throttle all the way back, place the"
 expect_centred small 15 "CARRIER.ADV Has Not Been Downloaded to the Sarvek"
@@ -124,6 +127,7 @@ tl_expect_eq "out of memory: nothing sent" "$([ -e small.bin ] && echo sent || e
 mkdir empty
 TL_CWD="$TL_DIR/empty" tl_start noname 80 25 "'$SVQ' --link=sim"
 tl_wait_text noname "COMPILE/LOAD ERROR"
+sleep 0.3  # the result box drops keys typed before it stands
 expect_centred noname 15 "ERROR: No .ADV File Specified"
 expect_at noname 5 8 "  "
 tl_expect_eq "no name: no bell" "$(tl_bell_rung noname)" 0
@@ -133,6 +137,7 @@ tl_expect_eq "no name: no record" "$(ls empty)" ""
 
 TL_CWD="$TL_DIR/empty" tl_start missing 80 25 "'$SVQ' jet9 --link=sim"
 tl_wait_text missing "COMPILE/LOAD ERROR"
+sleep 0.3  # the result box drops keys typed before it stands
 expect_centred missing 15 "ERROR: Can't Find JET9.ADV"
 tl_keys missing Enter
 tl_expect_eq "missing file: status" "$(tl_wait_exit missing)" 0
