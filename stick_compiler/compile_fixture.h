@@ -124,7 +124,7 @@ struct Compiled {
   std::optional<Bytes> Button(int block) const { return layout.button[block]; }
 };
 
-struct Setup {
+struct CompileSetup {
   std::map<std::string, std::string> files;  // further files, macro files among them
   std::string config;                        // CV.CFG text, if any
   std::string sourceName = "PROG.K7R";       // DOS name given to the compiler
@@ -132,19 +132,19 @@ struct Setup {
   bool keyWaiting = false;
 };
 
-inline Setup WithConfig(const std::string& cvCfg) {
-  Setup s;
+inline CompileSetup WithConfig(const std::string& cvCfg) {
+  CompileSetup s;
   s.config = cvCfg;
   return s;
 }
 
-inline Setup WithFiles(std::map<std::string, std::string> files) {
-  Setup s;
+inline CompileSetup WithFiles(std::map<std::string, std::string> files) {
+  CompileSetup s;
   s.files = std::move(files);
   return s;
 }
 
-inline Compiled Compile(const std::string& source, const Setup& setup = {}) {
+inline Compiled Compile(const std::string& source, const CompileSetup& setup = {}) {
   TempDir dir;
   dir.Write(setup.sourceFile, source);
   for (const auto& [name, text] : setup.files) dir.Write(name, text);
