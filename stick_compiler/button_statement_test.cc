@@ -97,7 +97,7 @@ TEST(ButtonTest, ToggleLimits) {
             "ERROR at line 9: Too Many Multiple Toggles");
 
   std::string states = "BTN S5";
-  for (int line = 0; line < 8; ++line) states += "\n" + Repeat("/T a", 8);
+  for (int line = 0; line < 8; ++line) states.append("\n").append(Repeat("/T a", 8));
   const auto sixtyFour = Compile(states);
   ASSERT_EQ(sixtyFour.error, "");
   EXPECT_EQ(sixtyFour.Button(26)->size(), 3u + 64u);

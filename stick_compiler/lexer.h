@@ -17,7 +17,7 @@ class Lexer {
  public:
   // A physical line that keeps expanding macros this often names a macro inside its own
   // text: no program without such a loop comes near it.
-  static constexpr long kMaxExpansionsPerLine = 1'000'000;
+  static constexpr long kMaxExpansionsPerLine = 100'000;
 
   Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
         console::ErrorReporter& reporter, console::KeySource& keys);

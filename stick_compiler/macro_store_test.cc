@@ -99,7 +99,7 @@ TEST(MacroTest, TextOf80CharactersFits) {
 TEST(MacroTest, TableHolds600Definitions) {
   auto defs = [](int from, int count) {
     std::string s;
-    for (int i = from; i < from + count; ++i) s += "M" + std::to_string(i) + "=a\n";
+    for (int i = from; i < from + count; ++i) s.append("M").append(std::to_string(i)).append("=a\n");
     return s;
   };
   const auto full = Compile("MDEF A\nMDEF B\nBTN S1 M599",
