@@ -10,10 +10,10 @@
 namespace throttle {
 namespace {
 
-using testing::FullDisk;
-using testing::ScratchDir;
-using testing::ScreenHistory;
-using testing::ShowsAt;
+using flow_testing::FullDisk;
+using flow_testing::ScratchDir;
+using flow_testing::ScreenHistory;
+using flow_testing::ShowsAt;
 
 constexpr std::time_t kSaved = 1700000000;  // a Tuesday in November 2023
 const std::string kSavedStamp = std::to_string(platform::PackDosStamp(kSaved));

@@ -9,9 +9,9 @@
 namespace throttle {
 namespace {
 
-using testing::ScratchDir;
-using testing::ScreenHistory;
-using testing::ShowsAt;
+using flow_testing::ScratchDir;
+using flow_testing::ScreenHistory;
+using flow_testing::ShowsAt;
 
 class Screens : public ::testing::Test {
  protected:

@@ -16,10 +16,10 @@
 namespace throttle {
 namespace {
 
-using testing::FullDisk;
-using testing::ScratchDir;
-using testing::ScreenHistory;
-using testing::ShowsAt;
+using flow_testing::FullDisk;
+using flow_testing::ScratchDir;
+using flow_testing::ScreenHistory;
+using flow_testing::ShowsAt;
 
 constexpr std::time_t kSaved = 1700000000;
 const std::string kSavedStamp = std::to_string(platform::PackDosStamp(kSaved));
@@ -384,6 +384,15 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
 
   std::filesystem::create_directory(dir.Path("FOLDER.ADV"));
   EXPECT_EQ(Run({"FOLDER.ADV"}), platform::kAccessDenied);
+
+  // CV.CFG is read before the termination handler is in place: its error leaves the run.
+  std::filesystem::create_directory(dir.Path("CV.CFG"));
+  try {
+    Run({"JET1"});
+    ADD_FAILURE() << "an unreadable CV.CFG went unnoticed";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.Code(), platform::kAccessDenied);
+  }
 }
 
 TEST_F(SvqRun, AFileErrorWhileCompilingCarriesTheLineNumber) {

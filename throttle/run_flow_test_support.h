@@ -19,7 +19,7 @@
 #include "console/ports.h"
 #include "console/screen.h"
 
-namespace throttle::testing {
+namespace throttle::flow_testing {
 
 class ScratchDir {
  public:
@@ -133,4 +133,4 @@ class FullDisk {
   sighandler_t oldHandler_;
 };
 
-}  // namespace throttle::testing
+}  // namespace throttle::flow_testing
