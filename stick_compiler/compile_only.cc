@@ -32,6 +32,7 @@ constexpr int kOutOfHeap = 203;
 
 void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT) throw platform::RunError(platform::kPathNotFound, "create " + path);
   if (fd < 0) platform::ThrowFileError(errno, "create " + path, true);
   std::size_t done = 0;
   while (done < bytes.size()) {
