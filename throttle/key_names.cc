@@ -25,6 +25,38 @@ constexpr bool EveryPlainCharIsAKey() {
 }
 static_assert(EveryPlainCharIsAKey());
 
+// For names of two or more characters: the entries starting with each character, chained in
+// table order, so a lookup compares only a handful of names.
+struct NameChains {
+  std::array<int, 256> first{};
+  std::array<int, kKeyNameTable.size()> next{};
+};
+constexpr NameChains kNameChains = [] {
+  NameChains c;
+  for (int& v : c.first) v = -1;
+  for (int& v : c.next) v = -1;
+  std::array<int, 256> last{};
+  for (int& v : last) v = -1;
+  for (int i = 0; i < static_cast<int>(kKeyNameTable.size()); ++i) {
+    const auto name = kKeyNameTable[static_cast<std::size_t>(i)].name;
+    if (name.size() < 2) continue;
+    const auto ch = static_cast<unsigned char>(name[0]);
+    if (last[ch] < 0) {
+      c.first[ch] = i;
+    } else {
+      c.next[static_cast<std::size_t>(last[ch])] = i;
+    }
+    last[ch] = i;
+  }
+  return c;
+}();
+constexpr std::size_t kLongestName = 6;
+static_assert([] {
+  for (const auto& k : kKeyNameTable)
+    if (k.name.size() > kLongestName) return false;
+  return true;
+}());
+
 bool EqualUpper(std::string_view word, std::string_view upperName) {
   if (word.size() != upperName.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
@@ -48,7 +80,10 @@ std::optional<KeyLookup> LookUpKey(std::string_view word) {
     k.code = static_cast<std::uint8_t>(code);
     return k;
   }
-  for (const auto& entry : kKeyNameTable) {
+  if (word.empty() || word.size() > kLongestName) return std::nullopt;
+  for (int i = kNameChains.first[static_cast<unsigned char>(Upper(word[0]))]; i >= 0;
+       i = kNameChains.next[static_cast<std::size_t>(i)]) {
+    const auto& entry = kKeyNameTable[static_cast<std::size_t>(i)];
     if (EqualUpper(word, entry.name)) {
       k.code = entry.code;
       return k;
