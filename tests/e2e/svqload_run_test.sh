@@ -185,7 +185,7 @@ mkdir cfgdir && cp JET1.ADV cfgdir/ && mkdir cfgdir/CV.CFG
 TL_CWD="$TL_DIR/cfgdir" tl_start badcfg 80 25 "'$SVQ' JET1 --link=sim 2> '$TL_DIR/badcfg.err'"
 tl_expect_eq "unreadable CV.CFG: status" "$(tl_wait_exit badcfg)" 5
 tl_expect_restored badcfg
-tl_expect_eq "unreadable CV.CFG: one line" "$(wc -l < badcfg.err) $(cut -c1-26 badcfg.err)" \
+tl_expect_eq "unreadable CV.CFG: one line" "$(wc -l < badcfg.err) $(cut -c1-25 badcfg.err)" \
   "1 svqload: Runtime error 5:"
 
 tl_finish
