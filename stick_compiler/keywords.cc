@@ -48,6 +48,13 @@ KeywordIndex::KeywordIndex() {
   }
 }
 
+std::uint8_t KeywordIndex::ParmOf(const std::string& upperWord) const {
+  if (auto it = parmCache_.find(upperWord); it != parmCache_.end()) return it->second;
+  const std::uint8_t id = config::ParmID(upperWord);
+  if (parmCache_.size() < kParmCacheMax) parmCache_.emplace(upperWord, id);
+  return id;
+}
+
 int KeywordIndex::KeywordID(const std::string& word, std::uint8_t& currentParmID) const {
   const std::string upper = platform::UpperCase(word);
   int id = 0;
@@ -57,7 +64,7 @@ int KeywordIndex::KeywordID(const std::string& word, std::uint8_t& currentParmID
     id = it->second;
   }
   if (id > 0) return id;
-  currentParmID = MayBeParm(upper) ? config::ParmID(upper) : 0;
+  currentParmID = MayBeParm(upper) ? ParmOf(upper) : 0;
   return currentParmID > 0 ? kw::kIsParm : 0;
 }
 

@@ -95,7 +95,13 @@ class KeywordIndex {
   int KeywordID(const std::string& word, std::uint8_t& currentParmID) const;
 
  private:
+  // Remembered answers of the value table's text search, for the words sources repeat
+  // (macro names above all); bounded so that a file of random words cannot grow it.
+  static constexpr std::size_t kParmCacheMax = 4096;
+  std::uint8_t ParmOf(const std::string& upperWord) const;
+
   std::unordered_map<std::string, int> byWord_;
+  mutable std::unordered_map<std::string, std::uint8_t> parmCache_;
 };
 
 }  // namespace stick_compiler

@@ -1,0 +1,74 @@
+// Compile speed on large valid sources that use 600 macros; prints bytes per second for two
+// sizes, so the cost per byte can be compared.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/tool_config.h"
+#include "console/error_reporter.h"
+#include "console/ports.h"
+#include "stick_compiler/stick_compiler.h"
+
+namespace {
+
+class NoKeys : public console::KeySource {
+ public:
+  bool Pending() override { return false; }
+  bool WaitPendingUntil(std::int64_t) override { return false; }
+  int Read() override { return 0; }
+};
+
+const char* const kButtons[] = {"S1", "S2", "S3", "S4", "S5", "S6", "TG1", "TG2",
+                                "H1U", "H1D", "H2L", "A1", "A12", "T3", "T16", "H4UR"};
+const char* const kMacroTexts[] = {"CTL f", "a /R b", "{ SHF x y }", "RPT (3) ESC",
+                                   "DLY (20) F1", "ALT TAB"};
+
+// A source of about `bytes` bytes in `dir`, with its macro file beside it.
+std::size_t WriteSource(const std::filesystem::path& dir, std::size_t bytes) {
+  std::ofstream macros(dir / "FLIGHT.M7R");
+  for (int i = 0; i < 600; ++i)
+    macros << "KEY" << i << " = " << kMacroTexts[i % 6] << "   REM macro " << i << "\r\n";
+  std::ofstream src(dir / "BIG.K7R", std::ios::binary);
+  src << "MDEF FLIGHT\r\nRATE 100\r\nUSE HBX\r\n";
+  std::size_t written = 0;
+  for (int line = 0; written < bytes; ++line) {
+    std::string s = std::string("BTN ") + kButtons[line % 16] + " /T KEY" +
+                    std::to_string(line % 600) + " /T KEY" + std::to_string((line * 7) % 600) +
+                    " q  REM toggle " + std::to_string(line) + "\r\n";
+    if (line % 10 == 0) s += "JSX 1 10 a b c\r\nTHR 2 1 2 KEY5 x y\r\n";
+    src << s;
+    written += s.size();
+  }
+  return written;
+}
+
+void BM_CompileLargeSource(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "stick_compile_bench";
+  std::filesystem::create_directories(dir);
+  const std::size_t bytes = WriteSource(dir, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    console::ErrorReporter reporter(console::ErrorReporter::Keep::First);
+    NoKeys keys;
+    config::ToolConfig cfg;
+    stick_compiler::StickCompiler compiler(reporter, keys, cfg, dir.string());
+    reporter.Compiling = true;
+    compiler.FetchNext("BIG.K7R");
+    reporter.Compiling = false;
+    compiler.BuildStickImage();
+    if (reporter.ErrorFlag) {
+      state.SkipWithError(reporter.ResultLine1.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(compiler.Image().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_CompileLargeSource)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
