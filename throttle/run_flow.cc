@@ -35,7 +35,6 @@ void RunFlow::StartUp() {
   reporter_.CompilerErrorShown = false;
   reporter_.Compiling = false;
   reporter_.ResultLine2 = "Press Any Key to Continue";
-  if (!reporter_.LineCount) reporter_.LineCount = [this] { return compiler_.LineCount(); };
   compiler_.ClearMacroStore();
 }
 
