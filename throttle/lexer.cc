@@ -127,8 +127,10 @@ void ThrottleLexer::GetNewToken() {
         if (const std::string* text = macros_.FindMacro(Token.TokenGroup)) ExpandMacro(*text);
       }
     }
-    if (keys_.Pending()) break;
-    if (Token.TokenID != kw::Shf && Token.TokenID != kw::Alt && Token.TokenID != kw::Ctl) break;
+    const bool modifier =
+        Token.TokenID == kw::Shf || Token.TokenID == kw::Alt || Token.TokenID == kw::Ctl;
+    // With a key waiting, a modifier word is delivered as it stands.
+    if (!modifier || keys_.Pending()) break;
   }
   if (Token.TokenID == 0) ClassifyNonKeyword();
 }
