@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# k7rload when its files fail: a source, macro file, CV.CFG or K7RLOAD.DAT that cannot be
+# read, is a directory, is a dangling link or vanishes between the existence check and the
+# open, and a disk that fills up while the record is written. Each run must end with the DOS
+# code of the error, print nothing but what the run-time system prints for CV.CFG, give the
+# terminal back, and leave the record as it was or whole.
+set -u
+BUILD="$(cd "${1:?usage: fault_stick_test.sh BUILD_DIR}" && pwd)"
+FL_TOOL="$BUILD/stick/k7rload"
+EXAMPLES="$(cd "$(dirname "$0")/../../examples" && pwd)"
+[ -x "$FL_TOOL" ] || { echo "missing $FL_TOOL" >&2; exit 1; }
+source "$(dirname "$0")/tmux_lib.sh"
+source "$(dirname "$0")/fault_lib.sh"
+tl_init
+trap 'tl_tmux kill-server 2> /dev/null; fl_unmount_all; tl_cleanup' EXIT
+fl_build_shim
+
+FL_RECORD=K7RLOAD.DAT
+FL_PREVIOUS='PREV.K7R\r\n2162688\r\n'
+FL_MAC_RECORD='^MAC\.K7R\\r\\n[0-9]+\\r\\n$'
+
+# HELO.K7R uses no throttle, so no question stops the run; MAC.K7R loads a macro file.
+fl_new_dir() {
+  local d
+  d="$(mktemp -d "$TL_DIR/case.XXXXXX")"
+  cp "$EXAMPLES/HELO.K7R" "$d/"
+  printf 'MDEF PLANE\r\nBTN S1 FIRE\r\n' > "$d/MAC.K7R"
+  printf 'FIRE=CTL f\r\n' > "$d/PLANE.M7R"
+  printf 'DLBEEP=0\r\n' > "$d/CV.CFG"
+  printf "$FL_PREVIOUS" > "$d/$FL_RECORD"
+  echo "$d"
+}
+
+#       name              source file        kind     status stderr             record
+fl_case src-eacces        HELO   HELO.K7R    eacces   5      -                  previous
+fl_case src-dir           HELO   HELO.K7R    dir      5      -                  previous
+fl_case src-dangling      HELO   HELO.K7R    dangling 2      -                  previous
+fl_case src-vanish        HELO   HELO.K7R    vanish   2      -                  previous
+fl_case cfg-eacces        HELO   CV.CFG      eacces   5      "Runtime error 5"  previous
+fl_case cfg-dir           HELO   CV.CFG      dir      5      "Runtime error 5"  previous
+fl_case cfg-dangling      HELO   CV.CFG      dangling 2      "Runtime error 2"  previous
+fl_case cfg-vanish        HELO   CV.CFG      vanish   2      "Runtime error 2"  previous
+fl_case macro-eacces      MAC    PLANE.M7R   eacces   5      -                  mac
+fl_case macro-dir         MAC    PLANE.M7R   dir      5      -                  mac
+fl_case macro-dangling    MAC    PLANE.M7R   dangling 2      -                  mac
+fl_case macro-vanish      MAC    PLANE.M7R   vanish   2      -                  mac
+fl_case record-eacces     HELO   K7RLOAD.DAT eacces   5      -                  previous
+fl_case record-dir        HELO   K7RLOAD.DAT dir      5      -                  dir
+fl_case record-dangling   HELO   K7RLOAD.DAT dangling 2      -                  dangling
+fl_case record-vanish     HELO   K7RLOAD.DAT vanish   2      -                  gone
+fl_case record-disk-full  HELO   K7RLOAD.DAT enospc   101    -                  previous
+fl_full_disk_case HELO
+
+fl_compile_case compile-macro-eacces MAC PLANE.M7R eacces 5 \
+  "ERROR at line 1: Disk/Directory Full or File is Write-Protected"
+fl_compile_case compile-macro-dangling MAC PLANE.M7R dangling 2 "ERROR at line 1: File Not Found"
+fl_compile_case compile-src-dir HELO HELO.K7R dir 5 \
+  "ERROR at line 0: Disk/Directory Full or File is Write-Protected"
+fl_compile_case compile-src-vanish HELO HELO.K7R vanish 2 "ERROR at line 0: File Not Found"
+
+tl_finish
