@@ -80,7 +80,9 @@ int close(int fd) {
   return real(fd);
 }
 EOF_C
-  cc -shared -fPIC -O1 -o "$FL_SHIM" "$TL_DIR/fault_shim.c" -ldl || tl_fail "cannot build the fault shim"
+  local compiler
+  compiler="$(command -v cc || command -v gcc || command -v clang)" || tl_fail "no C compiler for the fault shim"
+  "$compiler" -shared -fPIC -O1 -o "$FL_SHIM" "$TL_DIR/fault_shim.c" -ldl || tl_fail "cannot build the fault shim"
 }
 
 # fl_run CASE DIR COMMAND: runs COMMAND (shell text; its stderr goes to DIR/stderr) in DIR,
