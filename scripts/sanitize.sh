@@ -31,7 +31,8 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=$leaks:strict_string_checks=1:
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
 
 status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure || status=$?
+# At least four at once: the end-to-end tests mostly wait on real time.
+ctest --test-dir "$build" -j "$(( jobs < 4 ? 4 : jobs ))" --output-on-failure || status=$?
 
 shopt -s nullglob
 reports=("$logs"/*)

@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOADERS_WERROR=ON >/dev/null
 ninja -C build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+# The end-to-end tests mostly wait on real time (tmux, the simulated controller's pace), so even
+# a 2-core machine runs at least four tests at once.
+ctest --test-dir build -j "$(( jobs < 4 ? 4 : jobs ))" --output-on-failure
 
 ./scripts/sanitize.sh
 ./scripts/fuzz.sh
