@@ -1,14 +1,8 @@
 #include "stick/stick_tool.h"
 
-#include <exception>
-#include <iostream>
 #include <memory>
-#include <string>
 
-#include "console/interrupt.h"
-#include "console/terminal.h"
-#include "link/link.h"
-#include "platform/command_line.h"
+#include "link/tool_main.h"
 #include "platform/run_error.h"
 #include "stick/run_flow.h"
 #include "stick_compiler/compile_only.h"
@@ -16,64 +10,26 @@
 namespace stick {
 namespace {
 
-// What ended the run, decided while the terminal is still ours and told once it is restored.
-struct Ending {
-  int status = 0;
-  std::string line;  // for stderr; empty: nothing to say
-};
+class StickRun : public ledlink::ToolRun {
+ public:
+  StickRun(console::Console& con, ledlink::Link& link, const platform::CommandLine& cl)
+      : tool_(con, link, cl) {}
+  int Run() override { return tool_.Run(); }
+  int EndWithInternalError() override { return tool_.EndWithRunError(platform::kInternalError); }
 
-Ending RunOnTerminal(console::TerminalSession& session, ledlink::Link& link,
-                     const platform::CommandLine& cl) {
-  console::Console con{session.screen(), link.keys(), session.clock(), session.tone()};
-  StickTool tool(con, link, cl);
-  try {
-    return {tool.Run(), {}};
-  } catch (const console::Interrupted& e) {
-    return {console::InterruptExitStatus(e.signal), {}};
-  } catch (const ledlink::LinkError& e) {
-    return {1, std::string("k7rload: ") + e.what()};
-  } catch (const platform::RunError& e) {
-    // Only the throttle side's CV.CFG is read before the termination handler is in place; the
-    // run-time system's own short report is all there is then.
-    return {e.Code(), "k7rload: Runtime error " + std::to_string(e.Code()) + ": " + e.what()};
-  } catch (const std::exception&) {
-    return {tool.EndWithRunError(platform::kInternalError), {}};
-  }
-}
+ private:
+  StickTool tool_;
+};
 
 }  // namespace
 
 int Main(int argc, char** argv) {
-  const auto cl = platform::ParseCommandLine(argc, argv, {"output", "memory"});
-  if (cl.Has("compile")) return stick_compiler::CompileOnlyMain(cl, std::cout, std::cerr);
-
-  if (auto refusal = console::TerminalSession::Check("k7rload")) {
-    std::cerr << *refusal << '\n';
-    return 1;
-  }
-  Ending ending;
-  {
-    console::TerminalSession session;
-    std::unique_ptr<ledlink::Link> link;
-    try {
-      link = ledlink::Link::Open(cl, session.clock(), session.keys());
-    } catch (const ledlink::LinkError& e) {
-      session.Restore();
-      std::cerr << "k7rload: " << e.what() << '\n';
-      return 1;
-    }
-    console::InstallInterruptHandlers();
-    try {
-      ending = RunOnTerminal(session, *link, cl);
-    } catch (...) {
-      // Even a failure while ending must not leave the terminal raw or the LEDs switched.
-      ending = {platform::kInternalError, {}};
-    }
-    session.Restore();
-    link.reset();  // the LEDs the user had; a sim fault is told on the restored terminal
-  }
-  if (!ending.line.empty()) std::cerr << ending.line << '\n';
-  return ending.status;
+  return ledlink::ToolMain(
+      argc, argv,
+      {"k7rload", stick_compiler::CompileOnlyMain,
+       [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
+         return std::make_unique<StickRun>(con, link, cl);
+       }});
 }
 
 }  // namespace stick
