@@ -12,7 +12,9 @@ namespace ledlink {
 
 class KeyboardModel : public KeyboardControllerPort, public BiosKeyboardPort {
  public:
-  explicit KeyboardModel(LedSink& sink, std::uint8_t leds = 0) : sink_(sink), leds_(leds), biosLeds_(leds) {}
+  // `leds` are the lock LEDs the keyboard shows at the start; the BIOS flag byte agrees with them.
+  explicit KeyboardModel(LedSink& sink, std::uint8_t leds = 0)
+      : sink_(sink), leds_(leds & 7), biosLeds_(leds & 7), flags_(static_cast<std::uint8_t>((leds & 7) << 4)) {}
 
   // A key pressed now: its scan code waits in the output buffer.
   void PressKey(std::uint8_t scanCode) { out_.push_back({scanCode, false}); }
@@ -54,7 +56,7 @@ class KeyboardModel : public KeyboardControllerPort, public BiosKeyboardPort {
   bool ledByteNext_ = false;
   std::uint8_t leds_;
   std::uint8_t biosLeds_;  // what the BIOS last sent to the keyboard
-  std::uint8_t flags_ = 0;
+  std::uint8_t flags_;
 };
 
 }  // namespace ledlink

@@ -5,9 +5,13 @@
 //   --link=console[:TTY]     the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)
 //   no --link                evdev when a device can be written, else console, else LinkError
 // Sim options: --sim-answer=backspace (the controller's answer at every download prompt;
-// ENTER otherwise), --sim-out=FILE (the image bytes received after the start byte; a second
-// controller of the same run writes FILE.throttle), --sim-trace=FILE (one line per LED write;
-// likewise FILE.throttle for the second controller).
+// ENTER otherwise; none: it never answers and the tool waits for the user's key),
+// --sim-leds=N (the user's lock LEDs, 0-7, bit 0 Scroll, 1 Num, 2 Caps; Num Lock alone when
+// not given: the keyboard starts with them and gets them back after each transfer and when
+// the link goes), --sim-out=FILE (the image bytes received after the start byte; a second
+// controller of the same run writes FILE.throttle), --sim-trace=FILE (one line per LED write,
+// "# restored leds N" after the user's LEDs were put back; likewise FILE.throttle for the
+// second controller).
 #include <memory>
 #include <string>
 

@@ -63,13 +63,24 @@ class OpenedSimLink : public SimLink {
   }
 };
 
+// Num Lock on: what most users have at their keyboard while they run the tools.
+constexpr std::uint8_t kDefaultUserLeds = kNumLock;
+
 SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
   SimOptions o;
   if (auto a = cl.Value("sim-answer")) {
     if (*a == "backspace")
       o.answer = console::kBackspace;
+    else if (*a == "none")
+      o.answer = kNoAnswer;
     else if (*a != "enter")
-      throw LinkError("--sim-answer takes enter or backspace, not \"" + *a + "\".");
+      throw LinkError("--sim-answer takes enter, backspace or none, not \"" + *a + "\".");
+  }
+  o.userLeds = kDefaultUserLeds;
+  if (auto l = cl.Value("sim-leds")) {
+    if (l->size() != 1 || (*l)[0] < '0' || (*l)[0] > '7')
+      throw LinkError("--sim-leds takes a number from 0 to 7, not \"" + *l + "\".");
+    o.userLeds = static_cast<std::uint8_t>((*l)[0] - '0');
   }
   if (auto f = cl.Value("sim-out")) o.outFile = *f;
   if (auto f = cl.Value("sim-trace")) o.traceFile = *f;

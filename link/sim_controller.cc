@@ -33,6 +33,11 @@ void SimController::SeeLeds(std::uint8_t state) {
   Hunt(state);
 }
 
+void SimController::TransferEnds() {
+  receiving_ = false;
+  window_ = {0xFF, 0xFF, 0xFF, 0xFF};
+}
+
 void SimController::Hunt(std::uint8_t state) {
   window_ = {window_[1], window_[2], window_[3], state};
   if (window_ != kStartStates) return;

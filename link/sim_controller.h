@@ -22,6 +22,9 @@ class SimController {
   void SeeLeds(std::uint8_t state);
   // The tool began a transfer; one that never brings a start byte is a fault too.
   void TransferBegins() { ++transfers_; }
+  // The tool ended its transfer: an image still open stays cut short, so the LED states that
+  // follow (the user's LEDs put back) are never read as its bytes.
+  void TransferEnds();
   int transfers() const { return transfers_; }
 
   Controller which() const { return which_; }

@@ -33,6 +33,7 @@ int SimKeys::Read() {
 
 void SimKeys::ControllerAnswerAwaited() {
   terminal_.ControllerAnswerAwaited();
+  if (answer_ == kNoAnswer) return;
   answerAtUs_ = clock_.NowUs() + delayUs_;
 }
 

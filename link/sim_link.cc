@@ -16,7 +16,7 @@ namespace {
 const char* NameOf(Controller c) { return c == Controller::Stick ? "stick" : "throttle"; }
 
 // What the controller sees: every state that reaches the keyboard, written to the trace too.
-class SimEyes : public LedSink, public TransferObserver {
+class SimEyes : public LedSink {
  public:
   SimEyes(console::Clock& clock, SimController& controller, std::ofstream* trace)
       : clock_(clock), controller_(controller), trace_(trace), startUs_(clock.NowUs()) {}
@@ -26,31 +26,94 @@ class SimEyes : public LedSink, public TransferObserver {
       *trace_ << (clock_.NowUs() - startUs_) << (path == LedPath::Kbc ? " kbc " : " bios ")
               << static_cast<int>(state & 7) << '\n';
     controller_.SeeLeds(state);
+    lastPath_ = path;
+    changed_ = true;
   }
-  void TransferBegins() override {
+  void TransferBegins() {
     startUs_ = clock_.NowUs();
     controller_.TransferBegins();
   }
-  void TransferEnds(bool) override {
+  void TransferEnds() {
+    controller_.TransferEnds();
+    Flush();
+  }
+  void Restored(std::uint8_t leds) {
+    changed_ = false;
+    if (trace_ && *trace_) *trace_ << "# restored leds " << static_cast<int>(leds) << '\n';
+    Flush();
+  }
+
+  // Whether a state reached the keyboard since the user's LEDs were last put back.
+  bool changed() const { return changed_; }
+  LedPath lastPath() const { return lastPath_; }
+
+ private:
+  void Flush() {
     if (trace_) trace_->flush();
   }
 
- private:
   console::Clock& clock_;
   SimController& controller_;
   std::ofstream* trace_;
   std::int64_t startUs_;
+  LedPath lastPath_ = LedPath::Kbc;
+  bool changed_ = false;
 };
 
-struct SimChannelParts {
+// The set-LEDs exchange a channel makes, without its waits: the model answers at once.
+void SetThroughController(KeyboardModel& keyboard, std::uint8_t leds) {
+  keyboard.DisableInterrupts();
+  keyboard.WriteData(kSetLedsCommand);
+  keyboard.ReadData();
+  keyboard.WriteData(leds);
+  keyboard.ReadData();
+  keyboard.EnableInterrupts();
+}
+
+// One channel's keyboard and what stands between it and the controller's eyes.
+struct SimChannelParts : public TransferObserver {
   SimChannelParts(console::Clock& clock, SimController& controller, std::ofstream* trace,
                   const SimOptions& options)
-      : eyes(clock, controller, trace),
+      : userLeds(options.userLeds),
+        eyes(clock, controller, trace),
         merging(clock, eyes),
         spacing(clock, options.kernelMerging ? static_cast<LedSink&>(merging) : eyes),
         keyboard(options.kernelSpacing ? static_cast<LedSink&>(spacing)
                  : options.kernelMerging ? static_cast<LedSink&>(merging)
-                                         : static_cast<LedSink&>(eyes)) {}
+                                         : static_cast<LedSink&>(eyes),
+                 userLeds.value_or(0)) {}
+
+  void TransferBegins() override { eyes.TransferBegins(); }
+  void TransferEnds(bool unwinding) override {
+    // A request the kernel model still holds belongs to the transfer that just ended.
+    merging.RunDue(true);
+    eyes.TransferEnds();
+    if (!unwinding) {
+      RestoreUserLeds();
+      return;
+    }
+    try {
+      RestoreUserLeds();
+    } catch (...) {
+      // The error already on its way out is the one that counts.
+    }
+  }
+
+  // The BIOS path gets its flag byte back and brings the LEDs in line itself, as the BIOS
+  // would; the keyboard-controller path (or a BIOS that saw nothing to change while the LEDs
+  // differ) sends the state with a set-LEDs command.
+  void RestoreUserLeds() {
+    if (!userLeds || !eyes.changed()) return;
+    const std::uint8_t leds = *userLeds & 7;
+    const bool bios = eyes.lastPath() == LedPath::Bios;
+    keyboard.WriteFlags(static_cast<std::uint8_t>(leds << 4));
+    if (bios) keyboard.Poll();
+    if (!bios || keyboard.leds() != leds) SetThroughController(keyboard, leds);
+    merging.RunDue(true);
+    eyes.Restored(leds);
+  }
+
+  std::optional<std::uint8_t> userLeds;
   SimEyes eyes;
   AtkbdMergeModel merging;
   SpacedLedSink spacing;
@@ -123,7 +186,17 @@ ControllerSide& SimLink::Impl::SideOf(Controller which) {
 SimLink::SimLink(console::Clock& clock, console::KeySource& terminalKeys, SimOptions options)
     : impl_(std::make_unique<Impl>(clock, terminalKeys, std::move(options))) {}
 
-SimLink::~SimLink() = default;
+// The Link outlives its channels, so this is the last word on the LEDs, also after a signal.
+SimLink::~SimLink() {
+  for (auto& [which, side] : impl_->sides)
+    for (auto& parts : side.channels) {
+      try {
+        parts->RestoreUserLeds();
+      } catch (...) {
+        // A sleeping kernel model refuses after a signal; nothing more can be put back then.
+      }
+    }
+}
 
 console::KeySource& SimLink::keys() { return impl_->keys; }
 
@@ -133,7 +206,7 @@ std::unique_ptr<LedChannel> SimLink::NewChannel(Controller which) {
                                                             side.trace.get(), impl_->options));
   SimChannelParts& parts = *side.channels.back();
   auto channel = std::make_unique<LedChannel>(impl_->clock, parts.keyboard, parts.keyboard);
-  channel->SetTransferObserver(&parts.eyes);
+  channel->SetTransferObserver(&parts);
   return channel;
 }
 

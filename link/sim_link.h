@@ -7,8 +7,7 @@
 //   ... run the flow with sim.keys() and sim.NewChannel(...) ...
 //   EXPECT_TRUE(sim.LastReception(ledlink::Controller::Stick).ok());
 // A fault in what the controller received (broken phase, wrong check byte, too short) is kept
-// in the reception; --sim-out is then not written and the Link reports the fault in Describe()
-// and FaultLine().
+// in the reception; --sim-out is then not written and FaultLine() names the fault. A reception still open when the tool ends its transfer stays cut short.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,11 +15,12 @@
 #include <vector>
 
 #include "link/link.h"
+#include "link/sim_keys.h"
 
 namespace ledlink {
 
 struct SimOptions {
-  int answer = console::kEnter;  // or console::kBackspace
+  int answer = console::kEnter;  // or console::kBackspace, or kNoAnswer (sim_keys.h)
   std::int64_t answerDelayUs = 500'000;
   std::string outFile;    // empty: not written
   std::string traceFile;  // empty: not written
@@ -28,6 +28,13 @@ struct SimOptions {
   // controller and the keyboard, and optionally the kernel backends' spacing in front of it.
   bool kernelMerging = false;
   bool kernelSpacing = false;
+  // The lock LEDs the user had (bit 0 Scroll, 1 Num, 2 Caps Lock). When set, every keyboard
+  // starts with them and the link puts them back as the kernel backends do: when a transfer
+  // ends (also while unwinding) and, if they changed since, when the link goes. Each time the
+  // state goes through the keyboard model by the path the channel last used, and the trace
+  // shows that write and then "# restored leds N". Unset, the keyboard starts dark and nothing
+  // is put back, so a trace holds the transfers' states alone.
+  std::optional<std::uint8_t> userLeds;
 };
 
 // One image as the simulated controller received it.

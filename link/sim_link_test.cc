@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "config/tool_config.h"
+#include "console/interrupt.h"
 #include "console/test_console.h"
 #include "link/link_test_support.h"
 #include "link/transfer.h"
@@ -38,6 +40,21 @@ TEST(SimKeys, AnswerArrivesHalfASecondAfterThePromptAndTerminalKeysStillCome) {
     EXPECT_FALSE(keys.Pending()) << "one press per prompt";
     EXPECT_FALSE(keys.WaitPendingUntil(console::kForever));
   }
+}
+
+TEST(SimKeys, WithNoAnswerOnlyTheUsersKeyEndsThePrompt) {
+  console::TestConsole tc;
+  SimOptions o;
+  o.answer = kNoAnswer;
+  SimLink sim(tc.clock, tc.keys, o);
+  console::KeySource& keys = sim.keys();
+  tc.keys.TypeAt(console::kEnter, 60'000'000);
+  keys.ControllerAnswerAwaited();
+  EXPECT_EQ(tc.keys.controllerAnswersAwaited, 1);
+  EXPECT_FALSE(keys.WaitPendingUntil(59'000'000));
+  EXPECT_EQ(keys.Read(), console::kEnter);
+  EXPECT_EQ(tc.clock.NowUs(), 60'000'000);
+  EXPECT_EQ(tc.keys.Remaining(), 0u);
 }
 
 class TempDir {
@@ -127,6 +144,98 @@ TEST(SimDecoder, ABrokenPhaseIsReported) {
   EXPECT_EQ(r.fault.rfind("broken phase in image byte 0", 0), 0u) << r.fault;
 }
 
+// A clock whose sleep is interrupted once time passes a given moment, as a signal does.
+class InterruptingClock : public console::VirtualClock {
+ public:
+  void SleepUntilUs(std::int64_t deadlineUs) override {
+    if (deadlineUs > interruptAtUs) throw console::Interrupted(2);
+    VirtualClock::SleepUntilUs(deadlineUs);
+  }
+  std::int64_t interruptAtUs = console::kForever;
+};
+
+struct InterruptibleConsole {
+  InterruptingClock clock;
+  console::ScriptedKeys keys{clock};
+  console::Screen screen;
+  console::ToneRecorder tone{clock};
+  console::Console console{screen, keys, clock, tone};
+  config::ToolConfig cfg;
+  console::ConsoleHelpers helpers{console, cfg};
+};
+
+int RestoreLines(const std::vector<std::string>& trace) {
+  return static_cast<int>(std::count_if(trace.begin(), trace.end(),
+                                        [](const std::string& l) { return l.rfind("# ", 0) == 0; }));
+}
+
+// The last LED write and the line after it.
+std::pair<std::string, std::string> TraceEnd(const std::vector<std::string>& trace) {
+  if (trace.size() < 2) return {};
+  const std::string& write = trace[trace.size() - 2];
+  return {write.substr(write.find(' ') + 1), trace.back()};
+}
+
+TEST(SimLinkRestore, AnInterruptedTransferIsCutAndTheUsersLedsComeBack) {
+  TempDir dir;
+  InterruptibleConsole ic;
+  SimOptions o;
+  o.outFile = dir / "got.bin";
+  o.traceFile = dir / "trace.txt";
+  o.userLeds = 2;
+  const auto image = testing::StickImageOf(98);
+  {
+    SimLink sim(ic.clock, ic.keys, o);
+    auto channel = sim.NewChannel(Controller::Stick);
+    ic.clock.interruptAtUs = 400'000;
+    EXPECT_THROW(TransferStickImage(*channel, ic.helpers, image), console::Interrupted);
+    const auto trace = ReadLines(dir / "trace.txt");
+    EXPECT_EQ(TraceEnd(trace), std::make_pair(std::string("kbc 2"), std::string("# restored leds 2")));
+    // The state put back is not taken for part of the image.
+    const SimReception r = sim.LastReception(Controller::Stick);
+    ASSERT_GT(r.image.size(), 10u);
+    ASSERT_LT(r.image.size(), image.size());
+    EXPECT_EQ(r.image, std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<long>(r.image.size())));
+    EXPECT_EQ(sim.FaultLine(), "stick: received " + std::to_string(r.image.size()) + " of 98 bytes");
+  }
+  const auto trace = ReadLines(dir / "trace.txt");
+  EXPECT_EQ(RestoreLines(trace), 1) << "nothing changed after the transfer";
+  EXPECT_EQ(trace.back(), "# restored leds 2");
+  EXPECT_FALSE(fs::exists(dir / "got.bin"));
+}
+
+// The BIOS path's closing pulse comes after the transfer: the link puts the LEDs back once more
+// when it goes, also while a signal unwinds the stack from a prompt nobody answers.
+TEST(SimLinkRestore, TheLinkGoingDuringUnwindingPutsBackWhatChangedSinceTheTransfer) {
+  TempDir dir;
+  InterruptibleConsole ic;
+  SimOptions o;
+  o.answer = kNoAnswer;
+  o.traceFile = dir / "trace.txt";
+  o.userLeds = 6;
+  ic.keys.TypeAt(console::kEnter, 100'000'000);
+  try {
+    SimLink sim(ic.clock, ic.keys, o);
+    auto channel = sim.NewChannel(Controller::Throttle);
+    channel->UseBiosLeds = true;
+    TransferThrottleImage(*channel, ic.helpers, testing::ThrottleImageOf(124), 124);
+    EXPECT_TRUE(sim.LastReception(Controller::Throttle).ok());
+    EXPECT_EQ(RestoreLines(ReadLines(dir / "trace.txt")), 1);
+    channel->PulseLeds();
+    ic.clock.interruptAtUs = ic.clock.NowUs() + 5'000'000;
+    sim.keys().ControllerAnswerAwaited();
+    sim.keys().Read();
+    FAIL() << "the prompt must still be waiting when the signal comes";
+  } catch (const console::Interrupted&) {
+  }
+  const auto trace = ReadLines(dir / "trace.txt");
+  EXPECT_EQ(RestoreLines(trace), 2);
+  ASSERT_GE(trace.size(), 4u);
+  EXPECT_EQ(trace[trace.size() - 4].substr(trace[trace.size() - 4].find(' ') + 1), "bios 7");
+  EXPECT_EQ(trace[trace.size() - 3].substr(trace[trace.size() - 3].find(' ') + 1), "bios 0");
+  EXPECT_EQ(TraceEnd(trace), std::make_pair(std::string("bios 6"), std::string("# restored leds 6")));
+}
+
 platform::CommandLine Args(std::initializer_list<const char*> args) {
   std::vector<const char*> argv{"tool"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -140,7 +249,13 @@ TEST(LinkOpen, ChoosesTheSimAndRejectsWhatItDoesNotKnow) {
   sim->keys().ControllerAnswerAwaited();
   EXPECT_EQ(sim->keys().Read(), console::kBackspace);
 
-  for (auto bad : {"--link=serial", "--link=sim:/dev/null", "--link=", "--sim-answer=maybe"}) {
+  auto silent = Link::Open(Args({"--link=sim", "--sim-answer=none"}), tc.clock, tc.keys);
+  tc.keys.TypeAt('y', 30'000'000);
+  silent->keys().ControllerAnswerAwaited();
+  EXPECT_EQ(silent->keys().Read(), 'y') << "no answer from the controller, the user's key";
+
+  for (auto bad : {"--link=serial", "--link=sim:/dev/null", "--link=", "--sim-answer=maybe",
+                   "--sim-leds=8", "--sim-leds=", "--sim-leds=07", "--sim-leds=-1", "--sim-leds=n"}) {
     const auto cl = Args({"--link=sim", bad});
     EXPECT_THROW(Link::Open(cl, tc.clock, tc.keys), LinkError) << bad;
   }
@@ -150,6 +265,50 @@ TEST(LinkOpen, ChoosesTheSimAndRejectsWhatItDoesNotKnow) {
   } catch (const LinkError& e) {
     EXPECT_EQ(std::string(e.what()),
               "evdev /nonexistent/event9: not found; use --link=sim to try without a controller.");
+  }
+}
+
+// The user's LEDs from the command line (Num Lock alone when not given) are put back by the
+// path the channel used, after the transfer and, when they changed since, when the link goes.
+TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
+  struct Case {
+    const char* option;
+    bool bios;
+    const char* afterTransfer;  // the last LED write, then the restore line
+    const char* atTheEnd;
+    int restores;
+    int ledWrites;  // 4 x 99 for the start byte and the image, 2 per BIOS pulse, the restores
+  };
+  const Case cases[] = {
+      {"", false, "kbc 2", "kbc 2", 1, 396 + 1},
+      {"--sim-leds=5", true, "bios 5", "bios 5", 2, 2 + 396 + 1 + 2 + 1},
+      // The image's last state and the closing pulse already leave the flag byte at 0: the
+      // BIOS has nothing to send either time.
+      {"--sim-leds=0", true, "bios 0", "bios 0", 2, 2 + 396 + 2},
+      {"--sim-leds=7", false, "kbc 7", "kbc 7", 1, 396 + 1},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    console::TestConsole tc;
+    config::ToolConfig cfg;
+    console::ConsoleHelpers helpers{tc.console, cfg};
+    const std::string trace = dir / "trace.txt";
+    const std::string traceOption = "--sim-trace=" + trace;
+    const std::string n = c.afterTransfer + std::string(c.afterTransfer).find(' ') + 1;
+    const std::string restored = "# restored leds " + n;
+    auto link = Link::Open(Args({"--link=sim", traceOption.c_str(), c.option}), tc.clock, tc.keys);
+    auto channel = link->NewChannel(Controller::Stick);
+    channel->UseBiosLeds = c.bios;
+    TransferStickImage(*channel, helpers, testing::StickImageOf(98));
+    EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok()) << c.option;
+    EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored)) << c.option;
+    channel->PulseLeds();
+    channel.reset();
+    link.reset();
+    const auto lines = ReadLines(trace);
+    EXPECT_EQ(TraceEnd(lines), std::make_pair(std::string(c.atTheEnd), restored)) << c.option;
+    EXPECT_EQ(RestoreLines(lines), c.restores) << c.option;
+    EXPECT_EQ(static_cast<int>(lines.size()) - c.restores, c.ledWrites) << c.option;
   }
 }
 
