@@ -8,6 +8,7 @@
 
 #include "console/test_console.h"
 #include "link/sim_link.h"
+#include "link/testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
 #include "stick/setup_image.h"
@@ -48,8 +49,8 @@ struct StickRunFixture {
   ScratchDir dir;
   console::TestConsole t;
   ledlink::SimOptions simOptions;
-  std::unique_ptr<ledlink::SimLink> sim;
-  std::unique_ptr<console::Console> con;
+  std::unique_ptr<ledlink::testing::SimConsole> bench;
+  ledlink::SimLink* sim = nullptr;  // bench's link
   testing::ScreenUser user{t.screen, t.keys, t.clock};
   std::unique_ptr<StickTool> tool;
 
@@ -71,19 +72,16 @@ struct StickRunFixture {
               name + "\r\n" + std::to_string(platform::PackDosStamp(kSaved)) + "\r\n");
   }
 
-  int Go(std::vector<const char*> args) {
+  int Go(const std::vector<std::string>& args) {
     user.When(5, 8, kStep1, step1Keys);
     user.When(Col(kPressAnyKey), 16, kPressAnyKey, "x");
     user.When(Col(kPressAnyKey), 17, kPressAnyKey, "x");
     user.When(5, 8, kThrottleStep1, "\r");
     user.When(Col(kSetupDone), 15, kSetupDone, "x");
-    args.insert(args.begin(), "k7rload");
-    const auto cl = platform::ParseCommandLine(static_cast<int>(args.size()), args.data(),
-                                               {"output", "memory"});
-    sim = std::make_unique<ledlink::SimLink>(t.clock, t.keys, simOptions);
-    con = std::make_unique<console::Console>(
-        console::Console{t.screen, sim->keys(), t.clock, t.tone});
-    tool = std::make_unique<StickTool>(*con, *sim, cl, dir.path());
+    const auto cl = ledlink::testing::ToolCommandLine("k7rload", args, {"output", "memory"});
+    bench = std::make_unique<ledlink::testing::SimConsole>(t, simOptions);
+    sim = &bench->sim;
+    tool = std::make_unique<StickTool>(bench->console, *sim, cl, dir.path());
     return tool->Run();
   }
 
@@ -340,7 +338,7 @@ TEST(StickRun, StepOneWaitsForEnterOnly) {
 
 TEST(StickRun, ErrorsBeforeCompilingGoStraightToTheResultBox) {
   struct Case {
-    std::vector<const char*> args;
+    std::vector<std::string> args;
     std::string text;
   } cases[] = {
       {{}, "ERROR: No .K7R File Specified"},

@@ -1,82 +1,23 @@
 #pragma once
 // Test fixtures for the stick tool: a scratch working directory, a disk that fills up, and a
 // user who reads the screen and presses keys when a prompt appears.
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
 #include "console/test_console.h"
+#include "console/testing/full_disk.h"
+#include "console/testing/scratch_dir.h"
+#include "console/testing/screen_frames.h"
 
 namespace stick::testing {
 
-class ScratchDir {
+using console::testing::FullDisk;
+
+class ScratchDir : public console::testing::ScratchDir {
  public:
-  ScratchDir() {
-    char tmpl[] = "/tmp/k7rload_test_XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string Path(const std::string& rel) const { return path_ + "/" + rel; }
-  void Write(const std::string& rel, const std::string& text) const {
-    std::ofstream(Path(rel), std::ios::binary) << text;
-  }
-  std::string Read(const std::string& rel) const {
-    std::ifstream in(Path(rel), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(const std::string& rel) const { return std::filesystem::exists(Path(rel)); }
-  void SetMtime(const std::string& rel, std::time_t t) const {
-    timeval tv[2] = {{t, 0}, {t, 0}};
-    ::utimes(Path(rel).c_str(), tv);
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
-// While alive, no file may grow past `bytes`: a write beyond fails as on a full disk.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim{bytes, old_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FullDisk() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_;
+  ScratchDir() : console::testing::ScratchDir("k7rload_test") {}
 };
 
 // A user in front of the screen: when a text first shows at its place, the user presses the
@@ -98,7 +39,7 @@ class ScreenUser : public console::ScreenObserver {
     frames.push_back(s);
     times.push_back(clock_.NowUs());
     for (auto& r : rules_) {
-      if (r.fired || s.TextAt(r.col, r.row, static_cast<int>(r.text.size())) != r.text) continue;
+      if (r.fired || !console::testing::ShowsAt(s, r.col, r.row, r.text)) continue;
       r.fired = true;
       std::int64_t at = clock_.NowUs() + r.afterUs;
       for (char c : r.keys) keys_.TypeAt(static_cast<unsigned char>(c), at++);
@@ -107,19 +48,15 @@ class ScreenUser : public console::ScreenObserver {
 
   // The first kept state in which `text` stood at (col,row), or -1.
   int FirstWith(int col, int row, const std::string& text) const {
-    for (std::size_t i = 0; i < frames.size(); ++i)
-      if (frames[i].TextAt(col, row, static_cast<int>(text.size())) == text)
-        return static_cast<int>(i);
-    return -1;
+    return console::testing::FirstFrameWith(frames, col, row, text);
   }
   bool Showed(int col, int row, const std::string& text) const {
     return FirstWith(col, row, text) >= 0;
   }
   // The kept state in which `text` last stood at (col,row); the final screen when none.
   const console::Screen& LastWith(int col, int row, const std::string& text) const {
-    for (std::size_t i = frames.size(); i-- > 0;)
-      if (frames[i].TextAt(col, row, static_cast<int>(text.size())) == text) return frames[i];
-    return screen_;
+    const int i = console::testing::LastFrameWith(frames, col, row, text);
+    return i < 0 ? screen_ : frames[static_cast<std::size_t>(i)];
   }
 
   std::vector<console::Screen> frames;

@@ -9,6 +9,7 @@
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "link/sim_link.h"
+#include "link/testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
 #include "throttle/run_flow_test_support.h"
@@ -82,15 +83,10 @@ class SvqRun : public ::testing::Test {
     t.keys.TypeAt(' ', 900 * kSecond);
   }
   int Run(std::vector<std::string> args, ledlink::SimOptions options = {}) {
-    args.insert(args.begin(), "svqload");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    sim = std::make_unique<ledlink::SimLink>(t.clock, t.keys, options);
-    con = std::make_unique<console::Console>(
-        console::Console{t.screen, sim->keys(), t.clock, t.tone});
-    flow = std::make_unique<RunFlow>(
-        *con, *sim, dir.path(),
-        platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), {}));
+    bench = std::make_unique<ledlink::testing::SimConsole>(t, options);
+    sim = &bench->sim;
+    flow = std::make_unique<RunFlow>(bench->console, *sim, dir.path(),
+                                     ledlink::testing::ToolCommandLine("svqload", args, {}));
     return flow->Run();
   }
   ledlink::SimReception Received() const {
@@ -106,8 +102,8 @@ class SvqRun : public ::testing::Test {
   ScratchDir dir;
   console::TestConsole t;
   ScreenHistory history{t.screen, &t.clock};
-  std::unique_ptr<ledlink::SimLink> sim;
-  std::unique_ptr<console::Console> con;
+  std::unique_ptr<ledlink::testing::SimConsole> bench;
+  ledlink::SimLink* sim = nullptr;  // bench's link
   std::unique_ptr<RunFlow> flow;
 };
 
@@ -328,7 +324,7 @@ TEST_F(SvqRun, SecondParameterSelectsTheBiosPath) {
     traced.traceFile = dir.Path("trace.txt");
     EXPECT_EQ(Run(c.args, traced), 0);
     EXPECT_TRUE(Received().ok());
-    sim.reset();
+    bench.reset();
     std::ifstream trace(dir.Path("trace.txt"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(trace, line);) lines.push_back(line);
@@ -352,7 +348,7 @@ TEST_F(SvqRun, SettingsComeFromCvCfg) {
   EXPECT_EQ(FrameWith(33, 14, "DOWNLOAD COMPLETE").At(33, 14).attr,
             console::Screen::MakeAttr(14, 2));
   EXPECT_TRUE(t.tone.events.empty());
-  sim.reset();
+  bench.reset();
   std::ifstream trace(dir.Path("trace.txt"));
   std::int64_t last = -1, shortest = INT64_MAX;
   for (std::string line; std::getline(trace, line);) {
