@@ -32,6 +32,24 @@ sl_after() {
   tl_tmux kill-session -t "$name" 2> /dev/null
 }
 
+# sl_trace_end CASE TRACE LEDS: the simulated link's LED trace after the run. LEDS "none":
+# no LED state was written (no trace, or an empty one). Otherwise the trace ends with the
+# user's lock LEDs LEDS written back and the line "# restored leds LEDS".
+sl_trace_end() {
+  local name="$1" trace="$2" leds="$3"
+  if [ "$leds" = none ]; then
+    [ -s "$trace" ] && tl_report "$name: LED states written before any transfer: $(head -n 1 "$trace")"
+    return 0
+  fi
+  [ -s "$trace" ] || { tl_report "$name: no LED trace in $trace"; return; }
+  local last write
+  last="$(tail -n 1 "$trace")"
+  write="$(tail -n 2 "$trace" | head -n 1)"
+  tl_expect_eq "$name: last trace line" "$last" "# restored leds $leds"
+  [[ "$write" =~ ^[0-9]+\ (kbc|bios)\ $leds$ ]] \
+    || tl_report "$name: the write before the restore line is \"$write\", not the LEDs $leds"
+}
+
 # sl_dos_stamp FILE: the packed DOS date and time of FILE's modification time, local time.
 sl_dos_stamp() {
   local y m d H M S

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# svqload interrupted by SIGINT, SIGTERM and SIGHUP at each of its waits and in the middle of
-# a transfer (simulated controller): the run ends with 128 + the signal, the terminal is given
-# back (line editing, echo, cursor), SVQLOAD.DAT stays whole, and an image cut short is never
-# taken by the controller as a complete one.
+# svqload interrupted by SIGINT, SIGTERM and SIGHUP at each of its waits (the controller's
+# answers included, with a simulated controller that never answers) and in the middle of a
+# transfer: the run ends with 128 + the signal, the terminal is given back (line editing, echo,
+# cursor), SVQLOAD.DAT stays whole, an image cut short is never taken by the controller as a
+# complete one, and the user's LEDs are back on the keyboard (the trace ends with them).
 set -u
 BUILD="$(cd "${1:?usage: signal_throttle_test.sh BUILD_DIR}" && pwd)"
 TOOL="$BUILD/throttle/svqload"
@@ -21,28 +22,47 @@ new_dir() {  # new_dir [DELAY]
   echo "$d"
 }
 
-run() {  # run NAME SIGNAL DIR TEXT [KEYS...]
-  local name="$1" sig="$2" dir="$3" text="$4"
-  shift 4
-  sl_point "$name" "$dir" "'$TOOL' JET1 --link=sim --sim-out='$dir/received'" "$sig" "$text" "$@"
+# run NAME SIGNAL DIR ARGS LEDS TEXT [KEYS...]: svqload ARGS on the simulated controller,
+# signalled at TEXT; LEDS is what its trace must end with (see sl_trace_end).
+run() {
+  local name="$1" sig="$2" dir="$3" args="$4" leds="$5" text="$6"
+  shift 6
+  sl_point "$name" "$dir" "'$TOOL' $args --link=sim --sim-out='$dir/received' --sim-trace='$dir/trace'" \
+    "$sig" "$text" "$@"
   sl_after "$name" "$sig" "$dir"
   sl_record_whole "$name" "$dir/SVQLOAD.DAT" 3
+  sl_trace_end "$name" "$dir/trace" "$leds"
 }
 
+STEP2="It may take several seconds to clear the ZRK buffer."
+STEP3="Red Mode Switch in the DIGITAL position and press Button #1."
 for sig in INT TERM HUP; do
   d="$(new_dir)"
-  run "step1-$sig" "$sig" "$d" "$STEP1"
+  run "step1-$sig" "$sig" "$d" JET1 none "$STEP1"
 
   d="$(new_dir)"
   printf 'JET1.ADV\r\n%s\r\nAD\r\n' "$(sl_dos_stamp "$d/JET1.ADV")" > "$d/SVQLOAD.DAT"
-  run "question-$sig" "$sig" "$d" "Do You Wish to Download It Anyway(Y or N)?"
+  run "question-$sig" "$sig" "$d" JET1 none "Do You Wish to Download It Anyway(Y or N)?"
+
+  # A controller that never answers: the tool waits for it before and after the transfer.
+  d="$(new_dir)"
+  run "answer-$sig" "$sig" "$d" "JET1 --sim-answer=none" none "$STEP2" "$STEP1|Enter"
+  d="$(new_dir)"
+  run "answer-after-$sig" "$sig" "$d" "JET1 --sim-answer=none --sim-leds=6" 6 "$STEP3" \
+    "$STEP1|Enter" "$STEP2|Enter"
+  [ -e "$d/received" ] || tl_report "answer-after-$sig: the image did not arrive whole"
 
   d="$(new_dir 20)"
-  run "transfer-$sig" "$sig" "$d" "FILE TRANSFER IN PROGRESS" "$STEP1|Enter"
+  run "transfer-$sig" "$sig" "$d" JET1 2 "FILE TRANSFER IN PROGRESS" "$STEP1|Enter"
   [ -e "$d/received" ] && tl_report "transfer-$sig: the controller took a cut image as whole"
 
   d="$(new_dir)"
-  run "result-$sig" "$sig" "$d" "Press Any Key to Continue" "$STEP1|Enter"
+  run "result-$sig" "$sig" "$d" JET1 2 "Press Any Key to Continue" "$STEP1|Enter"
+
+  # The BIOS path pulses the LEDs after the user's last key: they are put back on the way out.
+  d="$(new_dir)"
+  run "result-bios-$sig" "$sig" "$d" "JET1 X --sim-leds=1" 1 "Press Any Key to Continue" "$STEP1|Enter"
+  grep -q ' kbc ' "$d/trace" && tl_report "result-bios-$sig: the keyboard-controller path was used"
 done
 
 tl_finish
