@@ -188,8 +188,8 @@ SimLink::SimLink(console::Clock& clock, console::KeySource& terminalKeys, SimOpt
 
 // The Link outlives its channels, so this is the last word on the LEDs, also after a signal.
 SimLink::~SimLink() {
-  for (auto& [which, side] : impl_->sides)
-    for (auto& parts : side.channels) {
+  for (auto& entry : impl_->sides)
+    for (auto& parts : entry.second.channels) {
       try {
         parts->RestoreUserLeds();
       } catch (...) {
