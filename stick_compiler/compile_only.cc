@@ -1,16 +1,13 @@
 #include "stick_compiler/compile_only.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
-#include <stdexcept>
 
 #include "config/tool_config.h"
 #include "console/error_reporter.h"
 #include "console/io_error_text.h"
 #include "console/message_file_name.h"
+#include "console/no_keys.h"
+#include "platform/binary_file.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -19,38 +16,22 @@
 namespace stick_compiler {
 namespace {
 
-// No keyboard in a pipe: nobody can cut the compilation short.
-class NoKeys : public console::KeySource {
- public:
-  bool Pending() override { return false; }
-  bool WaitPendingUntil(std::int64_t) override { return false; }
-  int Read() override { throw std::logic_error("compile-only mode reads no keys"); }
-};
-
 // The heap overflow code of the original's run time: an internal error.
 constexpr int kOutOfHeap = 203;
 
+// Creating the image in a directory that is not there is DOS's "path not found".
 void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ENOENT) throw platform::RunError(platform::kPathNotFound, "create " + path);
-  if (fd < 0) platform::ThrowFileError(errno, "create " + path, true);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      platform::ThrowFileError(e, "write " + path, true);
-    }
-    done += static_cast<std::size_t>(n);
+  try {
+    platform::WriteBinaryFile(path, bytes);
+  } catch (const platform::RunError& e) {
+    if (e.Code() != platform::kFileNotFound) throw;
+    throw platform::RunError(platform::kPathNotFound, e.what());
   }
-  if (::close(fd) != 0) platform::ThrowFileError(errno, "close " + path, true);
 }
 
 int Compile(const platform::CommandLine& cl, console::ErrorReporter& reporter,
             std::ostream& out) {
-  NoKeys keys;
+  console::NoKeys keys;
   config::ToolConfig cfg;
   StickCompiler compiler(reporter, keys, cfg);
   config::ReadStickConfig(cfg, compiler.HbxThrottle);

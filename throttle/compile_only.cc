@@ -1,15 +1,12 @@
 #include "throttle/compile_only.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 #include "console/error_reporter.h"
 #include "console/io_error_text.h"
 #include "console/message_file_name.h"
-#include "console/ports.h"
+#include "console/no_keys.h"
+#include "platform/binary_file.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -18,32 +15,7 @@
 namespace throttle {
 namespace {
 
-// Nobody types at a compile without a screen.
-class NoKeys : public console::KeySource {
- public:
-  bool Pending() override { return false; }
-  bool WaitPendingUntil(std::int64_t) override { return false; }
-  int Read() override { throw std::logic_error("compile-only mode reads no keys"); }
-};
-
 constexpr int kCompileFailed = 1;
-
-void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) platform::ThrowFileError(errno, "create " + path, true);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      platform::ThrowFileError(e, "write " + path, true);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) platform::ThrowFileError(errno, "close " + path, true);
-}
 
 }  // namespace
 
@@ -67,7 +39,7 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
   }
 
   console::ErrorReporter reporter(console::ErrorReporter::Keep::Last);
-  NoKeys keys;
+  console::NoKeys keys;
   ThrottleCompiler compiler(reporter, keys);
   compiler.size = size;
 
@@ -92,7 +64,7 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
     }
     const auto image = compiler.ThrottleImage().first(
         static_cast<std::size_t>(compiler.ThrottleImageLast() + 1));
-    if (output) WriteImage(*output, image);
+    if (output) platform::WriteBinaryFile(*output, image);
   } catch (const platform::RunError& e) {
     reporter.ReportError(console::IoErrorText(e.Code(), console::Tool::Throttle));
     err << reporter.ResultLine1 << '\n';

@@ -1,0 +1,13 @@
+#pragma once
+// A memory image written out as a file of its own.
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// Creates or truncates `path` and writes `bytes` whole. Every failure (create, a short or
+// failed write, close) throws RunError with its DOS code; a full disk is a disk write error.
+void WriteBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace platform
