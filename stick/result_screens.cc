@@ -2,6 +2,7 @@
 
 #include "console/line_prep.h"
 #include "console/message_file_name.h"
+#include "console/tool_screens.h"
 #include "platform/short_string.h"
 
 namespace stick {
@@ -16,18 +17,7 @@ std::string UsedBytesLine(const ResultFacts& facts) {
 
 void ShowCompilerError(console::ConsoleHelpers& side, console::ErrorReporter& reporter,
                        const std::string& sourceName) {
-  const auto& cfg = side.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
-  reporter.CompilerErrorShown = true;
-  side.RaisedBox(8, 14, 73, 20, cfg.MessageFrameInk, cfg.MessagePaper);
-  side.screen().WriteAt(34, 15, console::ConsoleHelpers::Attr(cfg.MessageTitle()),
-                        "COMPILER ERROR");
-  side.screen().WriteAt(13, 16, message, "The following has been reported by the VELK Compiler:");
-  side.WriteCentred(17, message, reporter.ResultLine1);
-  reporter.ResultLine1 = platform::Short("The File " + console::MessageFileName(sourceName) +
-                                         " Can Not Be Transferred to the VELK");
-  side.WriteCentred(19, message, reporter.ResultLine1);
-  side.AlertBeep();
+  console::ShowCompilerErrorBox(side, reporter, sourceName, "VELK");
   side.console().clock.DelayMs(500);
 }
 
@@ -38,14 +28,7 @@ void ShowResult(console::ConsoleHelpers& side, console::ErrorReporter& reporter,
   const auto title = console::ConsoleHelpers::Attr(cfg.MessageTitle());
   console::Screen& screen = side.screen();
   if (reporter.ErrorFlag) {
-    side.RaisedBox(11, 13, 70, 17, cfg.MessageFrameInk, cfg.MessagePaper);
-    // Errors found before compilation keep their own text.
-    if (reporter.CompilerErrorShown)
-      reporter.ResultLine1 = platform::Join(console::MessageFileName(facts.sourceName),
-                                            " Has Not Been Downloaded to the VELK");
-    screen.WriteAt(32, 14, title, "COMPILE/LOAD ERROR");
-    side.WriteCentred(15, message, reporter.ResultLine1);
-    side.WriteCentred(16, message, reporter.ResultLine2);
+    console::ShowLoadErrorBox(side, reporter, facts.sourceName, "VELK");
   } else if (facts.zrkThrottle) {
     side.RaisedBox(9, 13, 72, 18, cfg.MessageFrameInk, cfg.MessagePaper);
     screen.WriteAt(33, 14, title, "DOWNLOAD COMPLETE");

@@ -1,6 +1,7 @@
 #include "throttle/result_screens.h"
 
 #include "console/message_file_name.h"
+#include "console/tool_screens.h"
 #include "platform/short_string.h"
 #include "throttle/records.h"
 
@@ -13,32 +14,8 @@ std::string SwitchAdvice(const std::string& switchCode) {
 }
 
 void ResultScreens::ShowCompilerError(const std::string& sourceName) {
-  const auto& cfg = ui_.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
-  reporter_.CompilerErrorShown = true;
-  ui_.RaisedBox(8, 14, 73, 20, cfg.MessageFrameInk, cfg.MessagePaper);
-  ui_.screen().WriteAt(34, 15, console::ConsoleHelpers::Attr(cfg.MessageTitle()),
-                       "COMPILER ERROR");
-  ui_.screen().WriteAt(13, 16, message, "The following has been reported by the Sarvek Compiler:");
-  ui_.WriteCentred(17, message, reporter_.ResultLine1);
-  reporter_.ResultLine1 = platform::Short("The File " + console::MessageFileName(sourceName) +
-                                          " Can Not Be Transferred to the Sarvek");
-  ui_.WriteCentred(19, message, reporter_.ResultLine1);
-  ui_.AlertBeep();
+  console::ShowCompilerErrorBox(ui_, reporter_, sourceName, "Sarvek");
   ui_.console().clock.DelayMs(2000);
-}
-
-void ResultScreens::ShowError(const std::string& fileName) {
-  const auto& cfg = ui_.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
-  ui_.RaisedBox(11, 13, 70, 17, cfg.MessageFrameInk, cfg.MessagePaper);
-  // Without the compiler box the reported text is still the error found before compiling.
-  if (reporter_.CompilerErrorShown)
-    reporter_.ResultLine1 = platform::Join(fileName, " Has Not Been Downloaded to the Sarvek");
-  ui_.screen().WriteAt(32, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()),
-                       "COMPILE/LOAD ERROR");
-  ui_.WriteCentred(15, message, reporter_.ResultLine1);
-  ui_.WriteCentred(16, message, reporter_.ResultLine2);
 }
 
 void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSummary& summary) {
@@ -61,11 +38,10 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
 }
 
 void ResultScreens::ShowResult(const std::string& sourceName, const DownloadSummary& summary) {
-  const std::string fileName = console::MessageFileName(sourceName);
   if (reporter_.ErrorFlag)
-    ShowError(fileName);
+    console::ShowLoadErrorBox(ui_, reporter_, sourceName, "Sarvek");
   else
-    ShowDownloaded(fileName, summary);
+    ShowDownloaded(console::MessageFileName(sourceName), summary);
   ui_.WaitFreshKey();
 }
 

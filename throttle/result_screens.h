@@ -33,7 +33,6 @@ class ResultScreens {
   void ShowResult(const std::string& sourceName, const DownloadSummary& summary);
 
  private:
-  void ShowError(const std::string& fileName);
   void ShowDownloaded(const std::string& fileName, const DownloadSummary& summary);
 
   console::ConsoleHelpers& ui_;

@@ -1,6 +1,7 @@
 #include "throttle/run_flow.h"
 
 #include "console/io_error_text.h"
+#include "console/tool_screens.h"
 #include "link/transfer.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -39,14 +40,8 @@ void RunFlow::StartUp() {
 }
 
 void RunFlow::DrawTitleScreen() {
-  auto& screen = con_.screen;
-  screen.OpenWindow(1, 1, 80, 25, 0, 0, 0);
-  ui_.RaisedBox(1, 1, 80, 3, cfg_.TitleFrameInk, cfg_.TitlePaper);
-  screen.WriteAt(15, 2, console::ConsoleHelpers::Attr(cfg_.Title()),
-                 std::string("Corvane Sarvek ZRK Compile/Download Utility v") + kVersion);
-  ui_.RaisedBox(3, 5, 78, 25, cfg_.PromptFrameInk, cfg_.PromptPaper);
-  screen.WriteAt(30, 6, console::ConsoleHelpers::Attr(cfg_.PromptTitle()),
-                 "DOWNLOADING INSTRUCTIONS");
+  console::OpenInstructionScreen(
+      ui_, 15, std::string("Corvane Sarvek ZRK Compile/Download Utility v") + kVersion);
 }
 
 void RunFlow::ReadCommandLine() {
