@@ -91,10 +91,10 @@ SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
 
 std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock& clock,
                                  console::KeySource& terminalKeys) {
-  const std::string spec = cl.Value("link").value_or("");
-  const auto colon = spec.find(':');
-  const std::string name = spec.substr(0, colon);
-  const std::string device = colon == std::string::npos ? "" : spec.substr(colon + 1);
+  const std::string choice = cl.Value("link").value_or("");
+  const auto colon = choice.find(':');
+  const std::string name = choice.substr(0, colon);
+  const std::string device = colon == std::string::npos ? "" : choice.substr(colon + 1);
 
   if (name == "sim") {
     if (!device.empty()) throw LinkError("--link=sim takes no device.");
@@ -114,8 +114,8 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
     if (!why.empty()) throw LinkError(name + " " + path + ": " + why + "; " + kSimHint + ".");
     return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
   }
-  if (!spec.empty() || cl.Has("link"))
-    throw LinkError("--link=" + spec + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
+  if (!choice.empty() || cl.Has("link"))
+    throw LinkError("--link=" + choice + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
 
   // No choice made: the keyboard's input device, else the console, else say what was tried.
   std::string tried;
