@@ -89,13 +89,15 @@ std::string ThrottleImageFault(std::span<const std::uint8_t, 253> image, int fil
     if (!r.More() || r.Next() != 0x00) return "game type 0 image does not end in 0x00";
   } else {
     if (!r.More()) return "THR row missing";
+    // The row carries the game type in force when THR was read; a later GAME may change the
+    // type of the image but not the layout of a row already written.
     const int header = r.Next();
-    if (header != 0x03 + gameType) return At("THR header", r.Pos() - 1);
+    if (header != 0x04 && header != 0x05) return At("THR header", r.Pos() - 1);
     if (!r.More()) return "THR counts missing";
     const int first = r.Next();
     if (!r.More()) return "THR counts missing";
     const int second = r.Next();
-    const int steps = gameType == 1 ? 6 : first + second;
+    const int steps = header == 0x04 ? 6 : first + second;
     for (int i = 0; i < steps; ++i) {
       if (!r.More()) return "THR step keys cut short";
       const int k = r.Next();

@@ -50,6 +50,15 @@ TEST(ThrottleImageCheck, AcceptsTheExampleAndFindsEachKindOfDamage) {
   }
 }
 
+TEST(ThrottleImageCheck, TheThrRowKeepsTheGameTypeItWasReadUnder) {
+  // GAME 1 ... THR ... then GAME 2: the row still has the type-1 header and its six keys.
+  auto image = Example();
+  EXPECT_EQ(ThrottleImageFault(image, 44, 124, 2), "");
+  image[33] = 0x06;  // no game type has this header
+  Resum(image, 124);
+  EXPECT_NE(ThrottleImageFault(image, 44, 124, 2), "");
+}
+
 TEST(ThrottleImageCheck, GameTypeZeroEndsInOneZero) {
   // GAME 0 20 alone: mode 4, eight offsets of 8, sixteen empty rows, one 0x00.
   std::array<std::uint8_t, 253> image{};
