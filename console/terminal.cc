@@ -1,12 +1,18 @@
 #include "console/terminal.h"
 
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <string_view>
 
 #include "console/interrupt.h"
 #include "console/real_clock.h"
@@ -17,13 +23,93 @@
 #include "console/tone_speaker.h"
 
 namespace console {
+namespace {
+
+// A crash (a bad pointer, a failed assertion) leaves no way back through the destructors, and
+// its handler may only use what was prepared while it was still safe: the tty mode found at
+// start, and the bytes that leave curses' screen mode, copied here when curses started.
+struct CrashRestoreState {
+  const TerminalTty* tty = nullptr;
+  std::array<char, 512> leave{};
+  volatile std::sig_atomic_t leaveSize = 0;
+};
+CrashRestoreState g_crash;
+
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void RestoreThenDie(int sig) {
+  const std::sig_atomic_t size = g_crash.leaveSize;
+  if (size > 0) {
+    ssize_t ignored = write(STDOUT_FILENO, g_crash.leave.data(), static_cast<std::size_t>(size));
+    (void)ignored;
+  }
+  if (g_crash.tty != nullptr) g_crash.tty->Restore();
+  // The action is the default again (SA_RESETHAND): the process dies of the signal it got,
+  // with its core dump and exit status.
+  raise(sig);
+}
+
+// The crash handlers of one session, on a stack of their own so that a stack overflow still
+// reaches them; the signals' earlier actions and stack come back when the session is restored.
+class CrashHandlers {
+ public:
+  void Install(const TerminalTty& tty) {
+    if (installed_) return;
+    installed_ = true;
+    g_crash.leaveSize = 0;
+    g_crash.tty = &tty;
+    const std::size_t size = std::max<std::size_t>(SIGSTKSZ, 64 * 1024);
+    altStack_ = std::make_unique<char[]>(size);
+    stack_t stack{};
+    stack.ss_sp = altStack_.get();
+    stack.ss_size = size;
+    hasStack_ = sigaltstack(&stack, &previousStack_) == 0;
+    struct sigaction sa {};
+    sa.sa_handler = RestoreThenDie;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+      sigaction(kCrashSignals[i], &sa, &previous_[i]);
+    }
+  }
+
+  // Called once curses has taken the terminal.
+  static void SetLeaveBytes(std::string_view bytes) {
+    g_crash.leaveSize = 0;
+    const std::size_t n = std::min(bytes.size(), g_crash.leave.size());
+    std::copy_n(bytes.data(), n, g_crash.leave.data());
+    g_crash.leaveSize = static_cast<std::sig_atomic_t>(n);
+  }
+
+  void Remove() {
+    if (!installed_) return;
+    installed_ = false;
+    for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+      sigaction(kCrashSignals[i], &previous_[i], nullptr);
+    }
+    if (hasStack_) sigaltstack(&previousStack_, nullptr);
+    hasStack_ = false;
+    altStack_.reset();
+    g_crash.leaveSize = 0;
+    g_crash.tty = nullptr;
+  }
+
+ private:
+  bool installed_ = false;
+  bool hasStack_ = false;
+  std::unique_ptr<char[]> altStack_;
+  stack_t previousStack_{};
+  std::array<struct sigaction, kCrashSignals.size()> previous_{};
+};
+
+}  // namespace
 
 struct TerminalSession::Parts {
   explicit Parts(bool utf8)
       : tty(STDIN_FILENO),
         keys(STDIN_FILENO, clock, utf8),
         tone(STDOUT_FILENO, clock),
-        renderer(tty, utf8) {}
+        renderer(tty, utf8, CrashHandlers::SetLeaveBytes) {}
 
   void Restore() {
     if (restored) return;
@@ -31,6 +117,7 @@ struct TerminalSession::Parts {
     tone.Off();
     renderer.Stop();
     tty.Restore();
+    crashHandlers.Remove();
   }
 
   TerminalTty tty;
@@ -40,6 +127,7 @@ struct TerminalSession::Parts {
   TerminalRenderer renderer;
   Screen screen;
   Console console{screen, keys, clock, tone};
+  CrashHandlers crashHandlers;
   bool restored = false;
 };
 
@@ -91,6 +179,7 @@ TerminalSession::TerminalSession() : parts_(std::make_unique<Parts>(SetUpLocale(
   InstallInterruptHandlers();
   InstallCrashHooks();
   g_live = parts_.get();
+  parts_->crashHandlers.Install(parts_->tty);
   parts_->tty.EnterKeyMode();
   parts_->screen.SetObserver(&parts_->renderer);
 }

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
 
 #include "console/terminal_glyphs.h"
 
@@ -14,9 +16,37 @@ namespace {
 
 SCREEN* AsCurses(void* p) { return static_cast<SCREEN*>(p); }
 
+// What endwin would send to leave the screen mode: the normal screen back, the keypad in its
+// normal mode, the cursor shown, no attributes. A capability the terminal lacks adds nothing.
+std::string LeaveScreenModeBytes() {
+  std::string bytes;
+  for (const char* name : {"rmcup", "rmkx", "cnorm", "sgr0"}) {
+    const char* text = tigetstr(name);
+    if (text == nullptr || text == reinterpret_cast<const char*>(-1)) continue;
+    bytes += WithoutPadding(text);
+  }
+  return bytes;
+}
+
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(TerminalTty& tty, bool utf8) : tty_(tty), utf8_(utf8) {}
+std::string WithoutPadding(std::string_view capability) {
+  std::string out;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    if (capability.compare(i, 2, "$<") == 0) {
+      const std::size_t end = capability.find_first_not_of("0123456789.*/", i + 2);
+      if (end != std::string_view::npos && capability[end] == '>') {
+        i = end;
+        continue;
+      }
+    }
+    out += capability[i];
+  }
+  return out;
+}
+
+TerminalRenderer::TerminalRenderer(TerminalTty& tty, bool utf8, StartedHook started)
+    : tty_(tty), utf8_(utf8), startedHook_(std::move(started)) {}
 
 TerminalRenderer::~TerminalRenderer() { Stop(); }
 
@@ -29,6 +59,8 @@ void TerminalRenderer::Start() {
   curses_ = scr;
   started_ = true;
   set_term(scr);
+  // Curses may already have switched the screen mode: from here on a crash must undo it.
+  if (startedHook_) startedHook_(LeaveScreenModeBytes());
   nonl();
   noecho();
   curs_set(0);

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "console/screen.h"
 #include "console/terminal_colours.h"
@@ -14,8 +17,12 @@ namespace console {
 
 class TerminalRenderer : public ScreenObserver {
  public:
+  // Called once curses has taken the terminal, with the bytes that take it back out of
+  // curses' screen mode: what a crash path writes when it can no longer call curses.
+  using StartedHook = std::function<void(std::string_view leaveBytes)>;
+
   // `tty` is put back in key mode after curses has set the terminal up its way.
-  TerminalRenderer(TerminalTty& tty, bool utf8);
+  TerminalRenderer(TerminalTty& tty, bool utf8, StartedHook started = {});
   ~TerminalRenderer() override;
   TerminalRenderer(const TerminalRenderer&) = delete;
   TerminalRenderer& operator=(const TerminalRenderer&) = delete;
@@ -31,6 +38,7 @@ class TerminalRenderer : public ScreenObserver {
 
   TerminalTty& tty_;
   bool utf8_;
+  StartedHook startedHook_;
   bool started_ = false;
   bool stopped_ = false;
   bool drawAll_ = false;
@@ -38,5 +46,9 @@ class TerminalRenderer : public ScreenObserver {
   ColourDepth depth_ = ColourDepth::Mono;
   std::array<Cell, Screen::kCols * Screen::kRows> shown_{};
 };
+
+// `capability` as the terminal sends it, its padding ("$<5>", "$<2*/>") left out; empty when
+// the text has none.
+std::string WithoutPadding(std::string_view capability);
 
 }  // namespace console

@@ -7,6 +7,9 @@
 //   terminal_check --exit     draw, then exit() with the session still alive (status 3)
 //   terminal_check --abort    draw, then an uncaught exception (std::terminate)
 //   terminal_check --beep     draw, beep on every key
+//   terminal_check --crash    draw, then a store to a page that may not be written (SIGSEGV)
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -22,6 +25,15 @@
 namespace {
 
 using console::Screen;
+
+// A real fault rather than a raised signal, and through a pointer that is not null so the
+// undefined-behaviour checks of a sanitized build let it through to the hardware.
+[[noreturn]] void CrashOnProtectedPage() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) std::abort();
+  *static_cast<volatile int*>(page) = 1;
+  std::abort();
+}
 
 void DrawKnownScreen(console::ConsoleHelpers& h) {
   Screen& s = h.screen();
@@ -70,6 +82,7 @@ int Run(console::TerminalSession& session, std::string_view mode) {
   if (mode == "--error") throw platform::RunError(2, "check");
   if (mode == "--exit") std::exit(3);
   if (mode == "--abort") throw std::logic_error("nobody catches this");
+  if (mode == "--crash") CrashOnProtectedPage();
   KeyEcho echo(con.screen);
   for (;;) {
     const int code = con.keys.Read();

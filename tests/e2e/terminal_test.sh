@@ -138,6 +138,12 @@ tl_start abort 80 25 "$CHECK --abort 2> /dev/null"
 tl_expect_eq "uncaught exception: status (SIGABRT)" "$(tl_wait_exit abort)" 134
 tl_expect_restored abort
 
+# A crash signal: the terminal is put back, and the program still dies of the signal.
+tl_start crash 80 25 "ulimit -c 0; $CHECK --crash"
+tl_expect_eq "crash: status (SIGSEGV)" "$(tl_wait_exit crash)" 139
+tl_expect_restored crash
+tl_expect_eq "crash: the screen before the run is back" "$(tl_row crash 1)" "TL-BEFORE"
+
 # Nothing drawn before the first screen: the run that ends first leaves the screen as it was.
 tl_start idle 80 25 "$CHECK --idle"
 sleep 0.3
