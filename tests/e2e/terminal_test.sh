@@ -144,6 +144,15 @@ tl_expect_eq "crash: status (SIGSEGV)" "$(tl_wait_exit crash)" 139
 tl_expect_restored crash
 tl_expect_eq "crash: the screen before the run is back" "$(tl_row crash 1)" "TL-BEFORE"
 
+# The terminal's padding is a delay for the terminal's sake, not text to show.
+printf 'loaders-padded|leave strings with padding,\n\trmcup=\\E[?1049l$<5>, cnorm=\\E[34h\\E[?25h$<2*/>,\n\tuse=tmux-256color,\n' \
+  > "$TL_DIR/loaders-padded.src"
+tic -x -o "$TL_DIR/terminfo" "$TL_DIR/loaders-padded.src" || tl_fail "tic could not build the padded entry"
+TL_TERM=loaders-padded tl_start crashpad 80 25 "ulimit -c 0; TERMINFO='$TL_DIR/terminfo' $CHECK --crash"
+tl_expect_eq "crash with padded strings: status" "$(tl_wait_exit crashpad)" 139
+tl_expect_restored crashpad
+tl_expect_eq "crash with padded strings: no padding shown" "$(tl_capture crashpad | grep -c '\$<')" 0
+
 # Nothing drawn before the first screen: the run that ends first leaves the screen as it was.
 tl_start idle 80 25 "$CHECK --idle"
 sleep 0.3
