@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/line_prep.h"
 
 namespace console {
 

@@ -5,16 +5,17 @@
 #include <string>
 
 #include "config/tool_config.h"
+#include "formats/throttle_layout.h"
 #include "console/ports.h"
 #include "console/screen.h"
 
 namespace console {
 
-// The throttle's memory size as its first download answer fixes it.
-struct ThrottleSize {
-  int ThrottleImageLast = 124;
-  bool ThrottleSizeOpen = true;
-};
+using formats::ThrottleSize;
+
+// The column at which a text stands centred on the 80-column screen; 0 or less for texts
+// longer than 80 characters.
+inline int CentreColumn(const std::string& text) { return 41 - static_cast<int>(text.size() / 2); }
 
 class ConsoleHelpers {
  public:

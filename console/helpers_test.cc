@@ -117,5 +117,10 @@ TEST(YesNo, OnlyYyNnEndTheWait) {
   EXPECT_EQ(s.h.WaitYesNo(), 'Y');
 }
 
+TEST(TextHelpers, CentreColumn) {
+  EXPECT_EQ(CentreColumn("DOWNLOAD COMPLETE"), 33);
+  EXPECT_EQ(CentreColumn(std::string(82, 'x')), 0);
+}
+
 }  // namespace
 }  // namespace console

@@ -11,25 +11,13 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "console/error_reporter.h"
-#include "console/ports.h"
+#include "lang/diagnostics.h"
 #include "fuzz/carve.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
 #include "fuzz/stick_image_check.h"
 #include "platform/run_error.h"
-#include "stick_compiler/stick_compiler.h"
-
-namespace {
-
-class NoKeys : public console::KeySource {
- public:
-  bool Pending() override { return false; }
-  bool WaitPendingUntil(std::int64_t) override { return false; }
-  int Read() override { return console::kEnter; }
-};
-
-}  // namespace
+#include "stick_compiler/compile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::CarvedInput in = fuzz::Carve(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -39,35 +27,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& m : in.macros) dir.Write(m.baseName + ".M7R", m.text);
   if (!in.extra.empty()) dir.Write("CV.CFG", in.extra);
 
-  console::ErrorReporter reporter(console::ErrorReporter::Keep::First);
-  NoKeys keys;
+  lang::ErrorReporter reporter(lang::ErrorReporter::Keep::First);
   config::ToolConfig cfg;
-  stick_compiler::StickCompiler compiler(reporter, keys, cfg, dir.path());
-  reporter.LineCount = [&compiler] { return compiler.LineCount(); };
-  compiler.InitCompiler();
-  compiler.ClearMacroStore();
+  stick_compiler::CompileInput input;
+  input.sourceName = "FUZZ.K7R";
+  input.baseDir = dir.path();
+  input.config = &cfg;
+  stick_compiler::CompileResult r;
   try {
-    config::ReadStickConfig(cfg, compiler.HbxThrottle, dir.path());
-    reporter.Compiling = true;
-    compiler.FetchNext("FUZZ.K7R");
-    reporter.Compiling = false;
-    if (!reporter.ErrorFlag) compiler.BuildStickImage();
+    config::ReadStickConfig(cfg, input.hbxThrottle, dir.path());
+    r = stick_compiler::Compile(input, reporter);
   } catch (const platform::RunError& e) {
     FUZZ_CHECK(e.Code() < platform::kInternalError, "run-time error " + std::to_string(e.Code()));
     return 0;
   }
 
   const long lines = fuzz::PhysicalLines(in.source);
-  FUZZ_CHECK(compiler.LineCount() <= lines,
-             "line count " + std::to_string(compiler.LineCount()) + " of " + std::to_string(lines));
-  FUZZ_CHECK(compiler.Image().size() <= 1000, "image of " + std::to_string(compiler.Image().size()));
+  FUZZ_CHECK(r.lineCount <= lines,
+             "line count " + std::to_string(r.lineCount) + " of " + std::to_string(lines));
+  FUZZ_CHECK(r.image.size() <= 1000, "image of " + std::to_string(r.image.size()));
   if (reporter.ErrorFlag) {
     FUZZ_CHECK(!reporter.ResultLine1.empty(), "error without a text");
     return 0;
   }
-  FUZZ_CHECK(static_cast<std::size_t>(compiler.FillIndex()) == compiler.Image().size(),
+  FUZZ_CHECK(static_cast<std::size_t>(r.fillIndex) == r.image.size(),
              "fill index and image disagree");
-  const std::string fault = fuzz::StickImageFault(compiler.Image());
+  const std::string fault = fuzz::StickImageFault(r.image);
   FUZZ_CHECK(fault.empty(), fault);
   return 0;
 }

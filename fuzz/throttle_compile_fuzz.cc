@@ -10,25 +10,13 @@
 #include <cstdint>
 #include <string>
 
-#include "console/error_reporter.h"
-#include "console/ports.h"
+#include "lang/diagnostics.h"
 #include "fuzz/carve.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
 #include "fuzz/throttle_image_check.h"
 #include "platform/run_error.h"
-#include "throttle/throttle_compiler.h"
-
-namespace {
-
-class NoKeys : public console::KeySource {
- public:
-  bool Pending() override { return false; }
-  bool WaitPendingUntil(std::int64_t) override { return false; }
-  int Read() override { return console::kEnter; }
-};
-
-}  // namespace
+#include "throttle_compiler/compile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::CarvedInput in = fuzz::Carve(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -38,33 +26,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& m : in.macros) dir.Write(m.baseName + ".MDF", m.text);
   const int last = !in.extra.empty() && in.extra[0] == '2' ? 252 : 124;
 
-  console::ErrorReporter reporter(console::ErrorReporter::Keep::Last);
-  NoKeys keys;
-  throttle::ThrottleCompiler compiler(reporter, keys, dir.path());
-  compiler.Init();
-  compiler.ClearMacroStore();
-  compiler.size = {last, false};
+  lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
+  throttle::CompileInput input;
+  input.sourceName = "FUZZ.ADV";
+  input.baseDir = dir.path();
+  input.throttleImageLast = last;
+  throttle::CompileResult r;
   try {
-    reporter.Compiling = true;
-    compiler.CompileThrottleSource("FUZZ.ADV");
-    reporter.Compiling = false;
-    if (!reporter.ErrorFlag) compiler.BuildThrottleImage();
+    r = throttle::Compile(input, reporter);
   } catch (const platform::RunError& e) {
     FUZZ_CHECK(e.Code() < platform::kInternalError, "run-time error " + std::to_string(e.Code()));
     return 0;
   }
 
   const long lines = fuzz::PhysicalLines(in.source);
-  FUZZ_CHECK(compiler.LineCount() <= lines,
-             "line count " + std::to_string(compiler.LineCount()) + " of " + std::to_string(lines));
-  FUZZ_CHECK(compiler.ThrottleImageLast() == last, "memory size changed by the compile");
-  FUZZ_CHECK(compiler.FillIndex() <= last + 1, "fill index " + std::to_string(compiler.FillIndex()));
+  FUZZ_CHECK(r.lineCount <= lines,
+             "line count " + std::to_string(r.lineCount) + " of " + std::to_string(lines));
+  FUZZ_CHECK(r.throttleImageLast == last, "memory size changed by the compile");
+  FUZZ_CHECK(r.fillIndex <= last + 1, "fill index " + std::to_string(r.fillIndex));
   if (reporter.ErrorFlag) {
     FUZZ_CHECK(!reporter.ResultLine1.empty(), "error without a text");
     return 0;
   }
   const std::string fault =
-      fuzz::ThrottleImageFault(compiler.ThrottleImage(), compiler.FillIndex(), last, compiler.GameType());
+      fuzz::ThrottleImageFault(r.image, r.fillIndex, last, r.gameType);
   FUZZ_CHECK(fault.empty(), fault);
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "console/test_console.h"
 #include "link/console_device.h"
 #include "link/evdev_device.h"
-#include "link/link_test_support.h"
+#include "testing/link_test_support.h"
 #include "link/sim_controller.h"
 #include "link/transfer.h"
 
@@ -50,7 +50,7 @@ class FakeDevice : public KernelLedDevice {
   int writes = 0;
   int writesWhileGrabbed = 0;
   bool grabbed = false;
-  std::vector<testing::SeenLed> seen;
+  std::vector<test_support::SeenLed> seen;
   std::vector<std::int64_t> restoredAtUs;
   SimController controller{Controller::Throttle, 128};
   struct Eyes : LedSink {
@@ -79,7 +79,7 @@ struct Rig {
   std::unique_ptr<LedChannel> channel;
 };
 
-std::int64_t SmallestGapUs(const std::vector<testing::SeenLed>& seen) {
+std::int64_t SmallestGapUs(const std::vector<test_support::SeenLed>& seen) {
   std::int64_t gap = INT64_MAX;
   for (std::size_t i = 1; i < seen.size(); ++i) gap = std::min(gap, seen[i].atUs - seen[i - 1].atUs);
   return gap;
@@ -95,7 +95,7 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
     Rig r;
     r.channel->LedDelay = c.ledDelay;
     r.channel->UseBiosLeds = c.bios;
-    TransferThrottleImage(*r.channel, r.helpers, testing::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*r.channel, r.helpers, test_support::ThrottleImageOf(124), 124);
     EXPECT_GE(SmallestGapUs(r.device->seen), c.gapUs) << c.ledDelay;
     EXPECT_EQ(r.device->merging.merged, 0) << c.ledDelay;
     ASSERT_EQ(r.device->controller.receptions().size(), 1u);
@@ -109,7 +109,7 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
 
 TEST(KernelLink, LeadInStateWhenTheFirstStateIsAlreadyLit) {
   Rig r(7);  // all three LEDs on, as the first state of the start byte
-  TransferStickImage(*r.channel, r.helpers, testing::StickImageOf(98));
+  TransferStickImage(*r.channel, r.helpers, test_support::StickImageOf(98));
   ASSERT_GE(r.device->seen.size(), 2u);
   EXPECT_EQ(r.device->seen[0].state, 3) << "the other Caps Lock phase first";
   EXPECT_EQ(r.device->seen[1].state, 7);
@@ -119,7 +119,7 @@ TEST(KernelLink, DeviceFailingMidTransferEndsWithAClearErrorAndRestores) {
   Rig r;
   r.device->failAfter = 40;
   try {
-    TransferThrottleImage(*r.channel, r.helpers, testing::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*r.channel, r.helpers, test_support::ThrottleImageOf(124), 124);
     FAIL() << "the failure must reach the caller";
   } catch (const LinkError& e) {
     EXPECT_STREQ(e.what(), "fake device gone");
@@ -152,7 +152,7 @@ TEST(KernelLink, InterruptedTransferStillRestoresTheLeds) {
     config::ToolConfig cfg;
     console::ConsoleHelpers helpers(con, cfg);
     clock.interruptAtUs = 2'000'000;
-    EXPECT_THROW(TransferStickImage(*channel, helpers, testing::StickImageOf(98)), console::Interrupted);
+    EXPECT_THROW(TransferStickImage(*channel, helpers, test_support::StickImageOf(98)), console::Interrupted);
     EXPECT_FALSE(device->grabbed);
     ASSERT_EQ(device->restoredAtUs.size(), 1u);
     EXPECT_EQ(device->Save().leds, 2);

@@ -5,12 +5,12 @@
 #include "console/test_console.h"
 #include "link/keyboard_model.h"
 #include "link/link_error.h"
-#include "link/link_test_support.h"
+#include "testing/link_test_support.h"
 
 namespace ledlink {
 namespace {
 
-using testing::RecordingSink;
+using test_support::RecordingSink;
 
 struct Rig {
   console::VirtualClock clock;

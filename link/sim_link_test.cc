@@ -11,7 +11,7 @@
 #include "config/tool_config.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
-#include "link/link_test_support.h"
+#include "testing/link_test_support.h"
 #include "link/transfer.h"
 
 namespace ledlink {
@@ -96,17 +96,17 @@ TEST(SimLinkFiles, OutAndTraceOfBothControllersOfAStickToolRun) {
     auto throttle = sim.NewChannel(Controller::Throttle);
     throttle->UseBiosLeds = true;
     tc.clock.Advance(3'000'000);  // the instruction screens take their time
-    TransferStickImage(*stick, helpers, testing::StickImageOf(98));
-    TransferThrottleImage(*throttle, helpers, testing::ThrottleImageOf(124), 124);
+    TransferStickImage(*stick, helpers, test_support::StickImageOf(98));
+    TransferThrottleImage(*throttle, helpers, test_support::ThrottleImageOf(124), 124);
   }
-  EXPECT_EQ(ReadBytes(dir / "got.bin"), testing::StickImageOf(98));
-  const auto t = testing::ThrottleImageOf(124);
+  EXPECT_EQ(ReadBytes(dir / "got.bin"), test_support::StickImageOf(98));
+  const auto t = test_support::ThrottleImageOf(124);
   EXPECT_EQ(ReadBytes(dir / "got.bin.throttle"), std::vector<std::uint8_t>(t.begin(), t.begin() + 125));
   const auto stickTrace = ReadLines(dir / "trace.txt");
   ASSERT_EQ(stickTrace.size(), 4u * 99);
   EXPECT_EQ(stickTrace[0], "50000 kbc 7");
   EXPECT_EQ(stickTrace[3], "50000 kbc 1");
-  const int checkState = FrameByte(testing::StickImageOf(98)[0])[0];
+  const int checkState = FrameByte(test_support::StickImageOf(98)[0])[0];
   EXPECT_EQ(stickTrace[4], "50000 kbc " + std::to_string(checkState));
   const auto throttleTrace = ReadLines(dir / "trace.txt.throttle");
   ASSERT_GE(throttleTrace.size(), 3u);
@@ -125,7 +125,7 @@ TEST(SimLinkFiles, AFaultyImageIsNotWrittenAndTheTraceSaysWhy) {
   o.traceFile = dir / "trace.txt";
   SimLink sim(tc.clock, tc.keys, o);
   auto throttle = sim.NewChannel(Controller::Throttle);
-  auto image = testing::ThrottleImageOf(124);
+  auto image = test_support::ThrottleImageOf(124);
   image[7] ^= 0x40;
   TransferThrottleImage(*throttle, helpers, image, 124);
   EXPECT_FALSE(fs::exists(dir / "got.bin"));
@@ -183,7 +183,7 @@ TEST(SimLinkRestore, AnInterruptedTransferIsCutAndTheUsersLedsComeBack) {
   o.outFile = dir / "got.bin";
   o.traceFile = dir / "trace.txt";
   o.userLeds = 2;
-  const auto image = testing::StickImageOf(98);
+  const auto image = test_support::StickImageOf(98);
   {
     SimLink sim(ic.clock, ic.keys, o);
     auto channel = sim.NewChannel(Controller::Stick);
@@ -218,7 +218,7 @@ TEST(SimLinkRestore, TheLinkGoingDuringUnwindingPutsBackWhatChangedSinceTheTrans
     SimLink sim(ic.clock, ic.keys, o);
     auto channel = sim.NewChannel(Controller::Throttle);
     channel->UseBiosLeds = true;
-    TransferThrottleImage(*channel, ic.helpers, testing::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*channel, ic.helpers, test_support::ThrottleImageOf(124), 124);
     EXPECT_TRUE(sim.LastReception(Controller::Throttle).ok());
     EXPECT_EQ(RestoreLines(ReadLines(dir / "trace.txt")), 1);
     channel->PulseLeds();
@@ -299,7 +299,7 @@ TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
     auto link = Link::Open(Args({"--link=sim", traceOption.c_str(), c.option}), tc.clock, tc.keys);
     auto channel = link->NewChannel(Controller::Stick);
     channel->UseBiosLeds = c.bios;
-    TransferStickImage(*channel, helpers, testing::StickImageOf(98));
+    TransferStickImage(*channel, helpers, test_support::StickImageOf(98));
     EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok()) << c.option;
     EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored)) << c.option;
     channel->PulseLeds();

@@ -10,7 +10,7 @@
 #include "console/screen.h"
 #include "link/link.h"
 #include "link/sim_link.h"
-#include "link/link_test_support.h"
+#include "testing/link_test_support.h"
 #include "link/transfer.h"
 
 namespace {
@@ -68,8 +68,8 @@ Result Run(ledlink::Controller which, std::int16_t ledDelay, bool bios, int imag
 }  // namespace
 
 int main() {
-  const auto stickImage = ledlink::testing::StickImageOf(1000);
-  const auto throttleImage = ledlink::testing::ThrottleImageOf(252);
+  const auto stickImage = test_support::StickImageOf(1000);
+  const auto throttleImage = test_support::ThrottleImageOf(252);
   std::printf("%-26s %8s %10s %10s %8s %s\n", "transfer", "LedDelay", "wall ms", "floor ms", "over %",
               "received");
   bool allWithin = true;

@@ -7,14 +7,14 @@
 #include "config/tool_config.h"
 #include "console/test_console.h"
 #include "link/keyboard_model.h"
-#include "link/link_test_support.h"
+#include "testing/link_test_support.h"
 #include "link/sim_link.h"
 
 namespace ledlink {
 namespace {
 
-using testing::StickImageOf;
-using testing::ThrottleImageOf;
+using test_support::StickImageOf;
+using test_support::ThrottleImageOf;
 
 int FilledCells(const console::Screen& s) {
   int n = 0;

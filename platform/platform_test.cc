@@ -8,6 +8,8 @@
 #include "platform/command_line.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
+#include "platform/message_file_name.h"
+#include "platform/short_string.h"
 #include "platform/run_error.h"
 
 namespace platform {
@@ -148,6 +150,19 @@ TEST(CommandLine, LongOptionsAreTakenOutBeforeParametersAreCounted) {
   EXPECT_EQ(cl.Param(3), "1");
   EXPECT_EQ(cl.Param(4), "");
   EXPECT_FALSE(cl.Value("memory"));
+}
+
+TEST(TextHelpers, TrimAndCase) {
+  EXPECT_EQ(TrimRight("a \t "), "a \t");
+  EXPECT_EQ(TrimLeft("\t a "), "a ");
+  EXPECT_EQ(UpperCase("jet1.k7r \xe4"), "JET1.K7R \xe4");
+}
+
+TEST(MessageFileName, Table) {
+  struct { const char* in; const char* out; } cases[] = {
+      {"C:\\GAMES\\JET1.K7R", "JET1.K7R"}, {"JET1.", "JET1"}, {"games/jet/JET1.ADV", "JET1.ADV"},
+      {"A.B.", "A.B."}, {"JET1", "JET1"}, {"DIR\\", ""}};
+  for (auto c : cases) EXPECT_EQ(MessageFileName(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -1,34 +1,34 @@
 #include "stick/result_screens.h"
 
-#include "console/line_prep.h"
-#include "console/message_file_name.h"
-#include "console/tool_screens.h"
+#include "lang/line_prep.h"
+#include "platform/message_file_name.h"
+#include "app/tool_screens.h"
 #include "platform/short_string.h"
 
 namespace stick {
 namespace {
 
 std::string UsedBytesLine(const ResultFacts& facts) {
-  return platform::Short(console::MessageFileName(facts.sourceName) + " Used " +
+  return platform::Short(platform::MessageFileName(facts.sourceName) + " Used " +
                          std::to_string(facts.byteEstimate) + " of 1024 Available Bytes");
 }
 
 }  // namespace
 
-void ShowCompilerError(console::ConsoleHelpers& side, console::ErrorReporter& reporter,
+void ShowCompilerError(console::ConsoleHelpers& side, lang::ErrorReporter& reporter,
                        const std::string& sourceName) {
-  console::ShowCompilerErrorBox(side, reporter, sourceName, "VELK");
+  app::ShowCompilerErrorBox(side, reporter, sourceName, "VELK");
   side.console().clock.DelayMs(500);
 }
 
-void ShowResult(console::ConsoleHelpers& side, console::ErrorReporter& reporter,
+void ShowResult(console::ConsoleHelpers& side, lang::ErrorReporter& reporter,
                 const ResultFacts& facts) {
   const auto& cfg = side.cfg();
   const auto message = console::ConsoleHelpers::Attr(cfg.Message());
   const auto title = console::ConsoleHelpers::Attr(cfg.MessageTitle());
   console::Screen& screen = side.screen();
   if (reporter.ErrorFlag) {
-    console::ShowLoadErrorBox(side, reporter, facts.sourceName, "VELK");
+    app::ShowLoadErrorBox(side, reporter, facts.sourceName, "VELK");
   } else if (facts.zrkThrottle) {
     side.RaisedBox(9, 13, 72, 18, cfg.MessageFrameInk, cfg.MessagePaper);
     screen.WriteAt(33, 14, title, "DOWNLOAD COMPLETE");

@@ -2,13 +2,13 @@
 // The boxes after the stick download: the compiler error box and the final result box.
 #include <string>
 
-#include "console/error_reporter.h"
+#include "lang/diagnostics.h"
 #include "console/helpers.h"
 
 namespace stick {
 
 // Over the instruction window; ResultLine1 then holds the "Can Not Be Transferred" line.
-void ShowCompilerError(console::ConsoleHelpers& stickSide, console::ErrorReporter& reporter,
+void ShowCompilerError(console::ConsoleHelpers& stickSide, lang::ErrorReporter& reporter,
                        const std::string& sourceName);
 
 struct ResultFacts {
@@ -20,7 +20,7 @@ struct ResultFacts {
 
 // The error, or the bytes used (with the switch advice when the ZRK throttle is in use); waits
 // for a fresh key.
-void ShowResult(console::ConsoleHelpers& stickSide, console::ErrorReporter& reporter,
+void ShowResult(console::ConsoleHelpers& stickSide, lang::ErrorReporter& reporter,
                 const ResultFacts& facts);
 
 }  // namespace stick

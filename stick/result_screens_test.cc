@@ -11,7 +11,7 @@ struct ResultFixture : ::testing::Test {
   console::TestConsole t;
   config::ToolConfig cfg;
   console::ConsoleHelpers ui{t.console, cfg};
-  console::ErrorReporter reporter{console::ErrorReporter::Keep::First};
+  lang::ErrorReporter reporter{lang::ErrorReporter::Keep::First};
 
   std::string Centred(int row, const std::string& text) const { return CentredOn(t.screen, row, text); }
   static std::string CentredOn(const console::Screen& s, int row, const std::string& text) {
@@ -68,7 +68,7 @@ TEST_F(ResultFixture, SuccessFormsWithAndWithoutTheZrk) {
   for (const auto& c : cases) {
     console::TestConsole tc;
     console::ConsoleHelpers side{tc.console, cfg};
-    console::ErrorReporter r{console::ErrorReporter::Keep::First};
+    lang::ErrorReporter r{lang::ErrorReporter::Keep::First};
     // Keys already waiting are dropped: only a fresh key ends the wait.
     tc.keys.TypeText("ab");
     tc.keys.Type('c', 2'000'000);

@@ -1,6 +1,6 @@
 #include "stick/run_flow.h"
 
-#include "console/io_error_text.h"
+#include "platform/error_text.h"
 #include "link/transfer.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -21,19 +21,14 @@ StickTool::StickTool(console::Console& console, ledlink::Link& link, platform::C
       cl_(std::move(cl)),
       dir_(std::move(dir)),
       stick_(console, link),
-      throttle_(console, link),
-      compiler_(reporter_, console.keys, stick_.cfg, dir_) {
-  reporter_.LineCount = [this] { return compiler_.LineCount(); };
-}
+      throttle_(console, link) {}
 
 int StickTool::EndWithRunError(int code) {
-  reporter_.ReportError(console::IoErrorText(code, console::Tool::Stick));
+  reporter_.ReportError(platform::IoErrorText(code, platform::Tool::Stick));
   return code;
 }
 
 int StickTool::Run() {
-  compiler_.InitCompiler();
-  compiler_.ClearMacroStore();
   throttle_.ReadConfig(dir_);
   stick_.helpers.WaitKeyboardQuiet();
   // From here on the termination handler is in place.
@@ -49,7 +44,7 @@ int StickTool::RunFromCommandLine() {
   reporter_.ErrorFlag = false;
   reporter_.CompilerErrorShown = false;
   stick_.cfg.LedDelay = 0;
-  config::ReadStickConfig(stick_.cfg, compiler_.HbxThrottle, dir_);
+  config::ReadStickConfig(stick_.cfg, hbxThrottle_, dir_);
   stick_.channel->LedDelay = stick_.cfg.LedDelay;
 
   options_ = ParseRunOptions(cl_);
@@ -63,18 +58,15 @@ int StickTool::RunFromCommandLine() {
     alreadyLoaded_ = CheckDownloadRecord(stick_.helpers, dir_, source, options_.QuietRun);
 
   // An unchanged file in quiet mode: the screen is left exactly as it was.
-  if (alreadyLoaded_ && options_.QuietRun) {
-    compiler_.ClearMacroStore();
-    return 0;
-  }
+  if (alreadyLoaded_ && options_.QuietRun) return 0;
   if (options_.QuietRun) ShowTitleScreen(stick_.helpers);
 
   if (!alreadyLoaded_ && !reporter_.ErrorFlag) DownloadSteps();
   if (!alreadyLoaded_)
     ShowResult(stick_.helpers, reporter_,
-               {source, compiler_.ByteEstimate(), compiler_.ZrkThrottle, compiler_.ThrottleDigital});
+               {source, compiled_.byteEstimate, compiled_.zrkThrottle, compiled_.throttleDigital});
   // A compile error does not clear ZrkThrottle: the throttle still wants its setup program.
-  if (compiler_.ZrkThrottle) ThrottleSetupCheck();
+  if (compiled_.zrkThrottle) ThrottleSetupCheck();
   return Exit();
 }
 
@@ -99,14 +91,16 @@ void StickTool::DownloadSteps() {
   console_.clock.DelayMs(1000);
   ui.Dim(5, 11, 75, 12);
 
-  reporter_.Compiling = true;
-  compiler_.FetchNext(options_.SourceName);
-  reporter_.Compiling = false;
-  if (compiler_.HbxThrottle && !stickSupportsHbx_)
-    reporter_.ReportError("VELK Must Be Updated To Use HBX");
-  if (!reporter_.ErrorFlag) compiler_.BuildStickImage();
+  stick_compiler::CompileInput in;
+  in.sourceName = options_.SourceName;
+  in.baseDir = dir_;
+  in.config = &stick_.cfg;
+  in.hbxThrottle = hbxThrottle_;
+  in.stickSupportsHbx = stickSupportsHbx_;
+  in.keyPending = [this] { return console_.keys.Pending(); };
+  compiled_ = stick_compiler::Compile(in, reporter_);
   if (!reporter_.ErrorFlag)
-    ledlink::TransferStickImage(*stick_.channel, ui, compiler_.Image());
+    ledlink::TransferStickImage(*stick_.channel, ui, compiled_.image);
 
   std::string prefix;
   if (reporter_.ErrorFlag) {
@@ -127,7 +121,7 @@ void StickTool::DownloadSteps() {
 }
 
 void StickTool::ThrottleSetupCheck() {
-  const bool digital = compiler_.ThrottleDigital;
+  const bool digital = compiled_.throttleDigital;
   if (ThrottleRecordProgram(dir_) == kSetupProgramName) {
     WriteSetupRecord(dir_, digital);
     return;
@@ -142,7 +136,6 @@ int StickTool::Exit() {
   console_.screen.CloseWindow();
   console_.screen.CloseWindow();
   console_.screen.ClearScreen();
-  compiler_.ClearMacroStore();
   return 0;
 }
 

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "console/error_reporter.h"
+#include "lang/diagnostics.h"
 #include "console/helpers.h"
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "platform/command_line.h"
 #include "stick/run_options.h"
 #include "stick/throttle_setup.h"
-#include "stick_compiler/stick_compiler.h"
+#include "stick_compiler/compile.h"
 
 namespace stick {
 
@@ -32,7 +32,7 @@ class StickTool {
   // What the termination handler does for `code`: the text recorded, the code returned.
   int EndWithRunError(int code);
 
-  const console::ErrorReporter& reporter() const { return reporter_; }
+  const lang::ErrorReporter& reporter() const { return reporter_; }
   const RunOptions& options() const { return options_; }
   bool AlreadyLoaded() const { return alreadyLoaded_; }
   bool StickSupportsHbx() const { return stickSupportsHbx_; }
@@ -53,10 +53,12 @@ class StickTool {
   console::Console& console_;
   platform::CommandLine cl_;
   std::string dir_;
-  console::ErrorReporter reporter_{console::ErrorReporter::Keep::First};
+  lang::ErrorReporter reporter_{lang::ErrorReporter::Keep::First};
   StickSide stick_;
   ThrottleSetupSide throttle_;
-  stick_compiler::StickCompiler compiler_;
+  // CV.CFG's throttle type; the compile may change it with USE.
+  bool hbxThrottle_ = false;
+  stick_compiler::CompileResult compiled_;
   RunOptions options_;
   bool alreadyLoaded_ = false;
   bool stickSupportsHbx_ = false;

@@ -8,10 +8,10 @@
 
 #include "console/test_console.h"
 #include "link/sim_link.h"
-#include "link/testing/sim_console.h"
+#include "testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
-#include "stick/setup_image.h"
+#include "formats/setup_image.h"
 #include "stick/test_support.h"
 
 namespace stick {
@@ -49,7 +49,7 @@ struct StickRunFixture {
   ScratchDir dir;
   console::TestConsole t;
   ledlink::SimOptions simOptions;
-  std::unique_ptr<ledlink::testing::SimConsole> bench;
+  std::unique_ptr<test_support::SimConsole> bench;
   ledlink::SimLink* sim = nullptr;  // bench's link
   testing::ScreenUser user{t.screen, t.keys, t.clock};
   std::unique_ptr<StickTool> tool;
@@ -78,8 +78,8 @@ struct StickRunFixture {
     user.When(Col(kPressAnyKey), 17, kPressAnyKey, "x");
     user.When(5, 8, kThrottleStep1, "\r");
     user.When(Col(kSetupDone), 15, kSetupDone, "x");
-    const auto cl = ledlink::testing::ToolCommandLine("k7rload", args, {"output", "memory"});
-    bench = std::make_unique<ledlink::testing::SimConsole>(t, simOptions);
+    const auto cl = test_support::ToolCommandLine("k7rload", args, {"output", "memory"});
+    bench = std::make_unique<test_support::SimConsole>(t, simOptions);
     sim = &bench->sim;
     tool = std::make_unique<StickTool>(bench->console, *sim, cl, dir.path());
     return tool->Run();
@@ -87,18 +87,16 @@ struct StickRunFixture {
 
   // The stick image the same source compiles to, built apart from the run.
   std::vector<std::uint8_t> CompiledAlone(const std::string& name = "JET1.K7R") {
-    console::TestConsole quiet;
-    console::ErrorReporter reporter{console::ErrorReporter::Keep::First};
+    lang::ErrorReporter reporter{lang::ErrorReporter::Keep::First};
     config::ToolConfig cfg;
-    bool hbx = false;
-    config::ReadStickConfig(cfg, hbx, dir.path());
-    stick_compiler::StickCompiler c(reporter, quiet.keys, cfg, dir.path());
-    c.InitCompiler();
-    c.HbxThrottle = hbx;
-    c.FetchNext(name);
+    stick_compiler::CompileInput in;
+    config::ReadStickConfig(cfg, in.hbxThrottle, dir.path());
+    in.sourceName = name;
+    in.baseDir = dir.path();
+    in.config = &cfg;
+    const auto r = stick_compiler::Compile(in, reporter);
     EXPECT_FALSE(reporter.ErrorFlag) << reporter.ResultLine1;
-    c.BuildStickImage();
-    return {c.Image().begin(), c.Image().end()};
+    return r.image;
   }
 
   const ledlink::SimReception Stick() const { return sim->LastReception(Controller::Stick); }
@@ -114,7 +112,7 @@ struct StickRunFixture {
 };
 
 std::vector<std::uint8_t> SetupBytes(std::size_t n) {
-  std::vector<std::uint8_t> b(SetupImage.begin(), SetupImage.end());
+  std::vector<std::uint8_t> b(formats::SetupImage.begin(), formats::SetupImage.end());
   b[0] = 0xF5;
   b.resize(n, 0);
   return b;

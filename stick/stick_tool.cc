@@ -2,15 +2,17 @@
 
 #include <memory>
 
-#include "link/tool_main.h"
+#include "app/tool_main.h"
 #include "platform/run_error.h"
 #include "stick/run_flow.h"
-#include "stick_compiler/compile_only.h"
+#include "app/compile_driver.h"
+#include "config/tool_config.h"
+#include "stick_compiler/compile.h"
 
 namespace stick {
 namespace {
 
-class StickRun : public ledlink::ToolRun {
+class StickRun : public app::ToolRun {
  public:
   StickRun(console::Console& con, ledlink::Link& link, const platform::CommandLine& cl)
       : tool_(con, link, cl) {}
@@ -21,12 +23,29 @@ class StickRun : public ledlink::ToolRun {
   StickTool tool_;
 };
 
+int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+  config::ToolConfig cfg;
+  stick_compiler::CompileInput in;
+  in.config = &cfg;
+  const app::CompileOnlyTool tool{
+      platform::Tool::Stick, ".K7R", lang::ErrorReporter::Keep::First,
+      [&] { config::ReadStickConfig(cfg, in.hbxThrottle); },
+      [&](const std::string& source, lang::ErrorReporter& reporter)
+          -> std::optional<app::CompiledImage> {
+        in.sourceName = source;
+        auto r = stick_compiler::Compile(in, reporter);
+        if (!r.HasImage()) return std::nullopt;
+        return app::CompiledImage{std::move(r.image), r.SummaryLine(source)};
+      }};
+  return app::CompileOnlyMain(tool, cl, out, err);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
-  return ledlink::ToolMain(
+  return app::ToolMain(
       argc, argv,
-      {"k7rload", stick_compiler::CompileOnlyMain,
+      {"k7rload", CompileOnly,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
        }});

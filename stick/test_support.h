@@ -7,17 +7,17 @@
 
 #include "console/screen.h"
 #include "console/test_console.h"
-#include "console/testing/full_disk.h"
-#include "console/testing/scratch_dir.h"
-#include "console/testing/screen_frames.h"
+#include "testing/full_disk.h"
+#include "testing/scratch_dir.h"
+#include "testing/screen_frames.h"
 
 namespace stick::testing {
 
-using console::testing::FullDisk;
+using test_support::FullDisk;
 
-class ScratchDir : public console::testing::ScratchDir {
+class ScratchDir : public test_support::ScratchDir {
  public:
-  ScratchDir() : console::testing::ScratchDir("k7rload_test") {}
+  ScratchDir() : test_support::ScratchDir("k7rload_test") {}
 };
 
 // A user in front of the screen: when a text first shows at its place, the user presses the
@@ -39,7 +39,7 @@ class ScreenUser : public console::ScreenObserver {
     frames.push_back(s);
     times.push_back(clock_.NowUs());
     for (auto& r : rules_) {
-      if (r.fired || !console::testing::ShowsAt(s, r.col, r.row, r.text)) continue;
+      if (r.fired || !test_support::ShowsAt(s, r.col, r.row, r.text)) continue;
       r.fired = true;
       std::int64_t at = clock_.NowUs() + r.afterUs;
       for (char c : r.keys) keys_.TypeAt(static_cast<unsigned char>(c), at++);
@@ -48,14 +48,14 @@ class ScreenUser : public console::ScreenObserver {
 
   // The first kept state in which `text` stood at (col,row), or -1.
   int FirstWith(int col, int row, const std::string& text) const {
-    return console::testing::FirstFrameWith(frames, col, row, text);
+    return test_support::FirstFrameWith(frames, col, row, text);
   }
   bool Showed(int col, int row, const std::string& text) const {
     return FirstWith(col, row, text) >= 0;
   }
   // The kept state in which `text` last stood at (col,row); the final screen when none.
   const console::Screen& LastWith(int col, int row, const std::string& text) const {
-    const int i = console::testing::LastFrameWith(frames, col, row, text);
+    const int i = test_support::LastFrameWith(frames, col, row, text);
     return i < 0 ? screen_ : frames[static_cast<std::size_t>(i)];
   }
 

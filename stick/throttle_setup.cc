@@ -12,7 +12,7 @@ ThrottleSetupSide::ThrottleSetupSide(console::Console& console, ledlink::Link& l
 
 void ThrottleSetupSide::ReadConfig(const std::string& dir) {
   image_.fill(0);
-  size_ = console::ThrottleSize{};
+  size_ = formats::ThrottleSize{};
   cfg_.LedDelay = 0;
   config::ReadConfig(cfg_, dir);
   channel_->LedDelay = cfg_.LedDelay;
@@ -56,7 +56,7 @@ void ThrottleSetupSide::RunThrottleSetup(bool throttleDigital, bool useBiosLeds)
   helpers_.WaitDownloadAnswer();
   helpers_.Dim(5, 11, 75, 12);
 
-  BuildSetupImage(image_);
+  formats::BuildSetupImage(image_);
   ledlink::TransferThrottleImage(*channel_, helpers_, image_, size_.ThrottleImageLast);
   helpers_.Dim(8, 14, 73, 20);
 

@@ -9,7 +9,7 @@
 #include "console/helpers.h"
 #include "link/led_channel.h"
 #include "link/link.h"
-#include "stick/setup_image.h"
+#include "formats/setup_image.h"
 
 namespace stick {
 
@@ -28,15 +28,15 @@ class ThrottleSetupSide {
   void ShowSetupResult(bool throttleDigital);
 
   const config::ToolConfig& cfg() const { return cfg_; }
-  const console::ThrottleSize& size() const { return size_; }
-  const ThrottleImageBuffer& ThrottleImage() const { return image_; }
+  const formats::ThrottleSize& size() const { return size_; }
+  const formats::ThrottleImageBuffer& ThrottleImage() const { return image_; }
 
  private:
   config::ToolConfig cfg_;
-  console::ThrottleSize size_;
+  formats::ThrottleSize size_;
   console::ConsoleHelpers helpers_;
   std::unique_ptr<ledlink::LedChannel> channel_;
-  ThrottleImageBuffer image_{};
+  formats::ThrottleImageBuffer image_{};
 };
 
 }  // namespace stick

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "console/tool_screens.h"
+#include "app/tool_screens.h"
 
 namespace stick {
 
 void OpenInstructionScreen(console::ConsoleHelpers& side) {
-  console::OpenInstructionScreen(side, 17,
+  app::OpenInstructionScreen(side, 17,
                                  std::string("Corvane VELK Compile/Download Utility v") + kVersion);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "console/error_reporter.h"
+#include "lang/diagnostics.h"
 
 namespace stick_compiler {
 
@@ -24,7 +24,7 @@ struct ThrottleUse {
 };
 
 struct CompileContext {
-  console::ErrorReporter& reporter;
+  lang::ErrorReporter& reporter;
   config::ToolConfig& config;
   ThrottleUse throttle;
   int Rate = 1;

@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "config/tool_config.h"
-#include "console/error_reporter.h"
-#include "console/test_console.h"
-#include "stick_compiler/stick_compiler.h"
+#include "lang/diagnostics.h"
+#include "stick_compiler/compile.h"
 
 namespace stick_compiler::testing {
 
@@ -149,25 +148,22 @@ inline Compiled Compile(const std::string& source, const CompileSetup& setup = {
   dir.Write(setup.sourceFile, source);
   for (const auto& [name, text] : setup.files) dir.Write(name, text);
   if (!setup.config.empty()) dir.Write("CV.CFG", setup.config);
-  console::TestConsole con;
-  if (setup.keyWaiting) con.keys.TypeAt('x', 0);
-  console::ErrorReporter reporter(console::ErrorReporter::Keep::First);
+  lang::ErrorReporter reporter(lang::ErrorReporter::Keep::First);
   config::ToolConfig cfg;
+  CompileInput in;
+  in.sourceName = setup.sourceName;
+  in.baseDir = dir.Path().string();
+  in.config = &cfg;
+  if (setup.keyWaiting) in.keyPending = [] { return true; };
+  config::ReadStickConfig(cfg, in.hbxThrottle, in.baseDir);
+  const CompileResult r = stick_compiler::Compile(in, reporter);
   Compiled out;
-  {
-    StickCompiler compiler(reporter, con.keys, cfg, dir.Path().string());
-    config::ReadStickConfig(cfg, compiler.HbxThrottle, dir.Path().string());
-    reporter.Compiling = true;
-    compiler.FetchNext(setup.sourceName);
-    reporter.Compiling = false;
-    if (!reporter.ErrorFlag) compiler.BuildStickImage();
-    if (!reporter.ErrorFlag) out.image.assign(compiler.Image().begin(), compiler.Image().end());
-    out.estimate = compiler.ByteEstimate();
-    out.lines = compiler.LineCount();
-    out.hbx = compiler.HbxThrottle;
-    out.zrk = compiler.ZrkThrottle;
-    out.digital = compiler.ThrottleDigital;
-  }
+  out.image = r.image;
+  out.estimate = r.byteEstimate;
+  out.lines = r.lineCount;
+  out.hbx = r.hbxThrottle;
+  out.zrk = r.zrkThrottle;
+  out.digital = r.throttleDigital;
   if (reporter.ErrorFlag) out.error = reporter.ResultLine1;
   if (!out.image.empty()) out.layout = ReadLayout(out.image);
   return out;

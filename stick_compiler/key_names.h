@@ -7,14 +7,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "console/scan_codes.h"
+#include "lang/scan_codes.h"
 
 namespace stick_compiler {
 
-inline constexpr auto KeyNameTable = console::KeyNameTableWithF7(0x2F);
+inline constexpr auto KeyNameTable = lang::KeyNameTableWithF7(0x2F);
 
-inline constexpr std::string_view ShiftedChars = console::kShiftedChars;
-inline constexpr std::string_view UnshiftedChars = console::kUnshiftedChars;
+inline constexpr std::string_view ShiftedChars = lang::kShiftedChars;
+inline constexpr std::string_view UnshiftedChars = lang::kUnshiftedChars;
 
 // Name lookup by hash; the first entry of a name wins, as a scan in table order would.
 class KeyNames {

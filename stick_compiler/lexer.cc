@@ -19,7 +19,7 @@ constexpr int kLargestNumber = 32767;
 }  // namespace
 
 Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
-             console::ErrorReporter& reporter, console::KeySource& keys)
+             lang::ErrorReporter& reporter, lang::KeyPending keys)
     : reader_(reader), keywords_(keywords), macros_(macros), reporter_(reporter), keys_(keys) {}
 
 void Lexer::Reset() {
@@ -78,7 +78,7 @@ void Lexer::GetNewToken() {
       }
     }
     // With a key waiting the user wants the compilation to end; a modifier then stands alone.
-    if (keys_.Pending()) break;
+    if (keys_()) break;
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
   }
   if (t.TokenID == 0) Classify();

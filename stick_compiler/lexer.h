@@ -3,8 +3,8 @@
 // macro names are replaced by their text before a word is classified.
 #include <cstdint>
 
-#include "console/error_reporter.h"
-#include "console/ports.h"
+#include "lang/diagnostics.h"
+#include "lang/key_pending.h"
 #include "stick_compiler/key_names.h"
 #include "stick_compiler/keywords.h"
 #include "stick_compiler/macro_store.h"
@@ -20,7 +20,7 @@ class Lexer {
   static constexpr long kMaxExpansionsPerLine = 100'000;
 
   Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
-        console::ErrorReporter& reporter, console::KeySource& keys);
+        lang::ErrorReporter& reporter, lang::KeyPending keys);
 
   // A fresh compilation: no token put back.
   void Reset();
@@ -40,8 +40,8 @@ class Lexer {
   SourceReader& reader_;
   const KeywordIndex& keywords_;
   const MacroStore& macros_;
-  console::ErrorReporter& reporter_;
-  console::KeySource& keys_;
+  lang::ErrorReporter& reporter_;
+  lang::KeyPending keys_;
   KeyNames keyNames_;
   Token token_;
   bool putBack_ = false;

@@ -24,12 +24,12 @@ class LexerTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  console::TestConsole con_;
-  console::ErrorReporter reporter_{console::ErrorReporter::Keep::First};
+  bool keyWaiting_ = false;
+  lang::ErrorReporter reporter_{lang::ErrorReporter::Keep::First};
   KeywordIndex keywords_;
   SourceReader reader_{dir_.Path().string()};
   MacroStore macros_{keywords_, reporter_, dir_.Path().string()};
-  Lexer lexer_{reader_, keywords_, macros_, reporter_, con_.keys};
+  Lexer lexer_{reader_, keywords_, macros_, reporter_, [this] { return keyWaiting_; }};
 };
 
 struct Expect {
@@ -150,7 +150,7 @@ TEST_F(LexerTest, ModifiersFoldIntoTheNextWord) {
 }
 
 TEST_F(LexerTest, WaitingKeyStopsModifierFolding) {
-  con_.keys.TypeAt('x', 0);
+  keyWaiting_ = true;
   Open("SHF a");
   EXPECT_EQ(Next().TokenID, kw::kSHF);
   const Token& t = Next();

@@ -1,6 +1,6 @@
 #include "stick_compiler/macro_store.h"
 
-#include "console/line_prep.h"
+#include "lang/line_prep.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/short_string.h"
@@ -19,7 +19,7 @@ std::string DirectoryOf(const std::string& sourceName) {
 
 }  // namespace
 
-MacroStore::MacroStore(const KeywordIndex& keywords, console::ErrorReporter& reporter,
+MacroStore::MacroStore(const KeywordIndex& keywords, lang::ErrorReporter& reporter,
                        std::string baseDir)
     : keywords_(keywords), reporter_(reporter), baseDir_(std::move(baseDir)) {
   ClearMacroStore();
@@ -45,7 +45,7 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
   platform::TextFileReader file(*path);
   std::string line;
   while (!reporter_.ErrorFlag && file.ReadLine(line))
-    DefineMacro(console::NormaliseLine(line, console::Brackets::Mark));
+    DefineMacro(lang::NormaliseLine(line, lang::Brackets::Mark));
   file.Close();
 }
 

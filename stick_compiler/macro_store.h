@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/error_reporter.h"
+#include "lang/diagnostics.h"
 #include "stick_compiler/keywords.h"
 
 namespace stick_compiler {
@@ -17,7 +17,7 @@ class MacroStore {
   static constexpr std::size_t kNameMax = 16;
   static constexpr std::size_t kTextMax = 80;
 
-  MacroStore(const KeywordIndex& keywords, console::ErrorReporter& reporter,
+  MacroStore(const KeywordIndex& keywords, lang::ErrorReporter& reporter,
              std::string baseDir);
 
   void ClearMacroStore();
@@ -38,7 +38,7 @@ class MacroStore {
   };
 
   const KeywordIndex& keywords_;
-  console::ErrorReporter& reporter_;
+  lang::ErrorReporter& reporter_;
   std::string baseDir_;
   std::vector<Slot> slots_;
   // Name -> the lowest slot holding it, so a lookup is one probe instead of a scan.

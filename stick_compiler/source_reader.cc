@@ -1,6 +1,6 @@
 #include "stick_compiler/source_reader.h"
 
-#include "console/line_prep.h"
+#include "lang/line_prep.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -52,7 +52,7 @@ const std::string& SourceReader::NextWord() {
       file_->Close();
       file_.reset();
     } else {
-      rest_ = console::NormaliseLine(line_, console::Brackets::Mark);
+      rest_ = lang::NormaliseLine(line_, lang::Brackets::Mark);
       restPos_ = 0;
       ++lineCount_;
     }

@@ -33,7 +33,7 @@ void StatementLoop::FetchNext() {
         break;
       default: ctx_.Report("Device ID or Command Function Expected");
     }
-    if (keySource_.Pending() || ctx_.EndOfSource || ctx_.Failed()) return;
+    if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) return;
   }
 }
 

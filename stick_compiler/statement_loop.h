@@ -1,6 +1,6 @@
 #pragma once
 // The statement loop over a whole source, and the directives RATE, USE, SWAPTG and MDEF.
-#include "console/ports.h"
+#include "lang/key_pending.h"
 #include "stick_compiler/analog_statement.h"
 #include "stick_compiler/button_statement.h"
 #include "stick_compiler/key_sequence.h"
@@ -12,7 +12,7 @@ class StatementLoop {
  public:
   StatementLoop(Lexer& lexer, BlockBuilder& blocks, KeySequence& keys, ButtonStatement& buttons,
                 AnalogStatement& analog, MacroStore& macros, const SourceReader& reader,
-                console::KeySource& keySource, CompileContext& ctx)
+                lang::KeyPending keySource, CompileContext& ctx)
       : lexer_(lexer), blocks_(blocks), keys_(keys), buttons_(buttons), analog_(analog),
         macros_(macros), reader_(reader), keySource_(keySource), ctx_(ctx) {}
 
@@ -33,7 +33,7 @@ class StatementLoop {
   AnalogStatement& analog_;
   MacroStore& macros_;
   const SourceReader& reader_;
-  console::KeySource& keySource_;
+  lang::KeyPending keySource_;
   CompileContext& ctx_;
 };
 

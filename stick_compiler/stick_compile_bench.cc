@@ -7,18 +7,11 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "console/error_reporter.h"
-#include "console/ports.h"
-#include "stick_compiler/stick_compiler.h"
+#include "lang/diagnostics.h"
+#include "lang/key_pending.h"
+#include "stick_compiler/compile.h"
 
 namespace {
-
-class NoKeys : public console::KeySource {
- public:
-  bool Pending() override { return false; }
-  bool WaitPendingUntil(std::int64_t) override { return false; }
-  int Read() override { return 0; }
-};
 
 const char* const kButtons[] = {"S1", "S2", "S3", "S4", "S5", "S6", "TG1", "TG2",
                                 "H1U", "H1D", "H2L", "A1", "A12", "T3", "T16", "H4UR"};
@@ -48,20 +41,17 @@ void BM_CompileLargeSource(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "stick_compile_bench";
   std::filesystem::create_directories(dir);
   const std::size_t bytes = WriteSource(dir, static_cast<std::size_t>(state.range(0)));
+  stick_compiler::CompileInput input;
+  input.sourceName = "BIG.K7R";
+  input.baseDir = dir.string();
   for (auto _ : state) {
-    console::ErrorReporter reporter(console::ErrorReporter::Keep::First);
-    NoKeys keys;
-    config::ToolConfig cfg;
-    stick_compiler::StickCompiler compiler(reporter, keys, cfg, dir.string());
-    reporter.Compiling = true;
-    compiler.FetchNext("BIG.K7R");
-    reporter.Compiling = false;
-    compiler.BuildStickImage();
+    lang::ErrorReporter reporter(lang::ErrorReporter::Keep::First);
+    const auto r = stick_compiler::Compile(input, reporter);
     if (reporter.ErrorFlag) {
       state.SkipWithError(reporter.ResultLine1.c_str());
       break;
     }
-    benchmark::DoNotOptimize(compiler.Image().data());
+    benchmark::DoNotOptimize(r.image.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   std::filesystem::remove_all(dir);

@@ -15,7 +15,7 @@
 namespace stick_compiler {
 
 struct StickCompiler::State {
-  State(StickCompiler& owner, console::ErrorReporter& reporter, console::KeySource& keySource,
+  State(StickCompiler& owner, lang::ErrorReporter& reporter, lang::KeyPending keySource,
         config::ToolConfig& config, const std::string& baseDir)
       : reporter(reporter),
         ctx{reporter, config,
@@ -30,7 +30,7 @@ struct StickCompiler::State {
         statements(lexer, blocks, keys, buttons, analog, macros, reader, keySource, ctx),
         image(blocks, estimate, statements, ctx) {}
 
-  console::ErrorReporter& reporter;
+  lang::ErrorReporter& reporter;
   CompileContext ctx;
   KeywordIndex keywords;
   SourceReader reader;
@@ -45,7 +45,7 @@ struct StickCompiler::State {
   StickImageBuilder image;
 };
 
-StickCompiler::StickCompiler(console::ErrorReporter& reporter, console::KeySource& keys,
+StickCompiler::StickCompiler(lang::ErrorReporter& reporter, lang::KeyPending keys,
                              config::ToolConfig& stickConfig, std::string baseDir)
     : s_(std::make_unique<State>(*this, reporter, keys, stickConfig, baseDir)) {
   reporter.LineCount = [state = s_.get()] { return state->reader.LineCount(); };

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "console/error_reporter.h"
-#include "console/ports.h"
+#include "lang/diagnostics.h"
+#include "lang/key_pending.h"
 
 namespace stick_compiler {
 
@@ -21,7 +21,7 @@ class StickCompiler {
   // `reporter`: the stick tool's ReportError (first error kept); `keys`: the key-pending checks
   // (end of statement, modifier folding); `stickConfig`: the stick side's settings, which USE
   // overrides and the image builder reads; `baseDir`: where relative DOS names are found.
-  StickCompiler(console::ErrorReporter& reporter, console::KeySource& keys,
+  StickCompiler(lang::ErrorReporter& reporter, lang::KeyPending keys,
                 config::ToolConfig& stickConfig, std::string baseDir = ".");
   ~StickCompiler();
   StickCompiler(const StickCompiler&) = delete;

@@ -1,4 +1,3 @@
-#include "throttle/compile_only.h"
 
 #include <sys/wait.h>
 
@@ -11,7 +10,8 @@
 #include <sstream>
 
 #include "platform/short_string.h"
-#include "throttle/compiler_test_support.h"
+#include "throttle/throttle_tool.h"
+#include "throttle_compiler/compiler_test_support.h"
 
 namespace throttle {
 namespace {

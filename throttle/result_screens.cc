@@ -1,7 +1,7 @@
 #include "throttle/result_screens.h"
 
-#include "console/message_file_name.h"
-#include "console/tool_screens.h"
+#include "platform/message_file_name.h"
+#include "app/tool_screens.h"
 #include "platform/short_string.h"
 #include "throttle/records.h"
 
@@ -14,7 +14,7 @@ std::string SwitchAdvice(const std::string& switchCode) {
 }
 
 void ResultScreens::ShowCompilerError(const std::string& sourceName) {
-  console::ShowCompilerErrorBox(ui_, reporter_, sourceName, "Sarvek");
+  app::ShowCompilerErrorBox(ui_, reporter_, sourceName, "Sarvek");
   ui_.console().clock.DelayMs(2000);
 }
 
@@ -39,9 +39,9 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
 
 void ResultScreens::ShowResult(const std::string& sourceName, const DownloadSummary& summary) {
   if (reporter_.ErrorFlag)
-    console::ShowLoadErrorBox(ui_, reporter_, sourceName, "Sarvek");
+    app::ShowLoadErrorBox(ui_, reporter_, sourceName, "Sarvek");
   else
-    ShowDownloaded(console::MessageFileName(sourceName), summary);
+    ShowDownloaded(platform::MessageFileName(sourceName), summary);
   ui_.WaitFreshKey();
 }
 

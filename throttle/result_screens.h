@@ -3,7 +3,7 @@
 // the result box with either the error or the bytes used and the switch advice.
 #include <string>
 
-#include "console/error_reporter.h"
+#include "lang/diagnostics.h"
 #include "console/helpers.h"
 
 namespace throttle {
@@ -22,7 +22,7 @@ std::string SwitchAdvice(const std::string& switchCode);
 class ResultScreens {
  public:
   // `recordDir`: where "SVQLOAD.DAT" gets the new switch code after a download.
-  ResultScreens(console::ConsoleHelpers& ui, console::ErrorReporter& reporter,
+  ResultScreens(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
                 std::string recordDir)
       : ui_(ui), reporter_(reporter), recordDir_(std::move(recordDir)) {}
 
@@ -36,7 +36,7 @@ class ResultScreens {
   void ShowDownloaded(const std::string& fileName, const DownloadSummary& summary);
 
   console::ConsoleHelpers& ui_;
-  console::ErrorReporter& reporter_;
+  lang::ErrorReporter& reporter_;
   std::string recordDir_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/line_prep.h"
+#include "lang/line_prep.h"
 #include "console/test_console.h"
 #include "throttle/run_flow_test_support.h"
 
@@ -24,9 +24,9 @@ class Screens : public ::testing::Test {
   ScratchDir dir;
   console::TestConsole t;
   config::ToolConfig cfg;
-  console::ThrottleSize size;
+  formats::ThrottleSize size;
   console::ConsoleHelpers ui{t.console, cfg, &size};
-  console::ErrorReporter reporter{console::ErrorReporter::Keep::Last};
+  lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
   ResultScreens screens{ui, reporter, dir.path()};
   ScreenHistory history{t.screen};
 };

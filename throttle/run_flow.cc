@@ -1,7 +1,7 @@
 #include "throttle/run_flow.h"
 
-#include "console/io_error_text.h"
-#include "console/tool_screens.h"
+#include "platform/error_text.h"
+#include "app/tool_screens.h"
 #include "link/transfer.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -21,13 +21,13 @@ RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::string dir
     : con_(console),
       dir_(std::move(dir)),
       cl_(std::move(cl)),
-      compiler_(reporter_, console.keys, dir_),
-      ui_(console, cfg_, &compiler_.size),
+      ui_(console, cfg_, &size_),
       channel_(link.NewChannel(ledlink::Controller::Throttle)),
       screens_(ui_, reporter_, dir_) {}
 
 void RunFlow::StartUp() {
-  compiler_.Init();
+  size_ = formats::ThrottleSize{};
+  compiled_ = CompileResult{};
   channel_->LedDelay = 0;
   con_.screen.ClearScreen();
   config::ReadConfig(cfg_, dir_);
@@ -36,11 +36,10 @@ void RunFlow::StartUp() {
   reporter_.CompilerErrorShown = false;
   reporter_.Compiling = false;
   reporter_.ResultLine2 = "Press Any Key to Continue";
-  compiler_.ClearMacroStore();
 }
 
 void RunFlow::DrawTitleScreen() {
-  console::OpenInstructionScreen(
+  app::OpenInstructionScreen(
       ui_, 15, std::string("Corvane Sarvek ZRK Compile/Download Utility v") + kVersion);
 }
 
@@ -72,14 +71,14 @@ void RunFlow::DownloadSteps() {
   ui_.WaitDownloadAnswer();
   ui_.Dim(5, 11, 75, 12);
 
-  // Compiling stays set if a file error escapes, so its text carries the line number.
-  reporter_.Compiling = true;
-  compiler_.CompileThrottleSource(sourceName_);
-  reporter_.Compiling = false;
-  if (!reporter_.ErrorFlag) compiler_.BuildThrottleImage();
+  CompileInput in;
+  in.sourceName = sourceName_;
+  in.baseDir = dir_;
+  in.throttleImageLast = size_.ThrottleImageLast;
+  in.keyPending = [this] { return con_.keys.Pending(); };
+  compiled_ = Compile(in, reporter_);
   if (!reporter_.ErrorFlag)
-    ledlink::TransferThrottleImage(*channel_, ui_, compiler_.ThrottleImage(),
-                                   compiler_.ThrottleImageLast());
+    ledlink::TransferThrottleImage(*channel_, ui_, compiled_.image, size_.ThrottleImageLast);
 
   std::string step3;
   if (reporter_.ErrorFlag) {
@@ -107,10 +106,10 @@ int RunFlow::Run() {
     ReadCommandLine();
     if (!alreadyLoaded_ && !reporter_.ErrorFlag) DownloadSteps();
     if (!alreadyLoaded_)
-      screens_.ShowResult(sourceName_, {compiler_.FillIndex(), compiler_.ThrottleImageLast(),
-                                        compiler_.GameType(), compiler_.HatUsed()});
+      screens_.ShowResult(sourceName_, {compiled_.fillIndex, size_.ThrottleImageLast,
+                                        compiled_.gameType, compiled_.hatUsed});
   } catch (const platform::RunError& e) {
-    reporter_.ReportError(console::IoErrorText(e.Code(), console::Tool::Throttle));
+    reporter_.ReportError(platform::IoErrorText(e.Code(), platform::Tool::Throttle));
     return e.Code();
   }
   con_.screen.CloseWindow();
@@ -119,7 +118,7 @@ int RunFlow::Run() {
 }
 
 int RunFlow::RecordInternalError() {
-  reporter_.ReportError(console::IoErrorText(platform::kInternalError, console::Tool::Throttle));
+  reporter_.ReportError(platform::IoErrorText(platform::kInternalError, platform::Tool::Throttle));
   return platform::kInternalError;
 }
 

@@ -7,14 +7,15 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "console/error_reporter.h"
+#include "lang/diagnostics.h"
 #include "console/helpers.h"
 #include "console/ports.h"
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "platform/command_line.h"
 #include "throttle/result_screens.h"
-#include "throttle/throttle_compiler.h"
+#include "formats/throttle_layout.h"
+#include "throttle_compiler/compile.h"
 
 namespace throttle {
 
@@ -37,7 +38,7 @@ class RunFlow {
   // An error nobody expected: recorded with the internal-error text; the status to end with.
   int RecordInternalError();
 
-  const console::ErrorReporter& reporter() const { return reporter_; }
+  const lang::ErrorReporter& reporter() const { return reporter_; }
   const config::ToolConfig& config() const { return cfg_; }
   const std::string& SourceName() const { return sourceName_; }
   bool UseBiosLeds() const { return channel_->UseBiosLeds; }
@@ -54,8 +55,10 @@ class RunFlow {
   std::string dir_;
   platform::CommandLine cl_;
   config::ToolConfig cfg_;
-  console::ErrorReporter reporter_{console::ErrorReporter::Keep::Last};
-  ThrottleCompiler compiler_;
+  lang::ErrorReporter reporter_{lang::ErrorReporter::Keep::Last};
+  // The memory size the first download answer fixes.
+  formats::ThrottleSize size_;
+  CompileResult compiled_;
   console::ConsoleHelpers ui_;
   std::unique_ptr<ledlink::LedChannel> channel_;
   ResultScreens screens_;

@@ -9,7 +9,7 @@
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "link/sim_link.h"
-#include "link/testing/sim_console.h"
+#include "testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
 #include "throttle/run_flow_test_support.h"
@@ -59,16 +59,15 @@ struct Compiled {
 
 // The image as a separate compile of the same file builds it: what the throttle must receive.
 Compiled CompileAlone(const ScratchDir& dir, const std::string& name, int throttleImageLast) {
-  console::ErrorReporter reporter(console::ErrorReporter::Keep::Last);
-  console::TestConsole t;
-  ThrottleCompiler compiler(reporter, t.keys, dir.path());
-  compiler.Init();
-  compiler.size = {throttleImageLast, false};
-  compiler.CompileThrottleSource(name);
-  compiler.BuildThrottleImage();
+  lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
+  CompileInput in;
+  in.sourceName = name;
+  in.baseDir = dir.path();
+  in.throttleImageLast = throttleImageLast;
+  const CompileResult r = Compile(in, reporter);
   EXPECT_FALSE(reporter.ErrorFlag) << reporter.ResultLine1;
-  const auto image = compiler.ThrottleImage();
-  return {{image.begin(), image.begin() + throttleImageLast + 1}, compiler.FillIndex()};
+  const auto sent = r.Sent();
+  return {{sent.begin(), sent.end()}, r.fillIndex};
 }
 
 class SvqRun : public ::testing::Test {
@@ -83,10 +82,10 @@ class SvqRun : public ::testing::Test {
     t.keys.TypeAt(' ', 900 * kSecond);
   }
   int Run(std::vector<std::string> args, ledlink::SimOptions options = {}) {
-    bench = std::make_unique<ledlink::testing::SimConsole>(t, options);
+    bench = std::make_unique<test_support::SimConsole>(t, options);
     sim = &bench->sim;
     flow = std::make_unique<RunFlow>(bench->console, *sim, dir.path(),
-                                     ledlink::testing::ToolCommandLine("svqload", args, {}));
+                                     test_support::ToolCommandLine("svqload", args, {}));
     return flow->Run();
   }
   ledlink::SimReception Received() const {
@@ -102,7 +101,7 @@ class SvqRun : public ::testing::Test {
   ScratchDir dir;
   console::TestConsole t;
   ScreenHistory history{t.screen, &t.clock};
-  std::unique_ptr<ledlink::testing::SimConsole> bench;
+  std::unique_ptr<test_support::SimConsole> bench;
   ledlink::SimLink* sim = nullptr;  // bench's link
   std::unique_ptr<RunFlow> flow;
 };

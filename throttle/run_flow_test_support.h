@@ -7,18 +7,18 @@
 
 #include "console/ports.h"
 #include "console/screen.h"
-#include "console/testing/full_disk.h"
-#include "console/testing/scratch_dir.h"
-#include "console/testing/screen_frames.h"
+#include "testing/full_disk.h"
+#include "testing/scratch_dir.h"
+#include "testing/screen_frames.h"
 
 namespace throttle::flow_testing {
 
-using console::testing::FullDisk;
-using console::testing::ShowsAt;
+using test_support::FullDisk;
+using test_support::ShowsAt;
 
-class ScratchDir : public console::testing::ScratchDir {
+class ScratchDir : public test_support::ScratchDir {
  public:
-  ScratchDir() : console::testing::ScratchDir("svqload_test") {}
+  ScratchDir() : test_support::ScratchDir("svqload_test") {}
 };
 
 // Every state the screen went through, so a box that is gone by the end can still be read.
@@ -41,11 +41,11 @@ class ScreenHistory : public console::ScreenObserver {
   }
   // The first frame in which `text` stood at (col,row), or -1.
   int FirstWith(int col, int row, const std::string& text) const {
-    return console::testing::FirstFrameWith(frames, col, row, text);
+    return test_support::FirstFrameWith(frames, col, row, text);
   }
   // The last frame in which it stood: the moment before it was drawn over or cleared.
   int LastWith(int col, int row, const std::string& text) const {
-    return console::testing::LastFrameWith(frames, col, row, text);
+    return test_support::LastFrameWith(frames, col, row, text);
   }
   bool Showed(int col, int row, const std::string& text) const {
     return FirstWith(col, row, text) >= 0;

@@ -2,14 +2,15 @@
 
 #include <memory>
 
-#include "link/tool_main.h"
-#include "throttle/compile_only.h"
+#include "app/tool_main.h"
+#include "app/compile_driver.h"
+#include "throttle_compiler/compile.h"
 #include "throttle/run_flow.h"
 
 namespace throttle {
 namespace {
 
-class ThrottleRun : public ledlink::ToolRun {
+class ThrottleRun : public app::ToolRun {
  public:
   ThrottleRun(console::Console& con, ledlink::Link& link, const platform::CommandLine& cl)
       : flow_(con, link, ".", cl) {}
@@ -22,10 +23,42 @@ class ThrottleRun : public ledlink::ToolRun {
 
 }  // namespace
 
+int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+  int imageLast = formats::kThrottleImageLast128;
+  if (const auto memory = cl.Value("memory")) {
+    if (*memory == "128") {
+      imageLast = formats::kThrottleImageLast128;
+    } else if (*memory == "256") {
+      imageLast = formats::kThrottleImageLast256;
+    } else {
+      err << "svqload: --memory must be 128 or 256\n";
+      return 1;
+    }
+  }
+  const auto output = cl.Value("output");
+  if (output && output->empty()) {
+    err << "svqload: --output needs a file name\n";
+    return 1;
+  }
+  const app::CompileOnlyTool tool{
+      platform::Tool::Throttle, ".ADV", lang::ErrorReporter::Keep::Last, nullptr,
+      [imageLast](const std::string& source, lang::ErrorReporter& reporter)
+          -> std::optional<app::CompiledImage> {
+        CompileInput in;
+        in.sourceName = source;
+        in.throttleImageLast = imageLast;
+        const auto r = Compile(in, reporter);
+        if (!r.hasImage) return std::nullopt;
+        const auto sent = r.Sent();
+        return app::CompiledImage{{sent.begin(), sent.end()}, r.SummaryLine(source)};
+      }};
+  return app::CompileOnlyMain(tool, cl, out, err);
+}
+
 int Main(int argc, char** argv) {
-  return ledlink::ToolMain(
+  return app::ToolMain(
       argc, argv,
-      {"svqload", throttle::CompileOnlyMain,
+      {"svqload", CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
        }});

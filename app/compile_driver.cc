@@ -1,0 +1,67 @@
+#include "app/compile_driver.h"
+
+#include <new>
+
+#include "platform/binary_file.h"
+#include "platform/dos_names.h"
+#include "platform/run_error.h"
+#include "platform/short_string.h"
+
+namespace app {
+namespace {
+
+constexpr int kCompileFailed = 1;
+// The heap overflow code of the original's run time: an internal error.
+constexpr int kOutOfHeap = 203;
+
+// Creating the image in a directory that is not there is DOS's "path not found".
+void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
+  try {
+    platform::WriteBinaryFile(path, bytes);
+  } catch (const platform::RunError& e) {
+    if (e.Code() != platform::kFileNotFound) throw;
+    throw platform::RunError(platform::kPathNotFound, e.what());
+  }
+}
+
+int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
+            lang::ErrorReporter& reporter, std::ostream& out) {
+  if (tool.startUp) tool.startUp();
+  std::string source = platform::UpperCase(cl.Param(1));
+  if (source.empty()) {
+    reporter.ReportError(std::string("No ") + tool.extension + " File Specified");
+    return kCompileFailed;
+  }
+  if (source.find('.') == std::string::npos) source = platform::Join(source, tool.extension);
+  if (!platform::FileExists(source)) {
+    reporter.ReportError("Can't Find " + source);
+    return kCompileFailed;
+  }
+  const auto image = tool.compile(source, reporter);
+  if (!image) return kCompileFailed;
+  if (const auto output = cl.Value("output")) WriteImage(*output, image->bytes);
+  out << image->summary << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl,
+                    std::ostream& out, std::ostream& err) {
+  lang::ErrorReporter reporter(tool.keep);
+  int status = 0;
+  try {
+    status = Compile(tool, cl, reporter, out);
+  } catch (const platform::RunError& e) {
+    // As the termination handler records it: with the line number while compiling.
+    reporter.ReportError(platform::IoErrorText(e.Code(), tool.tool));
+    status = e.Code();
+  } catch (const std::bad_alloc&) {
+    reporter.ReportError(platform::IoErrorText(kOutOfHeap, tool.tool));
+    status = kOutOfHeap;
+  }
+  if (status != 0) err << reporter.ResultLine1 << '\n';
+  return status;
+}
+
+}  // namespace app

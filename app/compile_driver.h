@@ -1,0 +1,40 @@
+#pragma once
+// PROGRAM --compile FILE [--output OUT]: compiles without screen, keyboard or LEDs, for both
+// tools. The tool says how it compiles; the driver owns the name rules, the reporter, the
+// exit statuses and what goes to stdout and stderr.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "lang/diagnostics.h"
+#include "platform/command_line.h"
+#include "platform/error_text.h"
+
+namespace app {
+
+struct CompiledImage {
+  std::vector<std::uint8_t> bytes;  // what --output writes
+  std::string summary;              // the line printed on success
+};
+
+struct CompileOnlyTool {
+  platform::Tool tool;
+  const char* extension;  // ".K7R", ".ADV": appended to a name without a dot
+  lang::ErrorReporter::Keep keep;
+  // Runs first, as the tool's start-up would (reading CV.CFG); may throw platform::RunError.
+  std::function<void()> startUp;
+  // Compiles `sourceName` (it exists). Nothing when the compile reported an error.
+  std::function<std::optional<CompiledImage>(const std::string& sourceName,
+                                             lang::ErrorReporter& reporter)>
+      compile;
+};
+
+// The exit status: 0 on success, 1 on a compile or image error, the DOS code of a file or
+// run-time error.
+int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl,
+                    std::ostream& out, std::ostream& err);
+
+}  // namespace app

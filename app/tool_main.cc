@@ -1,0 +1,75 @@
+#include "app/tool_main.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "console/interrupt.h"
+#include "console/terminal.h"
+#include "platform/run_error.h"
+
+namespace app {
+namespace {
+
+// What ended the run, decided while the terminal is still ours and told once it is restored.
+struct Ending {
+  int status = 0;
+  std::string line;  // for stderr; empty: nothing to say
+};
+
+Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, ledlink::Link& link,
+                     const platform::CommandLine& cl) {
+  console::Console con{session.screen(), link.keys(), session.clock(), session.tone()};
+  const auto run = entry.makeRun(con, link, cl);
+  try {
+    return {run->Run(), {}};
+  } catch (const console::Interrupted& e) {
+    return {console::InterruptExitStatus(e.signal), {}};
+  } catch (const ledlink::LinkError& e) {
+    return {1, entry.program + ": " + e.what()};
+  } catch (const platform::RunError& e) {
+    // Only CV.CFG is read before the termination handler is in place; the run-time system's
+    // own short report is all there is then.
+    return {e.Code(),
+            entry.program + ": Runtime error " + std::to_string(e.Code()) + ": " + e.what()};
+  } catch (const std::exception&) {
+    return {run->EndWithInternalError(), {}};
+  }
+}
+
+}  // namespace
+
+int ToolMain(int argc, char** argv, const ToolEntry& entry) {
+  const auto cl = platform::ParseCommandLine(argc, argv, {"output", "memory"});
+  if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr);
+
+  if (auto refusal = console::TerminalSession::Check(entry.program)) {
+    std::cerr << *refusal << '\n';
+    return 1;
+  }
+  Ending ending;
+  {
+    console::TerminalSession session;
+    std::unique_ptr<ledlink::Link> link;
+    try {
+      link = ledlink::Link::Open(cl, session.clock(), session.keys());
+    } catch (const ledlink::LinkError& e) {
+      session.Restore();
+      std::cerr << entry.program << ": " << e.what() << '\n';
+      return 1;
+    }
+    console::InstallInterruptHandlers();
+    try {
+      ending = RunOnTerminal(entry, session, *link, cl);
+    } catch (...) {
+      // Even a failure while ending must not leave the terminal raw or the LEDs switched.
+      ending = {platform::kInternalError, {}};
+    }
+    session.Restore();
+    link.reset();  // the LEDs the user had; a sim fault is told on the restored terminal
+  }
+  if (!ending.line.empty()) std::cerr << ending.line << '\n';
+  return ending.status;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The one main of both programs: `PROGRAM --compile ...` only compiles; otherwise the terminal
+// is checked, the LED link opened and the tool's run played on the terminal. However the run
+// ends, the terminal is given back first, then the LEDs, and only then is the one line for
+// stderr (if any) written, so it lands on a sane terminal.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "console/ports.h"
+#include "link/link.h"
+#include "platform/command_line.h"
+
+namespace app {
+
+// A tool's run over the console and link it was built on.
+class ToolRun {
+ public:
+  virtual ~ToolRun() = default;
+  // The exit status; console::Interrupted, ledlink::LinkError and platform::RunError may pass through.
+  virtual int Run() = 0;
+  // What the termination handler does for an error nobody expected; the status to end with.
+  virtual int EndWithInternalError() = 0;
+};
+
+struct ToolEntry {
+  // Starts every stderr line: "k7rload", "svqload".
+  std::string program;
+  std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)>
+      compileOnly;
+  std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&, const platform::CommandLine&)>
+      makeRun;
+};
+
+int ToolMain(int argc, char** argv, const ToolEntry& tool);
+
+}  // namespace app

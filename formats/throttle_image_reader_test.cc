@@ -1,0 +1,116 @@
+#include "formats/throttle_image_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace formats {
+namespace {
+
+// The built-in setup image of the stick tool, bytes 1..124; byte 0 is computed.
+constexpr std::uint8_t kSetupImageBody[124] = {
+    0x04, 0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5,
+    0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89,
+    0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
+    0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0xA0, 0xA1, 0xA2, 0x01, 0x01, 0x01, 0x01, 0x47, 0xD4, 0x15,
+    0x47, 0xCE, 0x0F, 0x47, 0xD2, 0x13, 0x47, 0xD0, 0x11, 0x47, 0xD6, 0x17, 0x47, 0xC8, 0x09, 0x47,
+    0xCA, 0x0B, 0x47, 0xCC, 0x0D, 0x01, 0x01, 0x01, 0x01, 0x05, 0x19, 0x05, 0x19, 0x1A, 0x1B, 0x1C,
+    0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C,
+    0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x47, 0x98, 0x19};
+
+std::vector<std::uint8_t> SetupImage(std::size_t size = 125) {
+  std::vector<std::uint8_t> image(size, 0);
+  std::copy(std::begin(kSetupImageBody), std::end(kSetupImageBody), image.begin() + 1);
+  image[0] = static_cast<std::uint8_t>(std::accumulate(image.begin() + 1, image.end(), 0) & 0xFF);
+  return image;
+}
+
+TEST(ThrottleImageReader, TheSetupImageParsesExactly) {
+  const auto image = SetupImage();
+  EXPECT_EQ(image[0], 0xF5);
+  const auto read = ReadThrottleImage(image);
+  ASSERT_TRUE(read.layout) << read.error;
+  const ThrottleImageLayout& l = *read.layout;
+  EXPECT_TRUE(l.checkByteMatches);
+  EXPECT_EQ(l.mode, 0x04);
+  for (int end : l.groupEnds) EXPECT_EQ(end, 0x37);
+  ASSERT_EQ(l.groupCodes[0].size(), 47u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(l.groupCodes[0][i], 0xB0 + i);
+  for (int i = 0; i < 31; ++i) EXPECT_EQ(l.groupCodes[0][16 + i], 0x84 + i);
+
+  EXPECT_FALSE(l.hasHm);
+  ASSERT_EQ(l.controlRows.size(), 16u);
+  struct Pair {
+    int control;
+    std::uint8_t press, release;
+  };
+  // UP, W4, W6, W5, DN, W1, W2, W3: /N, a press key and a release key each.
+  const Pair pairs[] = {{6, 0xBC, 0xBD},  {7, 0xB6, 0xB7},  {8, 0xBA, 0xBB},  {9, 0xB8, 0xB9},
+                        {10, 0xBE, 0xBF}, {11, 0xB0, 0xB1}, {12, 0xB2, 0xB3}, {13, 0xB4, 0xB5}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.control);
+    const ImageRow* row = l.Row(p.control);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->bytes.size(), 3u);
+    EXPECT_EQ(row->bytes[0], 0x47);
+    EXPECT_EQ(row->bytes[1] & 0xC0, 0xC0);
+    EXPECT_EQ(row->bytes[2] & 0xC0, 0x00);
+    EXPECT_EQ(l.CodeAt(row->bytes[1] & 0x3F), p.press);
+    EXPECT_EQ(l.CodeAt(row->bytes[2] & 0x3F), p.release);
+  }
+  for (int control : {2, 3, 4, 5, 14, 15, 16, 17}) EXPECT_FALSE(l.Row(control)->Programmed());
+
+  EXPECT_EQ(l.gameType, 2);
+  EXPECT_EQ(l.throttleSteps, 25);
+  EXPECT_EQ(l.abSteps, 5);
+  ASSERT_EQ(l.thrItems.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(l.CodeAt(l.thrItems[i]), 0x85 + i);
+
+  EXPECT_EQ(l.mtRow.bytes, (std::vector<std::uint8_t>{0x47, 0x98, 0x19}));
+  EXPECT_EQ(l.CodeAt(0x18), 0x84);
+  EXPECT_EQ(l.mtRelease, (std::vector<std::uint8_t>{0x19}));
+  EXPECT_EQ(l.used, 125);
+}
+
+TEST(ThrottleImageReader, TheSetupImageInTheLargeThrottleKeepsItsCheckByte) {
+  const auto image = SetupImage(253);
+  EXPECT_EQ(image[0], 0xF5);
+  const auto read = ReadThrottleImage(image);
+  ASSERT_TRUE(read.layout) << read.error;
+  EXPECT_TRUE(read.layout->checkByteMatches);
+  EXPECT_EQ(read.layout->used, 125);
+}
+
+TEST(ThrottleImageReader, BytesThatBreakTheLayoutAreNamed) {
+  struct Case {
+    const char* what;
+    int index;
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {"key offset past the codes", 63, 0x3F},
+      {"group ends going down", 5, 0x20},
+      {"MT press key gone", 123, 0x00},
+      {"THR header", 89, 0x06},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto image = SetupImage();
+    image[static_cast<std::size_t>(c.index)] = c.value;
+    const auto read = ReadThrottleImage(image);
+    EXPECT_FALSE(read.layout);
+    EXPECT_FALSE(read.error.empty());
+  }
+  auto trailing = SetupImage(253);
+  trailing[200] = 1;
+  EXPECT_FALSE(ReadThrottleImage(trailing).layout);
+
+  auto badCheck = SetupImage();
+  badCheck[0] ^= 1;
+  const auto read = ReadThrottleImage(badCheck);
+  ASSERT_TRUE(read.layout);
+  EXPECT_FALSE(read.layout->checkByteMatches);
+}
+
+}  // namespace
+}  // namespace formats

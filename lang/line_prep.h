@@ -1,0 +1,15 @@
+#pragma once
+// Source-line preparation shared by the two lexers.
+#include <string>
+
+namespace lang {
+
+enum class Brackets { Mark, Keep };
+
+// Removes a REM comment: a whole-line "REM " or the first " REM " and all after it.
+std::string StripRem(const std::string& text);
+// One blank between words, none at the ends; with Brackets::Mark every bracket becomes a
+// two-character word "@(" "@)" "@{" "@}" (the stick language), with Keep they stay as written.
+std::string NormaliseLine(const std::string& text, Brackets brackets);
+
+}  // namespace lang

@@ -1,0 +1,78 @@
+// Compile -> transfer -> decode: the example programs of both languages, compiled by the real
+// compilers, sent over both LED paths, must arrive at the simulated controller byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/tool_config.h"
+#include "lang/diagnostics.h"
+#include "console/test_console.h"
+#include "link/sim_link.h"
+#include "link/transfer.h"
+#include "stick_compiler/compile.h"
+#include "throttle_compiler/compile.h"
+
+namespace ledlink {
+namespace {
+
+const std::string kExamples =
+    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples").string();
+
+struct Side {
+  console::TestConsole tc;
+  config::ToolConfig cfg;
+  console::ConsoleHelpers helpers{tc.console, cfg};
+  lang::ErrorReporter reporter{lang::ErrorReporter::Keep::First};
+};
+
+TEST(CompiledRoundTrip, StickExamples) {
+  for (const char* name : {"JET1.K7R", "HELO.K7R"}) {
+    for (bool bios : {false, true}) {
+      Side side;
+      stick_compiler::CompileInput in;
+      in.sourceName = name;
+      in.baseDir = kExamples;
+      in.config = &side.cfg;
+      const auto compiled = stick_compiler::Compile(in, side.reporter);
+      ASSERT_FALSE(side.reporter.ErrorFlag) << name << ": " << side.reporter.ResultLine1;
+      const auto& image = compiled.image;
+      ASSERT_GT(image.size(), 97u) << name;
+
+      SimLink sim(side.tc.clock, side.tc.keys);
+      auto channel = sim.NewChannel(Controller::Stick);
+      channel->UseBiosLeds = bios;
+      TransferStickImage(*channel, side.helpers, image);
+      const SimReception r = sim.LastReception(Controller::Stick);
+      EXPECT_TRUE(r.ok()) << name << ": " << sim.FaultLine();
+      EXPECT_EQ(r.image, std::vector<std::uint8_t>(image.begin(), image.end())) << name;
+    }
+  }
+}
+
+TEST(CompiledRoundTrip, ThrottleExamples) {
+  for (const char* name : {"JET1.ADV", "HELI.ADV", "CARRIER.ADV", "RACER.ADV"}) {
+    for (int last : {124, 252}) {
+      Side side;
+      throttle::CompileInput in;
+      in.sourceName = name;
+      in.baseDir = kExamples;
+      in.throttleImageLast = last;
+      const auto compiled = throttle::Compile(in, side.reporter);
+      if (side.reporter.ErrorFlag && last == 124) continue;  // a program for the larger throttle
+      ASSERT_FALSE(side.reporter.ErrorFlag) << name << ": " << side.reporter.ResultLine1;
+
+      SimOptions options;
+      options.answer = last == 252 ? console::kBackspace : console::kEnter;
+      SimLink sim(side.tc.clock, side.tc.keys, options);
+      auto channel = sim.NewChannel(Controller::Throttle);
+      TransferThrottleImage(*channel, side.helpers, compiled.image, last);
+      const SimReception r = sim.LastReception(Controller::Throttle);
+      EXPECT_TRUE(r.ok()) << name << " " << last << ": " << sim.FaultLine();
+      const auto image = compiled.image;
+      EXPECT_EQ(r.image, std::vector<std::uint8_t>(image.begin(), image.begin() + last + 1)) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ledlink

@@ -1,0 +1,39 @@
+#include "throttle_compiler/compile.h"
+
+#include "platform/message_file_name.h"
+#include "throttle_compiler/throttle_compiler.h"
+
+namespace throttle {
+
+std::string CompileResult::SummaryLine(const std::string& sourceName) const {
+  return platform::MessageFileName(sourceName) + " Used " + std::to_string(fillIndex + 3) +
+         " of " + std::to_string(throttleImageLast + 4) + " Available Bytes";
+}
+
+CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) {
+  ThrottleCompiler compiler(reporter, input.keyPending, input.baseDir);
+  compiler.size.ThrottleImageLast = input.throttleImageLast;
+  compiler.size.ThrottleSizeOpen = false;
+
+  // Compiling stays set if a file error escapes, so its text carries the line number.
+  reporter.Compiling = true;
+  compiler.CompileThrottleSource(input.sourceName);
+  reporter.Compiling = false;
+  if (!reporter.ErrorFlag) compiler.BuildThrottleImage();
+
+  CompileResult r;
+  r.hasImage = !reporter.ErrorFlag;
+  r.image = {};
+  const auto built = compiler.ThrottleImage();
+  std::copy(built.begin(), built.end(), r.image.begin());
+  r.throttleImageLast = compiler.ThrottleImageLast();
+  r.fillIndex = compiler.FillIndex();
+  r.gameType = compiler.GameType();
+  r.hatUsed = compiler.HatUsed();
+  r.lineCount = compiler.LineCount();
+  r.byteEstimate = compiler.ByteEstimate();
+  r.overflowLine = compiler.OverflowLine();
+  return r;
+}
+
+}  // namespace throttle

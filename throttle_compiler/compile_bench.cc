@@ -1,0 +1,82 @@
+// Compile speed of the throttle compiler on large valid sources that use 400 macros. Prints
+// MB/s per source size; the figures should stay level as the size grows.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "lang/diagnostics.h"
+#include "lang/key_pending.h"
+#include "throttle_compiler/compile.h"
+
+namespace {
+
+// Appends every piece (g++ 12 warns falsely about "literal" + std::string at -O3).
+template <typename... Pieces>
+void Append(std::string& s, const Pieces&... pieces) {
+  (s.append(pieces), ...);
+}
+
+// 400 macros: 380 whole GAME statements, 20 key strings.
+std::string MacroFile() {
+  std::string s = "REM four hundred definitions\r\n";
+  for (int i = 0; i < 380; ++i)
+    Append(s, "G", std::to_string(i), "=GAME ", std::to_string(1 + i % 2), " ",
+           std::to_string(20 + i % 170), "\r\n");
+  // KEYS0 goes to HM, which takes no release string.
+  Append(s, "KEYS0=SHF a b\r\n");
+  for (int i = 1; i < 20; ++i) Append(s, "KEYS", std::to_string(i), "=SHF a b /R CTL c\r\n");
+  return s;
+}
+
+// About `bytes` of source: macro uses, plain statements and comments, then every control.
+std::string Source(std::size_t bytes) {
+  std::string s = "MDEF BENCH\r\n";
+  for (int i = 0; s.size() < bytes; ++i) {
+    Append(s, "G", std::to_string(i % 380), " G", std::to_string((i * 7) % 380),
+           "   REM the game of the day\r\n");
+    Append(s, "GAME 2 ", std::to_string(30 + i % 100), "\r\n\r\n");
+  }
+  s += "GAME 1 60\r\nTHR 4 4 a b c d e f\r\nBTN MT KEYS1\r\n";
+  const char* controls[] = {"HM", "HU", "HR", "HD", "HL", "UP", "W4", "W6", "W5",
+                            "DN", "W1", "W2", "W3", "LB", "MB", "UB", "TG"};
+  int k = 0;
+  for (const char* c : controls) Append(s, "BTN ", c, " KEYS", std::to_string(k++), "\r\n");
+  s.append("EOF\r\n");
+  return s;
+}
+
+void BM_CompileThrottleSource(benchmark::State& state) {
+  std::string name = "svq_bench_";
+  name.append(std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::create_directories(dir);
+  const std::string source = Source(static_cast<std::size_t>(state.range(0)));
+  std::ofstream(dir / "bench.mdf", std::ios::binary) << MacroFile();
+  std::ofstream(dir / "bench.adv", std::ios::binary) << source;
+
+  throttle::CompileInput input;
+  input.sourceName = "BENCH.ADV";
+  input.baseDir = dir.string();
+  input.throttleImageLast = 252;
+  for (auto _ : state) {
+    lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
+    const auto r = throttle::Compile(input, reporter);
+    if (reporter.ErrorFlag) {
+      state.SkipWithError(reporter.ResultLine1.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r.image.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CompileThrottleSource)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

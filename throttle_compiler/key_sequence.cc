@@ -1,0 +1,101 @@
+#include "throttle_compiler/key_sequence.h"
+
+#include "platform/short_string.h"
+#include "throttle_compiler/keywords.h"
+
+namespace throttle {
+
+void KeySequenceCompiler::AddToEstimate(int n) {
+  tables_.AddToEstimate(n, lexer_.LineCount(), size_.ThrottleImageLast);
+}
+
+bool KeySequenceCompiler::RoomForItems(int n) {
+  if (tables_.CurrentItem + n <= kLastItem) return true;
+  reporter_.ReportError(kRowFullText);
+  return false;
+}
+
+void KeySequenceCompiler::AddHeaderItem(std::uint8_t value) {
+  if (!RoomForItems(1)) return;
+  AddToEstimate(1);
+  Item& item = tables_.Current(++tables_.CurrentItem);
+  item = Item{kFlagLast, value, kLiteralGroup};
+}
+
+void KeySequenceCompiler::AddKeyItem() {
+  const ThrottleToken& t = lexer_.Token;
+  if (!RoomForItems(1)) return;
+
+  if (platform::UpperCase(t.TokenGroup) == "/N") {
+    tables_.Current(++tables_.CurrentItem) = Item{kFlagKey, kSlashNValue, kLiteralGroup};
+    AddToEstimate(1);
+    lexer_.GetNextToken();
+    if (lexer_.Token.TokenIsChar) {
+      lexer_.PutTokenBack();
+    } else {
+      reporter_.ReportError("A Character Must Follow a /N Command");
+    }
+    return;
+  }
+
+  const int g = t.ModifierGroup();
+  const std::uint8_t c = t.TokenCharCode;
+  KeyTables& keys = tables_.keys;
+  const auto group = static_cast<std::size_t>(g);
+  std::uint8_t index = keys.KeyIndexTable[group][c];
+  if (index != kNotKnown) {
+    AddToEstimate(1);
+  } else {
+    // Six-bit offsets reach 56 keys in all, fewer than one group could hold, so this one
+    // limit also keeps every group inside its code list.
+    if (keys.DistinctKeys() == kDistinctKeysMax) {
+      reporter_.ReportError("More Than 56 Different Keys Used");
+      return;
+    }
+    AddToEstimate(2);
+    index = static_cast<std::uint8_t>(keys.GroupCount[group]);
+    keys.GroupCodes[group][index] = c;
+    keys.KeyIndexTable[group][c] = index;
+    ++keys.GroupCount[group];
+  }
+  tables_.Current(++tables_.CurrentItem) = Item{kFlagKey, index, static_cast<std::uint8_t>(g)};
+}
+
+void KeySequenceCompiler::ReadPressRelease() {
+  lexer_.GetNextToken();
+  if (lexer_.Token.Is(kw::SlashP)) lexer_.GetNextToken();
+  if (lexer_.Token.Is(kw::SlashR)) {
+    reporter_.ReportError("Release Codes (/R) Must Have Press Codes (/P)");
+    return;
+  }
+  if (!lexer_.Token.TokenIsChar) {
+    reporter_.ReportError("Invalid Press Code");
+    return;
+  }
+  // A macro whose text names itself feeds keys without end: stop at the first error.
+  auto readKeys = [&] {
+    while (lexer_.Token.TokenIsChar && !reporter_.ErrorFlag) {
+      AddKeyItem();
+      lexer_.GetNextToken();
+    }
+    if (tables_.CurrentItem >= 0) tables_.Current(tables_.CurrentItem).ItemFlag = kFlagStringEnd;
+  };
+  readKeys();
+
+  if (lexer_.Token.Is(kw::SlashR)) {
+    if (tables_.CurrentRow == kw::HM) {
+      reporter_.ReportError("Release Codes Cannot Be Used With BTN HM");
+    } else {
+      lexer_.GetNextToken();
+      if (lexer_.Token.TokenIsChar) {
+        if (tables_.CurrentItem >= 0) tables_.Current(tables_.CurrentItem).ItemFlag = kFlagPressEnd;
+        readKeys();
+      } else {
+        reporter_.ReportError("Null Release Code Encountered");
+      }
+    }
+  }
+  lexer_.PutTokenBack();
+}
+
+}  // namespace throttle

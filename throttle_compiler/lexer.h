@@ -1,0 +1,78 @@
+#pragma once
+// The throttle lexer: one current token, delivered on demand, with one token of look-back.
+// Modifier words fold into the word after them, macro names are replaced by their text, and
+// the end of the file comes back as the keyword EOF for as long as anyone asks.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "lang/diagnostics.h"
+#include "lang/key_pending.h"
+#include "platform/dos_files.h"
+#include "throttle_compiler/macro_store.h"
+
+namespace throttle {
+
+struct ThrottleToken {
+  std::string TokenGroup;  // the word as read, its first 16 characters
+  int TokenID = 0;         // keyword number 1..38, 0 for none
+  bool TokenIsChar = false;
+  std::uint8_t TokenCharCode = 0;
+  bool TokenIsNum = false;
+  int TokenNumVal = 0;
+  bool TokenShift = false;
+  bool TokenCtl = false;
+  bool TokenAlt = false;
+
+  // The set of modifier keys held with a key: 1 SHF, 2 CTL, 4 ALT.
+  int ModifierGroup() const { return (TokenShift ? 1 : 0) | (TokenCtl ? 2 : 0) | (TokenAlt ? 4 : 0); }
+  bool Is(int keyword) const { return TokenID == keyword; }
+};
+
+class ThrottleLexer {
+ public:
+  static constexpr std::size_t kTokenMax = 16;
+  static constexpr int kLargestNumber = 32767;
+  // Expansions allowed while the reader stays on one source line. A line of 255 characters
+  // cannot need anywhere near this many unless some macro's text leads back to itself.
+  static constexpr int kExpansionsPerLine = 10000;
+
+  ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys,
+                const MacroStore& macros, std::string baseDir);
+  ~ThrottleLexer();
+
+  // Back to "not yet opened" for `sourceName` (an upper-cased DOS name).
+  void SetSource(std::string sourceName);
+  const std::string& SourceName() const { return sourceName_; }
+
+  void GetNextToken();
+  void PutTokenBack() { putBack_ = true; }
+  long LineCount() const { return lineCount_; }
+
+  ThrottleToken Token;
+
+ private:
+  void GetNewToken();
+  std::string NextWord();
+  void ClassifyNonKeyword();
+  void ExpandMacro(const std::string& text);
+
+  lang::ErrorReporter& reporter_;
+  lang::KeyPending keys_;
+  const MacroStore& macros_;
+  std::string baseDir_;
+  std::string sourceName_;
+
+  std::unique_ptr<platform::TextFileReader> file_;
+  bool notYetOpened_ = true;
+  bool endOfFile_ = false;
+  std::string rest_;  // the rest of the current line, from restPos_ on
+  std::size_t restPos_ = 0;
+  std::string word_;
+  long lineCount_ = 0;
+  bool putBack_ = false;
+  bool macroExpanded_ = false;
+  int expansionsThisLine_ = 0;
+};
+
+}  // namespace throttle

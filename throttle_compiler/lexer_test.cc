@@ -1,0 +1,199 @@
+#include "throttle_compiler/lexer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/run_error.h"
+#include "throttle_compiler/compiler_test_support.h"
+#include "throttle_compiler/keywords.h"
+
+namespace throttle {
+namespace {
+
+using testing::ScratchDir;
+
+struct LexerRig {
+  explicit LexerRig(const std::string& source, const std::string& macroLines = "") {
+    dir.Write("t.adv", source);
+    std::string line;
+    for (char c : macroLines + "\n") {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      macros.DefineMacro(line, reporter);
+      line.clear();
+    }
+    reporter.Compiling = true;
+    reporter.LineCount = [this] { return lexer.LineCount(); };
+    lexer.SetSource("T.ADV");
+  }
+  const ThrottleToken& Next() {
+    lexer.GetNextToken();
+    return lexer.Token;
+  }
+
+  ScratchDir dir;
+  // The keyboard as the compiler sees it: it may only ask whether a key is waiting.
+  bool keyWaiting = false;
+  int keyChecks = 0;
+  lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
+  MacroStore macros;
+  ThrottleLexer lexer{reporter, [this] { return ++keyChecks, keyWaiting; }, macros, dir.path()};
+};
+
+struct TokenCase {
+  const char* source;
+  int id;
+  bool isChar;
+  int code;
+  bool isNum;
+  int value;
+  int modifiers;  // 1 SHF, 2 CTL, 4 ALT
+  const char* group;
+};
+
+TEST(ThrottleLexer, ClassifiesEachKindOfWord) {
+  const TokenCase cases[] = {
+      {"game", kw::Game, false, 0, false, 0, 0, "game"},
+      {"Game", kw::Game, false, 0, false, 0, 0, "Game"},
+      {"/t", kw::SlashT, false, 0, false, 0, 0, "/t"},
+      {"rkr", kw::Rkr, false, 0, false, 0, 0, "rkr"},
+      {"/a", kw::SlashA, false, 0, false, 0, 0, "/a"},
+      {"F7", 0, true, 0x83, false, 0, 0, "F7"},
+      {"f7", 0, true, 0x83, false, 0, 0, "f7"},
+      {"#1C", 0, false, 0, false, 0, 0, "#1C"},
+      {"10", 0, false, 0, true, 10, 0, "10"},
+      {"1", 0, true, 0x16, true, 1, 0, "1"},
+      {"Q", 0, true, 0x15, false, 0, 1, "q"},
+      {"q", 0, true, 0x15, false, 0, 0, "q"},
+      {"esc", 0, true, 0x76, false, 0, 0, "esc"},
+      {"Esc", 0, true, 0x76, false, 0, 0, "Esc"},
+      {"!", 0, true, 0x16, false, 0, 1, "1"},
+      {"|", 0, true, 0x5D, false, 0, 1, "\\"},
+      {"\"", 0, true, 0x52, false, 0, 1, "'"},
+      {":", 0, true, 0x4C, false, 0, 1, ";"},
+      {"?", 0, true, 0x4A, false, 0, 1, "/"},
+      {"kp/", 0, true, 0x4A, false, 0, 0, "kp/"},
+      {"/n", 0, true, 0x00, false, 0, 0, "/n"},
+      {"SHF CTL a", 0, true, 0x1C, false, 0, 3, "a"},
+      {"SHF SHF a", 0, true, 0x1C, false, 0, 1, "a"},
+      {"alt ctl DEL", 0, true, 0x71, false, 0, 6, "DEL"},
+      {"SHF BTN", kw::Btn, false, 0, false, 0, 1, "BTN"},
+      // Pieces of the keyword table are no keywords, and also never macros.
+      {"ME", 0, false, 0, false, 0, 0, "ME"},
+      {"HM/", 0, false, 0, false, 0, 0, "HM/"},
+      {"ABCDEFGHIJKLMNOPQRST", 0, false, 0, false, 0, 0, "ABCDEFGHIJKLMNOP"},
+      {"0032767", 0, false, 0, true, 32767, 0, "0032767"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    LexerRig rig(c.source);
+    const ThrottleToken& t = rig.Next();
+    EXPECT_EQ(t.TokenID, c.id);
+    EXPECT_EQ(t.TokenIsChar, c.isChar);
+    EXPECT_EQ(t.TokenCharCode, c.code);
+    EXPECT_EQ(t.TokenIsNum, c.isNum);
+    EXPECT_EQ(t.TokenNumVal, c.value);
+    EXPECT_EQ(t.ModifierGroup(), c.modifiers);
+    EXPECT_EQ(t.TokenGroup, c.group);
+    EXPECT_FALSE(rig.reporter.ErrorFlag);
+    EXPECT_EQ(rig.Next().TokenID, kw::EndOfFile) << "one token expected";
+  }
+}
+
+TEST(ThrottleLexer, EndOfFileComesBackForeverAndBlankLinesCount) {
+  LexerRig rig("\r\n  REM a comment\r\n\t GAME\t\r\n\r\n");
+  EXPECT_EQ(rig.Next().TokenID, kw::Game);
+  EXPECT_EQ(rig.lexer.LineCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.Next().TokenID, kw::EndOfFile);
+  EXPECT_EQ(rig.lexer.LineCount(), 4);
+
+  LexerRig empty("");
+  EXPECT_EQ(empty.Next().TokenID, kw::EndOfFile);
+  EXPECT_EQ(empty.lexer.LineCount(), 0);
+}
+
+TEST(ThrottleLexer, PutBackDeliversTheSameTokenOnce) {
+  LexerRig rig("SHF a b");
+  EXPECT_EQ(rig.Next().TokenGroup, "a");
+  rig.lexer.PutTokenBack();
+  rig.lexer.PutTokenBack();
+  const ThrottleToken& again = rig.Next();
+  EXPECT_EQ(again.TokenGroup, "a");
+  EXPECT_TRUE(again.TokenShift);
+  EXPECT_EQ(rig.Next().TokenGroup, "b");
+  EXPECT_FALSE(rig.lexer.Token.TokenShift);
+}
+
+TEST(ThrottleLexer, MacrosAreReplacedByTheirText) {
+  struct Case {
+    const char* source;
+    const char* macros;
+    std::vector<std::string> words;  // TokenGroup of each token up to EOF
+    std::vector<int> modifiers;
+  };
+  const Case cases[] = {
+      {"BTN W1 FIRE", "FIRE=SHF a b", {"BTN", "W1", "a", "b"}, {0, 0, 1, 0}},
+      {"fire x", "FIRE=a", {"a", "x"}, {0, 0}},
+      // A modifier before a macro name does not reach the macro's first word.
+      {"SHF FIRE", "FIRE=a b", {"a", "b"}, {0, 0}},
+      // The first word of a text is not expanded in turn; later ones are.
+      {"OUTER x", "INNER=y z\nOUTER=INNER w INNER", {"INNER", "y", "z", "w", "y", "z", "x"},
+       {0, 0, 0, 0, 0, 0, 0}},
+      // One-character words are never looked up as macros.
+      {"Q", "Q=w", {"q"}, {1}},
+      // A keyword cannot be a macro, whatever the store holds.
+      {"GAME", "GAME=a", {"GAME"}, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    LexerRig rig(c.source, c.macros);
+    rig.reporter.ErrorFlag = false;
+    std::vector<std::string> words;
+    std::vector<int> modifiers;
+    for (int i = 0; i < 20 && rig.Next().TokenID != kw::EndOfFile; ++i) {
+      words.push_back(rig.lexer.Token.TokenGroup);
+      modifiers.push_back(rig.lexer.Token.ModifierGroup());
+    }
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(modifiers, c.modifiers);
+  }
+}
+
+TEST(ThrottleLexer, AWaitingKeyStopsModifierFolding) {
+  LexerRig rig("SHF a");
+  rig.keyWaiting = true;
+  EXPECT_EQ(rig.Next().TokenID, kw::Shf);
+  const ThrottleToken& a = rig.Next();
+  EXPECT_TRUE(a.TokenIsChar);
+  EXPECT_FALSE(a.TokenShift);
+  EXPECT_GT(rig.keyChecks, 0) << "the lexer asked, and can only ask: the key stays for the tool";
+}
+
+TEST(ThrottleLexer, NumbersAbove32767AreReportedWithTheirLine) {
+  LexerRig rig("GAME\n40000");
+  rig.Next();
+  const ThrottleToken& t = rig.Next();
+  EXPECT_TRUE(t.TokenIsNum);
+  EXPECT_EQ(t.TokenNumVal, 32767);
+  EXPECT_EQ(rig.reporter.ResultLine1, "ERROR at line 2: Number 40000 Is Larger Than 32767");
+
+  LexerRig sixteen("99999999999999999999");
+  sixteen.Next();
+  EXPECT_EQ(sixteen.reporter.ResultLine1,
+            "ERROR at line 1: Number 9999999999999999 Is Larger Than 32767");
+}
+
+TEST(ThrottleLexer, AMissingSourceIsAFileError) {
+  LexerRig rig("x");
+  rig.lexer.SetSource("NOTHERE.ADV");
+  try {
+    rig.Next();
+    FAIL() << "no error";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.Code(), platform::kFileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace throttle

@@ -1,0 +1,239 @@
+#include "throttle_compiler/statements.h"
+
+#include <algorithm>
+
+#include "throttle_compiler/keywords.h"
+
+namespace throttle {
+namespace {
+
+constexpr int kStepCountMax = 255;
+constexpr int kRateMax = 254;
+
+bool IsHatDirection(int c) { return c >= kw::HU && c <= kw::HL; }
+bool IsRocker(int c) { return c == kw::LB || c == kw::MB || c == kw::UB; }
+bool IsControl(int c) { return c >= kw::HM && c <= kw::MT; }
+
+// Button numbers as the throttle's case prints them.
+int ControlOfNumber(int n) {
+  switch (n) {
+    case 1: return kw::W1;
+    case 2: return kw::W2;
+    case 3: return kw::W3;
+    case 4: return kw::W4;
+    case 5: return kw::W5;
+    case 6: return kw::W6;
+    default: return kw::EndOfFile;
+  }
+}
+
+int ControlOfAlias(int id) {
+  switch (id) {
+    case kw::Rev: return kw::LB;
+    case kw::Brk: return kw::MB;
+    case kw::Sd: return kw::UB;
+    case kw::Su: return kw::TG;
+    default: return id;
+  }
+}
+
+}  // namespace
+
+void StatementCompiler::CompileStatements() {
+  run_.EndOfSource = false;
+  reporter_.ErrorFlag = false;
+  do {
+    lexer_.GetNextToken();
+    switch (lexer_.Token.TokenID) {
+      case kw::Game: GameStatement(); break;
+      case kw::Btn:
+      case kw::Rkr: ButtonStatement(); break;
+      case kw::Thr: ThrStatement(); break;
+      case kw::EndOfFile: run_.EndOfSource = true; break;
+      case kw::Mdef: MdefStatement(); break;
+      default: reporter_.ReportError("GAME, MDEF, RKR, BTN, or THR Expected"); break;
+    }
+  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag);
+}
+
+void StatementCompiler::EndControlRow() {
+  if (tables_.CurrentItem < 0) return;
+  tables_.Current(tables_.CurrentItem).ItemFlag = kFlagLast;
+}
+
+void StatementCompiler::GameStatement() {
+  lexer_.GetNextToken();
+  const ThrottleToken& t = lexer_.Token;
+  if (!t.TokenIsNum || t.TokenNumVal < 0 || t.TokenNumVal > 2) {
+    run_.GameType = 0;
+    reporter_.ReportError("Invalid Game Type");
+  } else {
+    run_.GameType = t.TokenNumVal;
+  }
+  lexer_.GetNextToken();
+  if (!lexer_.Token.TokenIsNum) {
+    reporter_.ReportError("Invalid Rate Parameter");
+    return;
+  }
+  // Numbers stop at 32767, so the product always fits; large rates clamp like any above 189.
+  const int rate = ((lexer_.Token.TokenNumVal - 20) * 3) / 2;
+  run_.Rate = rate < 0 ? 1 : std::min(rate, kRateMax);
+}
+
+void StatementCompiler::MdefStatement() {
+  lexer_.GetNextToken();
+  ReadMacroFile(lexer_.Token.TokenGroup, lexer_.SourceName(), baseDir_, macros_, reporter_);
+}
+
+void StatementCompiler::ButtonStatement() {
+  lexer_.GetNextToken();
+  int control = lexer_.Token.TokenID;
+  if (control == 0) {
+    control = lexer_.Token.TokenIsNum ? ControlOfNumber(lexer_.Token.TokenNumVal) : kw::EndOfFile;
+  }
+  control = ControlOfAlias(control);
+
+  tables_.CurrentRow = control;
+  tables_.CurrentItem = -1;
+  // A second definition would write over the first and keep its longer tail.
+  if (IsControl(control) && tables_.RowWritten(control)) {
+    reporter_.ReportError("Control Is Already Defined");
+    return;
+  }
+
+  lexer_.GetNextToken();
+  if (lexer_.Token.Is(kw::SlashA)) {
+    if (!IsRocker(control)) {
+      reporter_.ReportError("/A Only Works With UB, LB, and MB");
+    } else if (control == kw::UB) {
+      run_.UbWithA = true;
+    } else {
+      run_.LbMbWithA = true;
+    }
+  } else {
+    lexer_.PutTokenBack();
+    if (control == kw::UB) run_.UbWithoutA = true;
+    if (control == kw::LB || control == kw::MB) run_.LbMbWithoutA = true;
+  }
+
+  if (control == kw::HM) {
+    run_.HatUsed = true;
+    seq_.AddHeaderItem(6);
+    seq_.ReadPressRelease();
+  } else if (control == kw::UP || control == kw::DN) {
+    UpDownDefinition();
+  } else if (IsHatDirection(control)) {
+    run_.HatUsed = true;
+    GeneralDefinition();
+  } else if (control == kw::MT) {
+    if (run_.GameType == 0) {
+      reporter_.ReportError("BTN MT Codes Cannot Be Used for Game Type 0");
+    } else {
+      seq_.ReadPressRelease();
+    }
+  } else if (IsControl(control)) {
+    GeneralDefinition();
+  } else {
+    reporter_.ReportError("Invalid Button ID");
+  }
+  if (!reporter_.ErrorFlag) EndControlRow();
+}
+
+void StatementCompiler::GeneralDefinition() {
+  seq_.AddToEstimate(-1);
+  lexer_.GetNextToken();
+  if (!lexer_.Token.Is(kw::SlashU)) {
+    lexer_.PutTokenBack();
+    DefinitionPart();
+    return;
+  }
+  seq_.AddHeaderItem(2);
+  DefinitionPart();
+  lexer_.GetNextToken();
+  if (!lexer_.Token.Is(kw::SlashM)) {
+    reporter_.ReportError("Missing /M Strings");
+    return;
+  }
+  DefinitionPart();
+  lexer_.GetNextToken();
+  if (!lexer_.Token.Is(kw::SlashD)) {
+    reporter_.ReportError("Missing /D Strings");
+    return;
+  }
+  DefinitionPart();
+}
+
+void StatementCompiler::DefinitionPart() {
+  lexer_.GetNextToken();
+  if (!lexer_.Token.Is(kw::SlashT)) {
+    lexer_.PutTokenBack();
+    seq_.ReadPressRelease();
+    return;
+  }
+  seq_.AddHeaderItem(3);
+  seq_.ReadPressRelease();
+  lexer_.GetNextToken();
+  if (lexer_.Token.Is(kw::SlashT)) {
+    seq_.ReadPressRelease();
+  } else {
+    reporter_.ReportError("Second PR Strings in Toggle Definition are Missing");
+  }
+}
+
+void StatementCompiler::UpDownDefinition() {
+  seq_.AddToEstimate(-1);
+  seq_.ReadPressRelease();
+  ItemRow& row = tables_.Row(tables_.CurrentRow);
+  if (row[0].ItemFlag == kFlagKey) return;
+  // A single press key gets /N in front of it.
+  if (!seq_.RoomForItems(1)) return;
+  for (int i = tables_.CurrentItem; i >= 0; --i)
+    row[static_cast<std::size_t>(i + 1)] = row[static_cast<std::size_t>(i)];
+  row[0] = Item{kFlagKey, kSlashNValue, kLiteralGroup};
+  seq_.AddToEstimate(1);
+  ++tables_.CurrentItem;
+}
+
+bool StatementCompiler::ReadStepCount(const char* notNumber, const char* tooLarge, int& count) {
+  lexer_.GetNextToken();
+  if (!lexer_.Token.TokenIsNum) {
+    reporter_.ReportError(notNumber);
+    return false;
+  }
+  if (lexer_.Token.TokenNumVal > kStepCountMax) {
+    reporter_.ReportError(tooLarge);
+    return false;
+  }
+  count = lexer_.Token.TokenNumVal;
+  seq_.AddHeaderItem(static_cast<std::uint8_t>(count));
+  return true;
+}
+
+void StatementCompiler::ThrStatement() {
+  tables_.CurrentRow = kw::Thr;
+  tables_.CurrentItem = -1;
+  if (run_.GameType == 0) {
+    reporter_.ReportError("Throttle Declared For Game Type 0");
+    return;
+  }
+  if (tables_.RowWritten(kw::Thr)) {
+    reporter_.ReportError("THR Is Already Defined");
+    return;
+  }
+  seq_.AddHeaderItem(run_.GameType == 1 ? 4 : 5);
+  if (!ReadStepCount("Invalid Throttle Step Count", "Throttle Step Count Above 255",
+                     run_.ThrottleStepCount))
+    return;
+  if (!ReadStepCount("Invalid AB Step Count", "AB Step Count Above 255", run_.AbStepCount))
+    return;
+  seq_.ReadPressRelease();
+
+  const int wanted = run_.GameType == 1 ? 8 : run_.ThrottleStepCount + run_.AbStepCount + 2;
+  if (tables_.CurrentItem != wanted) {
+    reporter_.ReportError("Error In Throttle Control Characters");
+    return;
+  }
+  for (int i = 0; i <= tables_.CurrentItem; ++i) tables_.Current(i).ItemFlag = kFlagLast;
+}
+
+}  // namespace throttle
