@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "config/tool_config.h"
+#include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "link/console_device.h"
@@ -95,7 +96,7 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
     Rig r;
     r.channel->LedDelay = c.ledDelay;
     r.channel->UseBiosLeds = c.bios;
-    TransferThrottleImage(*r.channel, r.helpers, test_support::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
     EXPECT_GE(SmallestGapUs(r.device->seen), c.gapUs) << c.ledDelay;
     EXPECT_EQ(r.device->merging.merged, 0) << c.ledDelay;
     ASSERT_EQ(r.device->controller.receptions().size(), 1u);
@@ -109,7 +110,7 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
 
 TEST(KernelLink, LeadInStateWhenTheFirstStateIsAlreadyLit) {
   Rig r(7);  // all three LEDs on, as the first state of the start byte
-  TransferStickImage(*r.channel, r.helpers, test_support::StickImageOf(98));
+  TransferStickImage(*r.channel, ledlink::NoProgress(), test_support::StickImageOf(98));
   ASSERT_GE(r.device->seen.size(), 2u);
   EXPECT_EQ(r.device->seen[0].state, 3) << "the other Caps Lock phase first";
   EXPECT_EQ(r.device->seen[1].state, 7);
@@ -119,7 +120,7 @@ TEST(KernelLink, DeviceFailingMidTransferEndsWithAClearErrorAndRestores) {
   Rig r;
   r.device->failAfter = 40;
   try {
-    TransferThrottleImage(*r.channel, r.helpers, test_support::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
     FAIL() << "the failure must reach the caller";
   } catch (const LinkError& e) {
     EXPECT_STREQ(e.what(), "fake device gone");
@@ -152,7 +153,7 @@ TEST(KernelLink, InterruptedTransferStillRestoresTheLeds) {
     config::ToolConfig cfg;
     console::ConsoleHelpers helpers(con, cfg);
     clock.interruptAtUs = 2'000'000;
-    EXPECT_THROW(TransferStickImage(*channel, helpers, test_support::StickImageOf(98)), console::Interrupted);
+    EXPECT_THROW(TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98)), console::Interrupted);
     EXPECT_FALSE(device->grabbed);
     ASSERT_EQ(device->restoredAtUs.size(), 1u);
     EXPECT_EQ(device->Save().leds, 2);

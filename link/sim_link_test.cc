@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "config/tool_config.h"
+#include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "testing/link_test_support.h"
@@ -96,8 +97,8 @@ TEST(SimLinkFiles, OutAndTraceOfBothControllersOfAStickToolRun) {
     auto throttle = sim.NewChannel(Controller::Throttle);
     throttle->UseBiosLeds = true;
     tc.clock.Advance(3'000'000);  // the instruction screens take their time
-    TransferStickImage(*stick, helpers, test_support::StickImageOf(98));
-    TransferThrottleImage(*throttle, helpers, test_support::ThrottleImageOf(124), 124);
+    TransferStickImage(*stick, ledlink::NoProgress(), test_support::StickImageOf(98));
+    TransferThrottleImage(*throttle, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
   }
   EXPECT_EQ(ReadBytes(dir / "got.bin"), test_support::StickImageOf(98));
   const auto t = test_support::ThrottleImageOf(124);
@@ -127,7 +128,7 @@ TEST(SimLinkFiles, AFaultyImageIsNotWrittenAndTheTraceSaysWhy) {
   auto throttle = sim.NewChannel(Controller::Throttle);
   auto image = test_support::ThrottleImageOf(124);
   image[7] ^= 0x40;
-  TransferThrottleImage(*throttle, helpers, image, 124);
+  TransferThrottleImage(*throttle, ledlink::NoProgress(), image, 124);
   EXPECT_FALSE(fs::exists(dir / "got.bin"));
   EXPECT_EQ(ReadLines(dir / "trace.txt").back().rfind("# fault: check byte", 0), 0u);
 }
@@ -188,7 +189,7 @@ TEST(SimLinkRestore, AnInterruptedTransferIsCutAndTheUsersLedsComeBack) {
     SimLink sim(ic.clock, ic.keys, o);
     auto channel = sim.NewChannel(Controller::Stick);
     ic.clock.interruptAtUs = 400'000;
-    EXPECT_THROW(TransferStickImage(*channel, ic.helpers, image), console::Interrupted);
+    EXPECT_THROW(TransferStickImage(*channel, ledlink::NoProgress(), image), console::Interrupted);
     const auto trace = ReadLines(dir / "trace.txt");
     EXPECT_EQ(TraceEnd(trace), std::make_pair(std::string("kbc 2"), std::string("# restored leds 2")));
     // The state put back is not taken for part of the image.
@@ -218,7 +219,7 @@ TEST(SimLinkRestore, TheLinkGoingDuringUnwindingPutsBackWhatChangedSinceTheTrans
     SimLink sim(ic.clock, ic.keys, o);
     auto channel = sim.NewChannel(Controller::Throttle);
     channel->UseBiosLeds = true;
-    TransferThrottleImage(*channel, ic.helpers, test_support::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
     EXPECT_TRUE(sim.LastReception(Controller::Throttle).ok());
     EXPECT_EQ(RestoreLines(ReadLines(dir / "trace.txt")), 1);
     channel->PulseLeds();
@@ -299,7 +300,7 @@ TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
     auto link = Link::Open(Args({"--link=sim", traceOption.c_str(), c.option}), tc.clock, tc.keys);
     auto channel = link->NewChannel(Controller::Stick);
     channel->UseBiosLeds = c.bios;
-    TransferStickImage(*channel, helpers, test_support::StickImageOf(98));
+    TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98));
     EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok()) << c.option;
     EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored)) << c.option;
     channel->PulseLeds();

@@ -1,24 +1,9 @@
 #include "link/transfer.h"
 
 #include <exception>
-#include <string>
 
 namespace ledlink {
 namespace {
-
-constexpr int kBarRow = 19;
-constexpr int kFirstCellColumn = 29;
-constexpr int kTextColumn = 15;
-
-const std::string kHeading = "             FILE TRANSFER IN PROGRESS";
-const std::string kStickLine1 = "    Please do not disturb the keyboard or the VELK";
-const std::string kThrottleLine1 = "Please do not disturb the keyboard or the Sarvek ZRK";
-const std::string kLine2 = "         while the file is being transferred.";
-
-std::string BarText() {
-  return "       START >" + std::string(25, static_cast<char>(console::cp437::kLightShade)) +
-         "< FINISH";
-}
 
 // Tells a kernel backend when the transfer begins and ends, on every way out.
 class TransferScope {
@@ -48,29 +33,9 @@ class TransferScope {
   int exceptions_;
 };
 
-class ProgressBar {
- public:
-  explicit ProgressBar(console::Screen& screen) : screen_(screen) {}
-  void FillCell() {
-    screen_.PlainWriteAt(column_++, kBarRow,
-                         std::string(1, static_cast<char>(console::cp437::kDarkShade)));
-  }
-
- private:
-  console::Screen& screen_;
-  int column_ = kFirstCellColumn;
-};
-
-void Opening(LedChannel& channel, console::ConsoleHelpers& helpers, const std::string& line1) {
+void Opening(LedChannel& channel, TransferProgress& progress) {
   channel.PulseLeds();
-  const config::ToolConfig& cfg = helpers.cfg();
-  console::Screen& screen = helpers.screen();
-  helpers.RaisedBox(8, 14, 73, 20, cfg.MessageFrameInk, cfg.MessagePaper);
-  const std::uint8_t message = console::ConsoleHelpers::Attr(cfg.Message());
-  screen.WriteAt(kTextColumn, 15, console::ConsoleHelpers::Attr(cfg.MessageTitle()), kHeading);
-  screen.WriteAt(kTextColumn, 16, message, line1);
-  screen.WriteAt(kTextColumn, 17, message, kLine2);
-  screen.WriteAt(kTextColumn, kBarRow, message, BarText());
+  progress.Opened();
   channel.Delay(50);
   channel.SendLinkByte(kStartByte);
 }
@@ -83,28 +48,26 @@ void SendImageByte(LedChannel& channel, std::uint8_t b, std::size_t index) {
 
 }  // namespace
 
-void TransferStickImage(LedChannel& channel, console::ConsoleHelpers& helpers,
+void TransferStickImage(LedChannel& channel, TransferProgress& progress,
                         std::span<const std::uint8_t> image) {
   TransferScope scope(channel);
-  Opening(channel, helpers, kStickLine1);
-  ProgressBar bar(helpers.screen());
+  Opening(channel, progress);
   const long n = static_cast<long>(image.size());
   long a = n;
   for (long i = 0; i < n; ++i) {
     SendImageByte(channel, image[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
-    a -= 25;
+    a -= kProgressCells;
     if (a < 0) {
       a += n - 1;
-      bar.FillCell();
+      progress.CellFilled();
     }
   }
 }
 
-void TransferThrottleImage(LedChannel& channel, console::ConsoleHelpers& helpers,
+void TransferThrottleImage(LedChannel& channel, TransferProgress& progress,
                            std::span<const std::uint8_t, 253> image, int throttleImageLast) {
   TransferScope scope(channel);
-  Opening(channel, helpers, kThrottleLine1);
-  ProgressBar bar(helpers.screen());
+  Opening(channel, progress);
   const int m = throttleImageLast;
   int c = 0;
   for (int i = 0; i <= m && i < static_cast<int>(image.size()); ++i) {
@@ -112,7 +75,7 @@ void TransferThrottleImage(LedChannel& channel, console::ConsoleHelpers& helpers
     ++c;
     if ((c == 5 && m == 124) || c == 10) {
       c = 0;
-      bar.FillCell();
+      progress.CellFilled();
     }
   }
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "config/tool_config.h"
 #include "console/real_clock.h"
 #include "console/screen.h"
 #include "link/link.h"
@@ -29,12 +28,6 @@ class NoKeys : public console::KeySource {
   console::Clock& clock_;
 };
 
-class SilentTone : public console::Tone {
- public:
-  void On(int) override {}
-  void Off() override {}
-};
-
 struct Result {
   double wallMs;
   double floorMs;
@@ -45,11 +38,6 @@ template <typename Send>
 Result Run(ledlink::Controller which, std::int16_t ledDelay, bool bios, int imageBytes, Send send) {
   console::MonotonicClock clock;
   NoKeys keys(clock);
-  SilentTone tone;
-  console::Screen screen;
-  console::Console con{screen, keys, clock, tone};
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers(con, cfg);
   ledlink::SimOptions options;
   options.answer = console::kBackspace;  // a 256-byte throttle takes the 253-byte image
   ledlink::SimLink sim(clock, keys, options);
@@ -59,7 +47,7 @@ Result Run(ledlink::Controller which, std::int16_t ledDelay, bool bios, int imag
   const double floorMs = 50.0 + 10.0 * ((imageBytes + 1) / 2) + 4.0 * (imageBytes + 1) * ledDelay +
                          (bios ? 10.0 : 0.0);
   const auto start = std::chrono::steady_clock::now();
-  send(*channel, helpers);
+  send(*channel);
   const auto end = std::chrono::steady_clock::now();
   const double wallMs = std::chrono::duration<double, std::milli>(end - start).count();
   return {wallMs, floorMs, sim.LastReception(which).ok()};
@@ -75,11 +63,11 @@ int main() {
   bool allWithin = true;
   for (bool bios : {false, true}) {
     for (std::int16_t delay : {std::int16_t{0}, std::int16_t{5}}) {
-      const Result s = Run(ledlink::Controller::Stick, delay, bios, 1000, [&](auto& ch, auto& h) {
-        ledlink::TransferStickImage(ch, h, stickImage);
+      const Result s = Run(ledlink::Controller::Stick, delay, bios, 1000, [&](auto& ch) {
+        ledlink::TransferStickImage(ch, ledlink::NoProgress(), stickImage);
       });
-      const Result t = Run(ledlink::Controller::Throttle, delay, bios, 253, [&](auto& ch, auto& h) {
-        ledlink::TransferThrottleImage(ch, h, throttleImage, 252);
+      const Result t = Run(ledlink::Controller::Throttle, delay, bios, 253, [&](auto& ch) {
+        ledlink::TransferThrottleImage(ch, ledlink::NoProgress(), throttleImage, 252);
       });
       for (const auto& [name, r] : {std::pair{bios ? "stick 1000 bytes, bios" : "stick 1000 bytes, kbc", s},
                                     std::pair{bios ? "throttle 253 bytes, bios" : "throttle 253 bytes, kbc", t}}) {

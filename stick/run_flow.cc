@@ -1,7 +1,8 @@
 #include "stick/run_flow.h"
 
 #include "platform/error_text.h"
-#include "link/transfer.h"
+#include "app/download_steps.h"
+#include "app/transfer_box.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -72,52 +73,25 @@ int StickTool::RunFromCommandLine() {
 
 void StickTool::DownloadSteps() {
   console::ConsoleHelpers& ui = stick_.helpers;
-  console::Screen& screen = ui.screen();
-  const auto prompt = console::ConsoleHelpers::Attr(stick_.cfg.Prompt());
-
-  screen.WriteAt(5, 8, prompt,
-                 "1. To enter Download Mode, place the VELK Base Mode Switch in the RUN");
-  screen.WriteAt(5, 9, prompt,
-                 "   position, then switch it to the DOWNLOAD position and press ENTER.");
-  ui.WaitEnter();
-  ui.ShortBeep();
-  ui.Dim(5, 8, 75, 9);
-
-  screen.WriteAt(5, 11, prompt,
-                 "2. To begin Download, press Button S1 on the VELK and then IMMEDIATELY");
-  screen.WriteAt(5, 12, prompt,
-                 "   release it. It may take several seconds to clear the VELK buffer.");
-  if (ui.WaitEnterOrBackspace() == console::kBackspace) stickSupportsHbx_ = true;
-  console_.clock.DelayMs(1000);
-  ui.Dim(5, 11, 75, 12);
-
-  stick_compiler::CompileInput in;
-  in.sourceName = options_.SourceName;
-  in.baseDir = dir_;
-  in.config = &stick_.cfg;
-  in.hbxThrottle = hbxThrottle_;
-  in.stickSupportsHbx = stickSupportsHbx_;
-  in.keyPending = [this] { return console_.keys.Pending(); };
-  compiled_ = stick_compiler::Compile(in, reporter_);
-  if (!reporter_.ErrorFlag)
-    ledlink::TransferStickImage(*stick_.channel, ui, compiled_.image);
-
-  std::string prefix;
-  if (reporter_.ErrorFlag) {
-    ShowCompilerError(ui, reporter_, options_.SourceName);
-    prefix = "3. File Not Transferred. ";
-  } else {
-    prefix = "3. Transfer is complete. ";
-    console_.clock.DelayMs(200);
-    ui.Dim(8, 14, 73, 20);
-  }
-  screen.WriteAt(5, 22, prompt, prefix + "To complete the Download, place the VELK Base");
-  screen.WriteAt(5, 23, prompt, "   Mode Switch in the RUN position and press Button S1.");
-  if (ui.WaitEnterOrBackspace() == console::kBackspace) stickSupportsHbx_ = true;
-  ui.Dim(8, 14, 73, 20);
-  ui.Dim(5, 22, 75, 23);
-  ui.WaitKeyboardQuiet();
-  stick_.channel->PulseLeds();
+  app::DownloadActions actions;
+  actions.stickAnswered = [this](int key) {
+    if (key == console::kBackspace) stickSupportsHbx_ = true;
+  };
+  actions.send = [&] {
+    stick_compiler::CompileInput in;
+    in.sourceName = options_.SourceName;
+    in.baseDir = dir_;
+    in.config = &stick_.cfg;
+    in.hbxThrottle = hbxThrottle_;
+    in.stickSupportsHbx = stickSupportsHbx_;
+    in.keyPending = [this] { return console_.keys.Pending(); };
+    compiled_ = stick_compiler::Compile(in, reporter_);
+    if (reporter_.ErrorFlag) return false;
+    app::TransferStickImage(*stick_.channel, ui, compiled_.image);
+    return true;
+  };
+  actions.showError = [&] { ShowCompilerError(ui, reporter_, options_.SourceName); };
+  app::RunDownloadSteps(ui, *stick_.channel, app::kStickSteps, actions);
 }
 
 void StickTool::ThrottleSetupCheck() {

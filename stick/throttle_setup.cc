@@ -1,6 +1,7 @@
 #include "stick/throttle_setup.h"
 
-#include "link/transfer.h"
+#include "app/download_steps.h"
+#include "app/transfer_box.h"
 #include "stick/title_screen.h"
 
 namespace stick {
@@ -35,41 +36,17 @@ bool ThrottleSetupSide::AskThrottleSetup() {
 }
 
 void ThrottleSetupSide::RunThrottleSetup(bool throttleDigital, bool useBiosLeds) {
-  console::Screen& screen = helpers_.screen();
-  const auto prompt = ConsoleHelpers::Attr(cfg_.Prompt());
   OpenInstructionScreen(helpers_);
   helpers_.FlushKeyboard();
   channel_->UseBiosLeds = useBiosLeds;
 
-  screen.WriteAt(5, 8, prompt,
-                 "1. To enter Download Mode, place the Red ZRK Mode Switch in the ANALOG");
-  screen.WriteAt(5, 9, prompt,
-                 "   position, then switch it to the CALIBRATE position and press ENTER.");
-  helpers_.WaitEnter();
-  helpers_.ShortBeep();
-  helpers_.Dim(5, 8, 75, 9);
-
-  screen.WriteAt(5, 11, prompt,
-                 "2. To begin Download, press Button #1 on the ZRK and then IMMEDIATELY");
-  screen.WriteAt(5, 12, prompt,
-                 "   release it. It may take several seconds to clear the ZRK buffer.");
-  helpers_.WaitDownloadAnswer();
-  helpers_.Dim(5, 11, 75, 12);
-
-  formats::BuildSetupImage(image_);
-  ledlink::TransferThrottleImage(*channel_, helpers_, image_, size_.ThrottleImageLast);
-  helpers_.Dim(8, 14, 73, 20);
-
-  screen.WriteAt(5, 22, prompt,
-                 "3. Transfer is complete. Pull the throttle all the way back, place the");
-  screen.WriteAt(5, 23, prompt,
-                 "   Red Mode Switch in the DIGITAL position and press Button #1.");
-  helpers_.WaitDownloadAnswerAndDim();
-  helpers_.Dim(8, 14, 73, 20);
-  helpers_.Dim(5, 22, 75, 23);
-
-  helpers_.FlushKeyboard();
-  channel_->PulseLeds();
+  app::DownloadActions actions;
+  actions.send = [this] {
+    formats::BuildSetupImage(image_);
+    app::TransferThrottleImage(*channel_, helpers_, image_, size_.ThrottleImageLast);
+    return true;
+  };
+  app::RunDownloadSteps(helpers_, *channel_, app::kThrottleSteps, actions);
   ShowSetupResult(throttleDigital);
 }
 

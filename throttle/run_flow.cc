@@ -2,7 +2,8 @@
 
 #include "platform/error_text.h"
 #include "app/tool_screens.h"
-#include "link/transfer.h"
+#include "app/download_steps.h"
+#include "app/transfer_box.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -53,49 +54,21 @@ void RunFlow::ReadCommandLine() {
   alreadyLoaded_ = CheckDownloadRecord(ui_, dir_, sourceName_);
 }
 
-void RunFlow::Prompt(int row, const char* line1, const char* line2) {
-  const auto attr = console::ConsoleHelpers::Attr(cfg_.Prompt());
-  con_.screen.WriteAt(5, row, attr, line1);
-  con_.screen.WriteAt(5, row + 1, attr, line2);
-}
-
 void RunFlow::DownloadSteps() {
-  Prompt(8, "1. To enter Download Mode, place the Red ZRK Mode Switch in the ANALOG",
-         "   position, then switch it to the CALIBRATE position and press ENTER.");
-  ui_.WaitEnter();
-  ui_.ShortBeep();
-  ui_.Dim(5, 8, 75, 9);
-
-  Prompt(11, "2. To begin Download, press Button #1 on the ZRK and then IMMEDIATELY",
-         "   release it. It may take several seconds to clear the ZRK buffer.");
-  ui_.WaitDownloadAnswer();
-  ui_.Dim(5, 11, 75, 12);
-
-  CompileInput in;
-  in.sourceName = sourceName_;
-  in.baseDir = dir_;
-  in.throttleImageLast = size_.ThrottleImageLast;
-  in.keyPending = [this] { return con_.keys.Pending(); };
-  compiled_ = Compile(in, reporter_);
-  if (!reporter_.ErrorFlag)
-    ledlink::TransferThrottleImage(*channel_, ui_, compiled_.image, size_.ThrottleImageLast);
-
-  std::string step3;
-  if (reporter_.ErrorFlag) {
-    screens_.ShowCompilerError(sourceName_);
-    step3 = "3. File Not Transferred. ";
-  } else {
-    step3 = "3. Transfer is complete. ";
-    ui_.Dim(8, 14, 73, 20);
-  }
-  step3 += "Pull the throttle all the way back, place the";
-  Prompt(22, step3.c_str(), "   Red Mode Switch in the DIGITAL position and press Button #1.");
-  ui_.WaitDownloadAnswerAndDim();
-  ui_.Dim(8, 14, 73, 20);
-  ui_.Dim(5, 22, 75, 23);
-
-  ui_.FlushKeyboard();
-  channel_->PulseLeds();
+  app::DownloadActions actions;
+  actions.send = [this] {
+    CompileInput in;
+    in.sourceName = sourceName_;
+    in.baseDir = dir_;
+    in.throttleImageLast = size_.ThrottleImageLast;
+    in.keyPending = [this] { return con_.keys.Pending(); };
+    compiled_ = Compile(in, reporter_);
+    if (reporter_.ErrorFlag) return false;
+    app::TransferThrottleImage(*channel_, ui_, compiled_.image, size_.ThrottleImageLast);
+    return true;
+  };
+  actions.showError = [this] { screens_.ShowCompilerError(sourceName_); };
+  app::RunDownloadSteps(ui_, *channel_, app::kThrottleSteps, actions);
 }
 
 int RunFlow::Run() {

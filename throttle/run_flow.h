@@ -49,7 +49,6 @@ class RunFlow {
   void DrawTitleScreen();
   void ReadCommandLine();
   void DownloadSteps();
-  void Prompt(int row, const char* line1, const char* line2);
 
   console::Console& con_;
   std::string dir_;

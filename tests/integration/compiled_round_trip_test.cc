@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "config/tool_config.h"
+#include "console/helpers.h"
 #include "lang/diagnostics.h"
 #include "console/test_console.h"
 #include "link/sim_link.h"
@@ -41,7 +42,7 @@ TEST(CompiledRoundTrip, StickExamples) {
       SimLink sim(side.tc.clock, side.tc.keys);
       auto channel = sim.NewChannel(Controller::Stick);
       channel->UseBiosLeds = bios;
-      TransferStickImage(*channel, side.helpers, image);
+      TransferStickImage(*channel, ledlink::NoProgress(), image);
       const SimReception r = sim.LastReception(Controller::Stick);
       EXPECT_TRUE(r.ok()) << name << ": " << sim.FaultLine();
       EXPECT_EQ(r.image, std::vector<std::uint8_t>(image.begin(), image.end())) << name;
@@ -65,7 +66,7 @@ TEST(CompiledRoundTrip, ThrottleExamples) {
       options.answer = last == 252 ? console::kBackspace : console::kEnter;
       SimLink sim(side.tc.clock, side.tc.keys, options);
       auto channel = sim.NewChannel(Controller::Throttle);
-      TransferThrottleImage(*channel, side.helpers, compiled.image, last);
+      TransferThrottleImage(*channel, ledlink::NoProgress(), compiled.image, last);
       const SimReception r = sim.LastReception(Controller::Throttle);
       EXPECT_TRUE(r.ok()) << name << " " << last << ": " << sim.FaultLine();
       const auto image = compiled.image;

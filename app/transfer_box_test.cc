@@ -1,4 +1,4 @@
-#include "link/transfer.h"
+#include "app/transfer_box.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,10 @@
 #include "testing/link_test_support.h"
 #include "link/sim_link.h"
 
-namespace ledlink {
+namespace app {
 namespace {
+
+using namespace ledlink;
 
 using test_support::StickImageOf;
 using test_support::ThrottleImageOf;
@@ -257,4 +259,4 @@ TEST(TransferRoundTrip, KernelMergingCorruptsCloseWritesAndTheSpacingPreventsIt)
 }
 
 }  // namespace
-}  // namespace ledlink
+}  // namespace app
