@@ -13,6 +13,7 @@
 // "# restored leds N" after the user's LEDs were put back; likewise FILE.throttle for the
 // second controller).
 #include <memory>
+#include <span>
 #include <string>
 
 #include "console/ports.h"
@@ -46,5 +47,17 @@ class Link {
   // A short name for messages: "sim", "evdev /dev/input/event3", "console /dev/tty0".
   virtual std::string Describe() const = 0;
 };
+
+// One row of the backend table: the only place the --link names are written. Help texts and
+// error messages read them from here.
+struct BackendInfo {
+  const char* name;    // the --link value
+  const char* device;  // what may follow "name:"; empty when nothing may
+  const char* description;
+  std::unique_ptr<Link> (*open)(const std::string& device, const platform::CommandLine& cl,
+                                console::Clock& clock, console::KeySource& terminalKeys);
+};
+
+std::span<const BackendInfo> Backends();
 
 }  // namespace ledlink

@@ -87,7 +87,57 @@ SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
   return o;
 }
 
+
+// Each backend opens its named device, or its default one when none is named.
+std::unique_ptr<Link> OpenSim(const std::string& device, const platform::CommandLine& cl,
+                              console::Clock& clock, console::KeySource& terminalKeys) {
+  if (!device.empty()) throw LinkError("--link=sim takes no device.");
+  return std::make_unique<OpenedSimLink>(clock, terminalKeys, SimOptionsFrom(cl));
+}
+
+std::unique_ptr<Link> OpenEvdev(const std::string& device, const platform::CommandLine&,
+                                console::Clock& clock, console::KeySource& terminalKeys) {
+  std::string path = device;
+  if (path.empty()) {
+    const auto found = FindLedKeyboards();
+    if (found.empty()) throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
+    path = found.front().path;
+  }
+  std::unique_ptr<KernelLedDevice> dev;
+  const std::string why = TryEvdev(path, dev);
+  if (!why.empty()) throw LinkError("evdev " + path + ": " + why + "; " + kSimHint + ".");
+  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+}
+
+std::unique_ptr<Link> OpenConsole(const std::string& device, const platform::CommandLine&,
+                                  console::Clock& clock, console::KeySource& terminalKeys) {
+  const std::string path = device.empty() ? kDefaultConsole : device;
+  std::unique_ptr<KernelLedDevice> dev;
+  const std::string why = TryConsole(path, dev);
+  if (!why.empty()) throw LinkError("console " + path + ": " + why + "; " + kSimHint + ".");
+  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+}
+
+constexpr BackendInfo kBackends[] = {
+    {"sim", "", "a simulated keyboard controller, keyboard and controller (no hardware)", OpenSim},
+    {"evdev", "DEVICE", "the PS/2 keyboard's input device (found by itself, or named)", OpenEvdev},
+    {"console", "TTY", "the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)",
+     OpenConsole},
+};
+
+std::string KnownBackends() {
+  std::string list;
+  for (const auto& b : kBackends) {
+    if (!list.empty()) list += &b == &kBackends[std::size(kBackends) - 1] ? " or " : ", ";
+    list += b.name;
+    if (*b.device) list += std::string("[:") + b.device + "]";
+  }
+  return list;
+}
+
 }  // namespace
+
+std::span<const BackendInfo> Backends() { return kBackends; }
 
 std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock& clock,
                                  console::KeySource& terminalKeys) {
@@ -96,28 +146,13 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
   const std::string name = choice.substr(0, colon);
   const std::string device = colon == std::string::npos ? "" : choice.substr(colon + 1);
 
-  if (name == "sim") {
-    if (!device.empty()) throw LinkError("--link=sim takes no device.");
-    return std::make_unique<OpenedSimLink>(clock, terminalKeys, SimOptionsFrom(cl));
-  }
-  std::unique_ptr<KernelLedDevice> dev;
-  if (name == "evdev" || name == "console") {
-    const bool evdev = name == "evdev";
-    std::string path = device;
-    if (path.empty() && !evdev) path = kDefaultConsole;
-    if (path.empty()) {
-      const auto found = FindLedKeyboards();
-      if (found.empty()) throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
-      path = found.front().path;
-    }
-    const std::string why = evdev ? TryEvdev(path, dev) : TryConsole(path, dev);
-    if (!why.empty()) throw LinkError(name + " " + path + ": " + why + "; " + kSimHint + ".");
-    return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
-  }
+  for (const auto& b : kBackends)
+    if (name == b.name) return b.open(device, cl, clock, terminalKeys);
   if (!choice.empty() || cl.Has("link"))
-    throw LinkError("--link=" + choice + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
+    throw LinkError("--link=" + choice + " is not known; use " + KnownBackends() + ".");
 
   // No choice made: the keyboard's input device, else the console, else say what was tried.
+  std::unique_ptr<KernelLedDevice> dev;
   std::string tried;
   const auto found = FindLedKeyboards();
   if (found.empty()) tried = "evdev: no keyboard with LEDs found";
