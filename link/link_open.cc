@@ -11,6 +11,7 @@
 #include "link/evdev_device.h"
 #include "link/kernel_link.h"
 #include "link/link.h"
+#include "link/serio_link.h"
 #include "link/sim_link.h"
 
 namespace ledlink {
@@ -100,6 +101,7 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
     if (!device.empty()) throw LinkError("--link=sim takes no device.");
     return std::make_unique<OpenedSimLink>(clock, terminalKeys, SimOptionsFrom(cl));
   }
+  if (name == "serio") return OpenSerioLink(cl, device, clock, terminalKeys);
   std::unique_ptr<KernelLedDevice> dev;
   if (name == "evdev" || name == "console") {
     const bool evdev = name == "evdev";
@@ -115,7 +117,7 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
     return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
   }
   if (!choice.empty() || cl.Has("link"))
-    throw LinkError("--link=" + choice + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
+    throw LinkError("--link=" + choice + " is not known; use sim, evdev[:DEVICE], console[:TTY] or serio[:serioN].");
 
   // No choice made: the keyboard's input device, else the console, else say what was tried.
   std::string tried;
