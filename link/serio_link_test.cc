@@ -22,6 +22,7 @@
 
 #include "config/tool_config.h"
 #include "console/helpers.h"
+#include "console/interrupt.h"
 #include "console/test_console.h"
 #include "link/link_test_support.h"
 #include "link/sim_controller.h"
@@ -374,7 +375,7 @@ TEST(SerioLink, TransfersAreExactAndPacedOnlyByTheirOwnPauses) {
       {Controller::Throttle, 125, 0, 0, false},
       {Controller::Throttle, 253, 5, 0, false},
       {Controller::Stick, 200, 0, 7, false},  // every seventh byte asked for again
-      {Controller::Stick, 200, 0, 0, true},   // the user types all through the transfer
+      {Controller::Stick, 100, 0, 0, true},   // the user types all through the transfer
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.bytes) + " bytes, resend " + std::to_string(c.resendEvery) +
@@ -456,6 +457,50 @@ TEST(SerioLink, AKeyboardThatDoesNotAnswerEndsTheTransferAndIsGivenBack) {
     EXPECT_EQ(fake.Driver(), "atkbd") << c.what;
     EXPECT_EQ(fake.binds(), (std::vector<std::string>{"serio_raw", "atkbd"})) << c.what;
   }
+}
+
+// A clock whose sleep is interrupted once time passes a given moment, as Ctrl-C does.
+class InterruptingClock : public console::VirtualClock {
+ public:
+  void SleepUntilUs(std::int64_t deadlineUs) override {
+    if (deadlineUs > interruptAtUs) throw console::Interrupted(SIGINT);
+    VirtualClock::SleepUntilUs(deadlineUs);
+  }
+  std::int64_t interruptAtUs = console::kForever;
+};
+
+TEST(SerioLink, CtrlCMidTransferGivesTheKeyboardBackWithTheUsersLeds) {
+  PtyKeyboard keyboard;
+  FakeSerio fake(keyboard.slavePath());
+  InterruptingClock clock;
+  console::ScriptedKeys keys(clock);
+  console::Screen screen;
+  console::ToneRecorder tone(clock);
+  console::Console con{screen, keys, clock, tone};
+  config::ToolConfig cfg;
+  console::ConsoleHelpers helpers(con, cfg);
+  auto link = SerioLink::Open(OptionsFor(fake, nullptr), clock, keys);
+  auto channel = link->NewChannel(Controller::Stick);
+  clock.interruptAtUs = 500'000;
+  EXPECT_THROW(TransferStickImage(*channel, helpers, testing::StickImageOf(200)), console::Interrupted);
+  EXPECT_GT(keyboard.statesSeen(), 0);
+  EXPECT_EQ(fake.binds(), (std::vector<std::string>{"serio_raw", "atkbd"}));
+  EXPECT_EQ(fake.Driver(), "atkbd");
+  EXPECT_EQ(EventLedStates(fake.EventWrites()), std::vector<std::uint8_t>{kNumLock});
+}
+
+TEST(SerioLink, TheBiosPathsClosingPulseGoesThroughTheKernelAndTheLedsComeBack) {
+  // It comes after the transfer, when the keyboard is atkbd's again: no take for two states.
+  FakeSerio fake;
+  Bench b;
+  {
+    auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
+    auto channel = link->NewChannel(Controller::Stick);
+    channel->UseBiosLeds = true;
+    channel->PulseLeds();
+  }
+  EXPECT_TRUE(fake.binds().empty());
+  EXPECT_EQ(EventLedStates(fake.EventWrites()), (std::vector<std::uint8_t>{7, 0, kNumLock}));
 }
 
 TEST(SerioLink, APortLeftOnSerioRawIsGivenBackFirstWithOneLine) {

@@ -179,7 +179,8 @@ std::optional<std::uint8_t> SerioPort::ReadLeds() const {
 bool SerioPort::WriteLeds(std::uint8_t state) const {
   const std::string event = EventDevicePath();
   if (!event.empty()) {
-    const int fd = open(event.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Appending changes nothing for the device; a plain file standing in for it keeps each write.
+    const int fd = open(event.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
       // All three: the input core passes on only the ones that change.
       input_event ev[4] = {};
