@@ -213,7 +213,7 @@ void SerioLink::GiveBack(bool unwinding) {
   if (!userLeds_) return;
   // atkbd makes a new input device; the console usually sets its LEDs by itself.
   const std::int64_t until = MonotonicUs() + options_.deviceTimeoutUs;
-  while (port_.EventDevicePath().empty() && MonotonicUs() < until) SleepMs(1);
+  while (!port_.ReadLeds() && MonotonicUs() < until) SleepMs(1);
   if (port_.WriteLeds(*userLeds_)) Trace("# restored leds " + std::to_string(*userLeds_));
 }
 
