@@ -1,5 +1,6 @@
 #include "link/led_channel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "link/link_error.h"
@@ -11,9 +12,10 @@ namespace {
 // keyboard controller costs no clock reads and a silent one still ends on virtual time too.
 constexpr int kFreePolls = 1000;
 constexpr std::int64_t kBackOffUs = 1000;
-// A wait that starts at most this late still runs from the previous deadline: a loaded machine
-// wakes a sleeper tens of milliseconds late now and then. Anything later is a pause of its own
-// (a key wait between transfers) and the time line starts afresh.
+// A wake-up at most this late is taken back from the next wait: a loaded machine wakes a
+// sleeper tens of milliseconds late now and then. Only the lateness is taken back, never the
+// time the caller spent between two waits (LED writes that wait for the keyboard's answers), so
+// every pause still follows the work before it in full.
 constexpr std::int64_t kLatenessAbsorbedUs = 100'000;
 
 constexpr std::uint8_t kBiosAllLocks = 0x70;
@@ -34,11 +36,10 @@ class InterruptsOff {
 void LedChannel::Delay(std::int64_t ms) {
   if (ms <= 0) return;
   const std::int64_t now = clock_.NowUs();
-  const bool recent = haveDeadline_ && now >= deadlineUs_ && now - deadlineUs_ <= kLatenessAbsorbedUs;
-  const std::int64_t base = recent ? deadlineUs_ : now;
-  deadlineUs_ = base + ms * 1000;
-  haveDeadline_ = true;
+  const std::int64_t late = lateUs_ <= kLatenessAbsorbedUs ? lateUs_ : 0;
+  deadlineUs_ = now - late + ms * 1000;
   clock_.SleepUntilUs(deadlineUs_);
+  lateUs_ = std::max<std::int64_t>(0, clock_.NowUs() - deadlineUs_);
 }
 
 void LedChannel::SendLinkByte(std::uint8_t b) {

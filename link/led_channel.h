@@ -56,9 +56,10 @@ class LedChannel {
   // BIOS path: all three locks for 10 ms, then none. Nothing on the keyboard-controller path.
   void PulseLeds();
 
-  // Waits on the channel's own time line: each wait runs from the deadline of the one before
-  // (when that is recent), so the small lateness of every wake-up does not add up over a
-  // transfer of thousands of waits. The transfers pace themselves with it too.
+  // Waits `ms` from now, less the lateness of the previous wake-up, so the small lateness of
+  // every wake-up does not add up over a transfer of thousands of waits, while the time spent
+  // between two waits (LED writes the keyboard must answer) never shortens a pause. The
+  // transfers pace themselves with it too.
   void Delay(std::int64_t ms);
 
   console::Clock& clock() { return clock_; }
@@ -76,7 +77,7 @@ class LedChannel {
   BiosKeyboardPort& bios_;
   TransferObserver* observer_ = nullptr;
   std::int64_t deadlineUs_ = 0;
-  bool haveDeadline_ = false;
+  std::int64_t lateUs_ = 0;  // how late the previous wait woke up
 };
 
 }  // namespace ledlink

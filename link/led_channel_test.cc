@@ -160,5 +160,18 @@ TEST(LedChannel, WaitAfterALongPauseRunsFromNow) {
   EXPECT_EQ(clock.NowUs(), 10'000 + 500'000 + 10'000);
 }
 
+TEST(LedChannel, WorkBetweenWaitsNeverShortensThePauseAfterIt) {
+  // LED writes that wait for the keyboard's acknowledgements take a few milliseconds; the
+  // controller still needs its whole pause after them.
+  console::VirtualClock clock;
+  RecordingSink sink{clock};
+  KeyboardModel keyboard{sink};
+  LedChannel channel{clock, keyboard, keyboard};
+  channel.Delay(10);
+  clock.Advance(8'000);  // two bytes written at the wire's pace
+  channel.Delay(10);
+  EXPECT_EQ(clock.NowUs(), 10'000 + 8'000 + 10'000);
+}
+
 }  // namespace
 }  // namespace ledlink

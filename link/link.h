@@ -3,6 +3,8 @@
 //   --link=sim               a simulated controller behind a keyboard model (no hardware)
 //   --link=evdev[:DEVICE]    the PS/2 keyboard's input device (found by itself, or named)
 //   --link=console[:TTY]     the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)
+//   --link=serio[:serioN]    the PS/2 keyboard line itself, taken from atkbd for each transfer
+//                            (root only; never chosen unless named; see serio_link.h)
 //   no --link                evdev when a device can be written, else console, else LinkError
 // Sim options: --sim-answer=backspace (the controller's answer at every download prompt;
 // ENTER otherwise; none: it never answers and the tool waits for the user's key),
@@ -44,7 +46,8 @@ class Link {
   // Throttle channel for the setup side; the Link outlives its channels.
   virtual std::unique_ptr<LedChannel> NewChannel(Controller which) = 0;
 
-  // A short name for messages: "sim", "evdev /dev/input/event3", "console /dev/tty0".
+  // A short name for messages: "sim", "evdev /dev/input/event3", "console /dev/tty0",
+  // "serio serio0".
   virtual std::string Describe() const = 0;
 };
 

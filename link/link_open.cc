@@ -11,6 +11,7 @@
 #include "link/evdev_device.h"
 #include "link/kernel_link.h"
 #include "link/link.h"
+#include "link/serio_link.h"
 #include "link/sim_link.h"
 
 namespace ledlink {
@@ -123,6 +124,10 @@ constexpr BackendInfo kBackends[] = {
     {"evdev", "DEVICE", "the PS/2 keyboard's input device (found by itself, or named)", OpenEvdev},
     {"console", "TTY", "the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)",
      OpenConsole},
+    // Never chosen without being asked for: it takes the keyboard from its driver.
+    {"serio", "serioN", "the raw PS/2 keyboard port, at the wire's pace (root only)",
+     [](const std::string& port, const platform::CommandLine& cl, console::Clock& clock,
+        console::KeySource& keys) { return OpenSerioLink(cl, port, clock, keys); }},
 };
 
 std::string KnownBackends() {
