@@ -53,7 +53,7 @@ int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl
   try {
     status = Compile(tool, cl, reporter, out);
   } catch (const platform::RunError& e) {
-    // As the termination handler records it: with the line number while compiling.
+    // As the run-error handler records it: with the line number while compiling.
     reporter.ReportError(platform::IoErrorText(e.Code(), tool.tool));
     status = e.Code();
   } catch (const std::bad_alloc&) {

@@ -28,7 +28,7 @@ Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, 
   } catch (const ledlink::LinkError& e) {
     return {1, entry.program + ": " + e.what()};
   } catch (const platform::RunError& e) {
-    // Only CV.CFG is read before the termination handler is in place; the run-time system's
+    // Only CV.CFG is read before the run-error handler is in place; the run-time system's
     // own short report is all there is then.
     return {e.Code(),
             entry.program + ": Runtime error " + std::to_string(e.Code()) + ": " + e.what()};

@@ -20,7 +20,7 @@ class ToolRun {
   virtual ~ToolRun() = default;
   // The exit status; console::Interrupted, ledlink::LinkError and platform::RunError may pass through.
   virtual int Run() = 0;
-  // What the termination handler does for an error nobody expected; the status to end with.
+  // What the run-error handler does for an error nobody expected; the status to end with.
   virtual int EndWithInternalError() = 0;
 };
 

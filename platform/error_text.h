@@ -1,5 +1,5 @@
 #pragma once
-// The termination handler's text for a DOS run-time error code. Both tools share the table;
+// The run-error handler's text for a DOS run-time error code. Both tools share the table;
 // they differ only in the text for internal errors (codes of 200 and above).
 #include <string>
 

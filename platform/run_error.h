@@ -15,7 +15,7 @@ class RunError : public std::runtime_error {
   int code_;
 };
 
-// The DOS error codes the termination handler knows, for the system errors a file operation
+// The DOS error codes the run-error handler knows, for the system errors a file operation
 // can meet on Linux.
 int DosCodeFromErrno(int err, bool writing);
 

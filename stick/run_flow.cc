@@ -32,7 +32,7 @@ int StickTool::EndWithRunError(int code) {
 int StickTool::Run() {
   throttle_.ReadConfig(dir_);
   stick_.helpers.WaitKeyboardQuiet();
-  // From here on the termination handler is in place.
+  // From here on the run-error handler is in place.
   try {
     return RunFromCommandLine();
   } catch (const platform::RunError& e) {

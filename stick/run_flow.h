@@ -23,13 +23,13 @@ class StickTool {
   StickTool(console::Console& console, ledlink::Link& link, platform::CommandLine cl,
             std::string dir = ".");
 
-  // The exit status. A file or run-time error met once the termination handler is in place
+  // The exit status. A file or run-time error met once the run-error handler is in place
   // ends the run with its code (its text recorded, nothing drawn); one met before that, while
   // the throttle side reads CV.CFG, passes through as platform::RunError. console::Interrupted
   // and ledlink::LinkError pass through.
   int Run();
 
-  // What the termination handler does for `code`: the text recorded, the code returned.
+  // What the run-error handler does for `code`: the text recorded, the code returned.
   int EndWithRunError(int code);
 
   const lang::ErrorReporter& reporter() const { return reporter_; }

@@ -405,7 +405,7 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
   EXPECT_EQ(full.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT"}));
 }
 
-// CV.CFG is read for the throttle side before the termination handler is in place: its error
+// CV.CFG is read for the throttle side before the run-error handler is in place: its error
 // leaves the run as it is, for main to report the way the run-time system did.
 TEST(StickRun, ConfigurationErrorBeforeTheHandlerPassesThrough) {
   StickRunFixture r;

@@ -48,11 +48,11 @@ class BlockBuilder {
       : ctx_(ctx), estimate_(estimate), lines_(lines) {}
 
   void Reset();
-  // CurrentBlock := block, BlockLength := 0. Numbers outside the table (a BTN followed by a
+  // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by a
   // word that names no block) are kept so the caller can reject them; nothing is written.
   void Start(int block);
   void AddCommand(std::uint8_t b);
-  // The length byte of the current block := BlockLength.
+  // Stores BlockLength as the length byte of the current block.
   void StoreLength();
   void AddToEstimate(int d);
 

@@ -82,7 +82,7 @@ inline constexpr std::string_view KeywordTable[8] = {
 };
 
 // The row search itself: "/" + word + "/" looked for in rows 0 to 7; the first row holding it
-// gives 16 * row + (position counted from 1) div 8, no row gives 0. `upperWord` is upper case.
+// gives 16 * row + (position counted from 1) / 8 (integer division), no row gives 0. `upperWord` is upper case.
 int SearchKeywordRows(std::string_view upperWord);
 
 // KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows can answer for is

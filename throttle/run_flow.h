@@ -30,7 +30,7 @@ class RunFlow {
           platform::CommandLine cl);
 
   // The exit status. A file or run-time error once the run is under way ends it with its DOS
-  // code, its text recorded as the termination handler does and nothing drawn. A CV.CFG that
+  // code, its text recorded as the run-error handler does and nothing drawn. A CV.CFG that
   // cannot be read comes before that handler and escapes as platform::RunError;
   // console::Interrupted and ledlink::LinkError pass through as well.
   int Run();

@@ -380,7 +380,7 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
   std::filesystem::create_directory(dir.Path("FOLDER.ADV"));
   EXPECT_EQ(Run({"FOLDER.ADV"}), platform::kAccessDenied);
 
-  // CV.CFG is read before the termination handler is in place: its error leaves the run.
+  // CV.CFG is read before the run-error handler is in place: its error leaves the run.
   std::filesystem::create_directory(dir.Path("CV.CFG"));
   try {
     Run({"JET1"});
