@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/read_interrupt.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
 
@@ -32,9 +33,11 @@ std::uint32_t PackDosStamp(std::time_t t) {
 
 namespace {
 
-// Opens for reading and refuses anything that is not a regular file, as DOS would.
+// Opens for reading and refuses anything that is not a regular file, as DOS would: a device
+// or a FIFO would never end or never start. O_NONBLOCK keeps a FIFO without a writer from
+// holding the open; it is cleared again once the file is known to be a plain file.
 int OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) ThrowFileError(errno, "open " + path);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -42,12 +45,23 @@ int OpenForReading(const std::string& path) {
     ::close(fd);
     ThrowFileError(e, "stat " + path);
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw RunError(kAccessDenied, "open " + path + ": is a directory");
+    throw RunError(kAccessDenied, "open " + path + (S_ISDIR(st.st_mode)
+                                                        ? ": is a directory"
+                                                        : ": not a regular file"));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int e = errno;
+    ::close(fd);
+    ThrowFileError(e, "open " + path);
   }
   return fd;
 }
+
+// How many characters of one line are read between two looks for a pending signal.
+constexpr std::size_t kCharsBetweenChecks = 4096;
 
 }  // namespace
 
@@ -91,16 +105,24 @@ bool TextFileReader::AtEnd() {
 }
 
 bool TextFileReader::ReadLine(std::string& line) {
+  CheckReadInterrupt();
   line.clear();
   int c = Get();
   if (c == EOF) return false;
+  std::size_t sinceCheck = 0;
   while (c != EOF && c != '\n') {
     if (c == '\r') {
+      // CR LF, and a CR alone as old editors wrote it, both end the line.
       int next = Get();
-      if (next == '\n' || next == EOF) break;
-      std::ungetc(next, f_);
+      if (next != '\n' && next != EOF) std::ungetc(next, f_);
+      break;
     }
+    // Only the first 255 characters are kept; the rest of a longer line is read and dropped.
     if (line.size() < kShortStringMax) line += static_cast<char>(c);
+    if (++sinceCheck == kCharsBetweenChecks) {
+      sinceCheck = 0;
+      CheckReadInterrupt();
+    }
     c = Get();
   }
   return true;

@@ -1,6 +1,8 @@
 #pragma once
-// Text files the DOS way: lines of at most 255 characters (the rest of a longer line is
-// skipped), CR LF written, CR LF or LF read. Every failure throws RunError with its DOS code.
+// Text files the DOS way: lines of at most 255 characters (the rest of a longer line is read
+// and dropped), CR LF written; CR LF, LF or a CR alone read. Only regular files are read: a
+// device or a FIFO is refused as access denied (5), like a directory. Every failure throws
+// RunError with its DOS code; every read loop checks for a pending signal.
 #include <cstdint>
 #include <cstdio>
 #include <ctime>

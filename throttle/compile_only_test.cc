@@ -1,6 +1,8 @@
 #include "throttle/compile_only.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,29 @@ TEST(ThrottleCompileOnly, AnOutputThatCannotBeWrittenEndsWithItsFileError) {
   const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", dir.path() + "/out"});
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
+}
+
+// A device or FIFO never ends or never starts; it is refused at once as a DOS program would
+// have been refused a device it cannot read as a file (5).
+TEST(ThrottleCompileOnly, InputsThatAreNotRegularFilesAreRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(::symlink("/dev/zero", (dir.path() + "/Z.ADV").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "/JET1.ADV").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "/PIPE.MDF").c_str(), 0644), 0);
+  dir.Write("usepipe.adv", "GAME 1 20\nMDEF PIPE\n");
+  ::alarm(30);  // a reader that blocks or never ends fails the test instead of hanging it
+  const std::pair<std::string, std::string> cases[] = {
+      {"/Z", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"/JET1", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"/USEPIPE", "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
+  };
+  for (const auto& [name, err] : cases) {
+    SCOPED_TRACE(name);
+    const auto r = CompileOnly({"--compile", dir.path() + name});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, err);
+  }
+  ::alarm(0);
 }
 
 // The real program, found through the build directory ctest names.

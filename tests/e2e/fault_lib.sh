@@ -150,6 +150,8 @@ fl_spoil() {
   case "$3" in
     dir) rm -f "$1/$2"; mkdir "$1/$2" ;;
     dangling) rm -f "$1/$2"; ln -s "$1/no-such-target" "$1/$2" ;;
+    zero) rm -f "$1/$2"; ln -s /dev/zero "$1/$2" ;;
+    fifo) rm -f "$1/$2"; mkfifo "$1/$2" ;;
   esac
 }
 
@@ -172,13 +174,15 @@ fl_record_is() {
       ;;
     dir) [ -d "$2/$FL_RECORD" ] || tl_report "$1: the record directory was replaced" ;;
     dangling) [ -L "$2/$FL_RECORD" ] || tl_report "$1: the dangling record was replaced" ;;
+    zero) [ -L "$2/$FL_RECORD" ] || tl_report "$1: the record link was replaced" ;;
+    fifo) [ -p "$2/$FL_RECORD" ] || tl_report "$1: the record FIFO was replaced" ;;
     gone) ;;
   esac
 }
 
 # fl_case NAME SOURCE FILE KIND STATUS STDERR RECORD
 #   SOURCE: the name on the command line; FILE: the file to spoil; KIND: eacces, dir,
-#   dangling, vanish, enospc; STDERR: a text the output must hold, or "-" for none at all.
+#   dangling, vanish, enospc, zero (a link to /dev/zero), fifo; STDERR: a text the output must hold, or "-" for none at all.
 fl_case() {
   local name="$1" source="$2" file="$3" kind="$4" status="$5" err="$6" record="$7" d
   d="$(fl_new_dir)"

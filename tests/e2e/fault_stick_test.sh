@@ -48,6 +48,13 @@ fl_case record-eacces     HELO   K7RLOAD.DAT eacces   5      -                  
 fl_case record-dir        HELO   K7RLOAD.DAT dir      5      -                  dir
 fl_case record-dangling   HELO   K7RLOAD.DAT dangling 2      -                  dangling
 fl_case record-vanish     HELO   K7RLOAD.DAT vanish   2      -                  gone
+fl_case src-zero          HELO   HELO.K7R    zero     5      -                  previous
+fl_case src-fifo          HELO   HELO.K7R    fifo     5      -                  previous
+fl_case cfg-zero          HELO   CV.CFG      zero     5      "Runtime error 5"  previous
+fl_case cfg-fifo          HELO   CV.CFG      fifo     5      "Runtime error 5"  previous
+fl_case macro-fifo        MAC    PLANE.M7R   fifo     5      -                  mac
+fl_case record-zero       HELO   K7RLOAD.DAT zero     5      -                  zero
+fl_case record-fifo       HELO   K7RLOAD.DAT fifo     5      -                  fifo
 fl_case record-disk-full  HELO   K7RLOAD.DAT enospc   101    -                  previous
 fl_full_disk_case HELO
 

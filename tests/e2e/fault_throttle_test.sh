@@ -48,6 +48,13 @@ fl_case record-eacces     JET1   SVQLOAD.DAT eacces   5      -                  
 fl_case record-dir        JET1   SVQLOAD.DAT dir      5      -                  dir
 fl_case record-dangling   JET1   SVQLOAD.DAT dangling 2      -                  dangling
 fl_case record-vanish     JET1   SVQLOAD.DAT vanish   2      -                  gone
+fl_case src-zero          JET1   JET1.ADV    zero     5      -                  previous
+fl_case src-fifo          JET1   JET1.ADV    fifo     5      -                  previous
+fl_case cfg-zero          JET1   CV.CFG      zero     5      "Runtime error 5"  previous
+fl_case cfg-fifo          JET1   CV.CFG      fifo     5      "Runtime error 5"  previous
+fl_case macro-fifo        MAC    PLANE.MDF   fifo     5      -                  mac
+fl_case record-zero       JET1   SVQLOAD.DAT zero     5      -                  zero
+fl_case record-fifo       JET1   SVQLOAD.DAT fifo     5      -                  fifo
 fl_case record-disk-full  JET1   SVQLOAD.DAT enospc   101    -                  previous
 fl_full_disk_case JET1
 
