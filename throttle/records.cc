@@ -95,6 +95,7 @@ SourceNameParts SplitSourceName(const std::string& sourceName) {
 
 bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
                          const std::string& sourceName) {
+  platform::RequireOneRecordLine(sourceName);
   if (!platform::FileExists(kRecordFileName, dir)) WriteSvqRecord(dir, SvqRecord{});
   const std::int64_t stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
   const SvqRecord previous = ReadSvqRecord(dir);
