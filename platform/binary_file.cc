@@ -11,7 +11,11 @@ namespace platform {
 
 void WriteBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowFileError(errno, "create " + path, path, true);
+  if (fd < 0) {
+    // Creating a file can only miss its directory: DOS's "path not found", for both tools.
+    if (errno == ENOENT) throw RunError(kPathNotFound, "create " + path, path);
+    ThrowFileError(errno, "create " + path, path, true);
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

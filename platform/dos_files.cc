@@ -228,7 +228,7 @@ void ReplaceTextFile(const std::string& path, const std::vector<std::string>& li
   }
 }
 
-std::int64_t ParseLineNumber(const std::string& line) {
+std::int64_t ParseLineNumber(const std::string& line, const std::string& file) {
   std::size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
   bool negative = false;
@@ -237,12 +237,12 @@ std::int64_t ParseLineNumber(const std::string& line) {
   long long v = 0;
   while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
     v = v * 10 + (line[i] - '0');
-    if (v > 0xFFFFFFFFLL) throw RunError(kInvalidNumber, "number too large");
+    if (v > 0xFFFFFFFFLL) throw RunError(kInvalidNumber, "number too large", file);
     ++i;
   }
-  if (i == digits) throw RunError(kInvalidNumber, "not a number: " + line);
+  if (i == digits) throw RunError(kInvalidNumber, "not a number: " + line, file);
   while (i < line.size() && IsBlank(line[i])) ++i;
-  if (i != line.size()) throw RunError(kInvalidNumber, "not a number: " + line);
+  if (i != line.size()) throw RunError(kInvalidNumber, "not a number: " + line, file);
   if (negative) v = -v;
   return v;
 }

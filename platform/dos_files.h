@@ -56,6 +56,7 @@ bool FitsOneRecordLine(const std::string& text);
 // never hold a line end, and a record holding one would break every later run.
 void RequireOneRecordLine(const std::string& text);
 
-std::int64_t ParseLineNumber(const std::string& line);
+// `file` names the file the line comes from, for the error.
+std::int64_t ParseLineNumber(const std::string& line, const std::string& file = {});
 
 }  // namespace platform

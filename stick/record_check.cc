@@ -14,7 +14,7 @@ namespace {
 
 std::uint32_t SourceStamp(const std::string& dir, const std::string& sourceName) {
   const auto path = platform::FindDosPath(sourceName, dir);
-  if (!path) throw platform::RunError(platform::kFileNotFound, "open " + sourceName);
+  if (!path) throw platform::RunError(platform::kFileNotFound, "open " + sourceName, sourceName);
   return platform::DosStampOf(*path);
 }
 

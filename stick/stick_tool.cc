@@ -16,6 +16,9 @@ class StickRun : public ledlink::ToolRun {
       : tool_(con, link, cl) {}
   int Run() override { return tool_.Run(); }
   int EndWithInternalError() override { return tool_.EndWithRunError(platform::kInternalError); }
+  const platform::RunError* EndedBy() const override {
+    return tool_.EndedBy() ? &*tool_.EndedBy() : nullptr;
+  }
 
  private:
   StickTool tool_;
@@ -26,7 +29,7 @@ class StickRun : public ledlink::ToolRun {
 int Main(int argc, char** argv) {
   return ledlink::ToolMain(
       argc, argv,
-      {"k7rload", stick_compiler::CompileOnlyMain,
+      {"k7rload", console::Tool::Stick, stick_compiler::CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
        }});

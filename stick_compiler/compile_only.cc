@@ -19,16 +19,6 @@ namespace {
 // The heap overflow code of the original's run time: an internal error.
 constexpr int kOutOfHeap = 203;
 
-// Creating the image in a directory that is not there is DOS's "path not found".
-void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
-  try {
-    platform::WriteBinaryFile(path, bytes);
-  } catch (const platform::RunError& e) {
-    if (e.Code() != platform::kFileNotFound) throw;
-    throw platform::RunError(platform::kPathNotFound, e.what());
-  }
-}
-
 int Compile(const platform::CommandLine& cl, console::ErrorReporter& reporter,
             std::ostream& out) {
   console::NoKeys keys;
@@ -53,7 +43,7 @@ int Compile(const platform::CommandLine& cl, console::ErrorReporter& reporter,
   if (!reporter.ErrorFlag) compiler.BuildStickImage();
   if (reporter.ErrorFlag) return 1;
 
-  if (const auto output = cl.Value("output")) WriteImage(*output, compiler.Image());
+  if (const auto output = cl.Value("output")) platform::WriteBinaryFile(*output, compiler.Image());
   out << console::MessageFileName(source) << " Used " << compiler.ByteEstimate()
       << " of 1024 Available Bytes\n";
   return 0;

@@ -117,6 +117,15 @@ TEST(ThrottleCompileOnly, AnOutputThatCannotBeWrittenEndsWithItsFileError) {
   EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
 }
 
+// The rule k7rload follows too: an output in a directory that is not there is path not found.
+TEST(ThrottleCompileOnly, AnOutputInAMissingDirectoryIsPathNotFound) {
+  ScratchDir dir;
+  dir.Write("jet1.adv", kExample);
+  const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", dir.path() + "/no/out.bin"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "ERROR: Path Not Found\n");
+}
+
 // A device or FIFO never ends or never starts; it is refused at once as a DOS program would
 // have been refused a device it cannot read as a file (5).
 TEST(ThrottleCompileOnly, InputsThatAreNotRegularFilesAreRefused) {

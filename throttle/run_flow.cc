@@ -110,6 +110,7 @@ int RunFlow::Run() {
       screens_.ShowResult(sourceName_, {compiler_.FillIndex(), compiler_.ThrottleImageLast(),
                                         compiler_.GameType(), compiler_.HatUsed()});
   } catch (const platform::RunError& e) {
+    endedBy_ = e;
     reporter_.ReportError(console::IoErrorText(e.Code(), console::Tool::Throttle));
     return e.Code();
   }

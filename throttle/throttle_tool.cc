@@ -15,6 +15,9 @@ class ThrottleRun : public ledlink::ToolRun {
       : flow_(con, link, ".", cl) {}
   int Run() override { return flow_.Run(); }
   int EndWithInternalError() override { return flow_.RecordInternalError(); }
+  const platform::RunError* EndedBy() const override {
+    return flow_.EndedBy() ? &*flow_.EndedBy() : nullptr;
+  }
 
  private:
   RunFlow flow_;
@@ -25,7 +28,7 @@ class ThrottleRun : public ledlink::ToolRun {
 int Main(int argc, char** argv) {
   return ledlink::ToolMain(
       argc, argv,
-      {"svqload", throttle::CompileOnlyMain,
+      {"svqload", console::Tool::Throttle, throttle::CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
        }});
