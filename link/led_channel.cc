@@ -41,6 +41,15 @@ void LedChannel::Delay(std::int64_t ms) {
   clock_.SleepUntilUs(deadlineUs_);
 }
 
+void LedChannel::KeepLeastGap() {
+  if (LedDelay > 0 && haveWrite_) {
+    const std::int64_t earliest = lastWriteUs_ + std::int64_t{LedDelay} * 1000;
+    if (clock_.NowUs() < earliest) clock_.SleepUntilUs(earliest);
+  }
+  lastWriteUs_ = clock_.NowUs();
+  haveWrite_ = true;
+}
+
 void LedChannel::SendLinkByte(std::uint8_t b) {
   for (std::uint8_t state : FrameByte(b)) {
     if (LedDelay != 0) Delay(LedDelay);
@@ -50,6 +59,7 @@ void LedChannel::SendLinkByte(std::uint8_t b) {
 
 void LedChannel::WriteLeds(std::uint8_t state) {
   const std::uint8_t s = state & 7;
+  KeepLeastGap();
   if (!UseBiosLeds) {
     WriteThroughController(s);
     return;
@@ -60,9 +70,11 @@ void LedChannel::WriteLeds(std::uint8_t state) {
 
 void LedChannel::PulseLeds() {
   if (!UseBiosLeds) return;
+  KeepLeastGap();
   bios_.WriteFlags(kBiosAllLocks);
   bios_.Poll();
   Delay(10);
+  KeepLeastGap();
   bios_.WriteFlags(0);
   bios_.Poll();
 }

@@ -192,6 +192,11 @@ TEST_F(RecordFixture, SourceThatIsADirectoryIsAccessDenied) {
             platform::kAccessDenied);
 }
 
+TEST_F(RecordFixture, ARecordWithCrAloneLineEndsIsReadAsWritten) {
+  dir.Write("K7RLOAD.DAT", "JET1.K7R\r" + Stamp() + "\r");
+  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
+}
+
 // A name a record cannot hold as one line would break every later run of both tools.
 TEST_F(RecordFixture, ANameWithALineEndIsRefusedBeforeAnythingIsRecorded) {
   for (const std::string name : {"JET\n1.K7R", "JET\r1.K7R"}) {

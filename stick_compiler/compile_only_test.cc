@@ -131,6 +131,20 @@ TEST_F(CompileOnlyTest, FileErrorsExitWithTheirCode) {
   EXPECT_EQ(r.err, "ERROR: Path Not Found\n");
 }
 
+// Old editors end lines with a CR alone: the source and its macro file read as with CR LF.
+TEST_F(CompileOnlyTest, ACrAloneEndsALineInSourcesAndMacroFiles) {
+  dir_.Write("crlf.k7r", "MDEF PLANE\r\nBTN S1 FIRE\r\nBTN S2 b\r\n");
+  dir_.Write("cr.k7r", "MDEF PLANE\rBTN S1 FIRE\rBTN S2 b\r");
+  dir_.Write("PLANE.M7R", "FIRE=CTL f\rJUMP=a\r");
+  const auto crlf = K7rload("--compile crlf --output crlf.bin");
+  const auto cr = K7rload("--compile cr --output cr.bin");
+  ASSERT_EQ(crlf.status, 0) << crlf.err;
+  ASSERT_EQ(cr.status, 0) << cr.err;
+  EXPECT_EQ(Output("cr.bin"), Output("crlf.bin"));
+  EXPECT_EQ(cr.out.substr(cr.out.find(' ')), crlf.out.substr(crlf.out.find(' ')));
+  EXPECT_GT(Output("cr.bin").size(), 20u);
+}
+
 // A device or FIFO never ends or never starts; it is refused at once as a DOS program would
 // have been refused a device it cannot read as a file (5).
 TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {

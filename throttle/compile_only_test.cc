@@ -126,6 +126,20 @@ TEST(ThrottleCompileOnly, AnOutputInAMissingDirectoryIsPathNotFound) {
   EXPECT_EQ(r.err, "ERROR: Path Not Found\n");
 }
 
+// Old editors end lines with a CR alone: the source and its macro file read as with CR LF.
+TEST(ThrottleCompileOnly, ACrAloneEndsALineInSourcesAndMacroFiles) {
+  ScratchDir dir;
+  dir.Write("crlf.adv", "GAME 1 20\r\nMDEF PLANE\r\nBTN W1 FIRE\r\nTHR 2 3 b c d e f g\r\nEOF\r\n");
+  dir.Write("cr.adv", "GAME 1 20\rMDEF PLANE\rBTN W1 FIRE\rTHR 2 3 b c d e f g\rEOF\r");
+  dir.Write("PLANE.MDF", "FIRE=SHF a b\rJUMP=c\r");
+  const auto crlf = CompileOnly({"--compile", dir.path() + "/crlf", "--output", dir.path() + "/crlf.bin"});
+  const auto cr = CompileOnly({"--compile", dir.path() + "/cr", "--output", dir.path() + "/cr.bin"});
+  ASSERT_EQ(crlf.status, 0) << crlf.err;
+  ASSERT_EQ(cr.status, 0) << cr.err;
+  EXPECT_EQ(ReadBytes(dir.path() + "/cr.bin"), ReadBytes(dir.path() + "/crlf.bin"));
+  EXPECT_EQ(cr.out.substr(cr.out.find(' ')), crlf.out.substr(crlf.out.find(' ')));
+}
+
 // A device or FIFO never ends or never starts; it is refused at once as a DOS program would
 // have been refused a device it cannot read as a file (5).
 TEST(ThrottleCompileOnly, InputsThatAreNotRegularFilesAreRefused) {
