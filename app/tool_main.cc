@@ -6,6 +6,7 @@
 
 #include "console/interrupt.h"
 #include "console/terminal.h"
+#include "app/run_error_line.h"
 #include "platform/run_error.h"
 
 namespace app {
@@ -22,7 +23,10 @@ Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, 
   console::Console con{session.screen(), link.keys(), session.clock(), session.tone()};
   const auto run = entry.makeRun(con, link, cl);
   try {
-    return {run->Run(), {}};
+    const int status = run->Run();
+    if (const platform::RunError* error = run->EndedBy())
+      return {status, RunErrorLine(entry.program, entry.tool, *error)};
+    return {status, {}};
   } catch (const console::Interrupted& e) {
     return {console::InterruptExitStatus(e.signal), {}};
   } catch (const ledlink::LinkError& e) {
@@ -33,7 +37,8 @@ Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, 
     return {e.Code(),
             entry.program + ": Runtime error " + std::to_string(e.Code()) + ": " + e.what()};
   } catch (const std::exception&) {
-    return {run->EndWithInternalError(), {}};
+    const int status = run->EndWithInternalError();
+    return {status, RunErrorLine(entry.program, entry.tool, status)};
   }
 }
 

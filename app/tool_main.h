@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/error_text.h"
 #include "console/ports.h"
 #include "link/link.h"
 #include "platform/command_line.h"
+#include "platform/run_error.h"
 
 namespace app {
 
@@ -22,11 +24,15 @@ class ToolRun {
   virtual int Run() = 0;
   // What the run-error handler does for an error nobody expected; the status to end with.
   virtual int EndWithInternalError() = 0;
+  // The file or run-time error the run's termination handler ended it with, if any.
+  virtual const platform::RunError* EndedBy() const { return nullptr; }
 };
 
 struct ToolEntry {
   // Starts every stderr line: "k7rload", "svqload".
   std::string program;
+  // Whose texts the error table gives.
+  platform::Tool tool;
   std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)>
       compileOnly;
   std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&, const platform::CommandLine&)>

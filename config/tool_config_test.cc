@@ -1,6 +1,7 @@
 #include "config/tool_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -156,6 +157,36 @@ TEST_F(ConfigFile, DirectoryNamedLikeTheFileEndsTheRunWithItsCode) {
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.Code(), 5);
   }
+}
+
+TEST_F(ConfigFile, DevicesAndFifosAreRefusedAtOnceByBothReaders) {
+  // Each reader in turn meets a CV.CFG that never ends or never starts; a hang ends the test.
+  ::alarm(20);
+  for (const char* target : {"/dev/zero", "/dev/urandom", ""}) {
+    SCOPED_TRACE(*target ? target : "fifo");
+    const std::string cfg = dir_ + "/CV.CFG";
+    ::unlink(cfg.c_str());
+    ASSERT_EQ(*target ? ::symlink(target, cfg.c_str()) : ::mkfifo(cfg.c_str(), 0644), 0);
+    ToolConfig c;
+    bool hbx = false;
+    for (int reader = 0; reader < 2; ++reader) {
+      try {
+        reader == 0 ? ReadConfig(c, dir_) : ReadStickConfig(c, hbx, dir_);
+        ADD_FAILURE() << "reader " << reader << " read it";
+      } catch (const platform::RunError& e) {
+        EXPECT_EQ(e.Code(), 5);
+      }
+    }
+  }
+  ::alarm(0);
+}
+
+TEST_F(ConfigFile, ACrAloneEndsALine) {
+  std::ofstream(dir_ + "/CV.CFG", std::ios::binary) << "DLBEEP=0\rDLDELAY=20\r";
+  ToolConfig c;
+  ReadConfig(c, dir_);
+  EXPECT_EQ(c.Beep, 0);
+  EXPECT_EQ(c.LedDelay, 20);
 }
 
 }  // namespace

@@ -36,20 +36,28 @@ void ConsoleHelpers::AlertBeep() {
   Sound(600, 100);
 }
 
-void ConsoleHelpers::DropPending() {
-  while (con_.keys.Pending()) con_.keys.Read();
+int ConsoleHelpers::ReadKey() {
+  const int k = con_.keys.Read();
+  // A key without a character is 0 and a second code; the second code is no key of its own
+  // (Alt+2 gives 0, 121, and 121 is not a "y").
+  if (k == 0) con_.keys.Read();
+  return k;
 }
 
-int ConsoleHelpers::WaitAnyKey() { return con_.keys.Read(); }
+void ConsoleHelpers::DropPending() {
+  while (con_.keys.Pending()) ReadKey();
+}
+
+int ConsoleHelpers::WaitAnyKey() { return ReadKey(); }
 
 int ConsoleHelpers::WaitFreshKey() {
   DropPending();
   con_.clock.DelayMs(100);
-  return con_.keys.Read();
+  return ReadKey();
 }
 
 void ConsoleHelpers::WaitEnter() {
-  while (con_.keys.Read() != kEnter) {
+  while (ReadKey() != kEnter) {
   }
 }
 
@@ -57,7 +65,7 @@ int ConsoleHelpers::WaitEnterOrBackspace() {
   con_.keys.ControllerAnswerAwaited();
   int k;
   do {
-    k = con_.keys.Read();
+    k = ReadKey();
   } while (k != kEnter && k != kBackspace);
   ShortBeep();
   return k;
@@ -104,7 +112,7 @@ void ConsoleHelpers::WaitKeyboardQuiet() {
 void ConsoleHelpers::FlushKeyboard() {
   for (;;) {
     if (con_.keys.Pending()) {
-      con_.keys.Read();
+      ReadKey();
       continue;
     }
     con_.clock.DelayMs(500);
@@ -114,7 +122,7 @@ void ConsoleHelpers::FlushKeyboard() {
 
 int ConsoleHelpers::WaitYesNo() {
   for (;;) {
-    int k = con_.keys.Read();
+    const int k = ReadKey();
     if (k == 'Y' || k == 'y' || k == 'N' || k == 'n') return k;
   }
 }

@@ -52,6 +52,9 @@ class ConsoleHelpers {
  private:
   void Sound(int hz, int ms);
   void DropPending();
+  // Every wait reads keys through this: a key without a character is read whole (both codes)
+  // and returned as 0.
+  int ReadKey();
   int DownloadAnswer(bool dim);
 
   Console& con_;

@@ -122,5 +122,51 @@ TEST(TextHelpers, CentreColumn) {
   EXPECT_EQ(CentreColumn(std::string(82, 'x')), 0);
 }
 
+// A key without a character arrives as 0 and a second code; no wait may take the second code
+// for a key of its own. Alt+2 is 0, 121: not a "y".
+TEST(KeyWaits, AKeyWithoutACharacterIsReadWholeAndDropped) {
+  const auto typeThen = [](Side& s, int second, int last) {
+    s.t.keys.Type(0);
+    s.t.keys.Type(second);
+    s.t.keys.Type(last);
+  };
+  {
+    Side s;
+    typeThen(s, 121, 'n');
+    EXPECT_EQ(s.h.WaitYesNo(), 'n');
+  }
+  {
+    Side s;
+    typeThen(s, 'Y', 'N');
+    EXPECT_EQ(s.h.WaitYesNo(), 'N');
+  }
+  {
+    Side s;
+    typeThen(s, kEnter, kBackspace);
+    EXPECT_EQ(s.h.WaitEnterOrBackspace(), kBackspace);
+  }
+  {
+    Side s;
+    typeThen(s, kEnter, 'x');
+    s.t.keys.Type(kEnter);
+    s.h.WaitEnter();
+    EXPECT_EQ(s.t.keys.Remaining(), 0u);
+  }
+  {
+    Side s;
+    typeThen(s, 121, 'x');
+    EXPECT_EQ(s.h.WaitAnyKey(), 0);
+    EXPECT_EQ(s.t.keys.Remaining(), 1u) << "the second code went with its key";
+  }
+  {
+    Side s;
+    s.t.keys.Type(0, 150000);  // after the keys typed before are dropped
+    s.t.keys.Type(121);
+    s.t.keys.Type('y');
+    EXPECT_EQ(s.h.WaitFreshKey(), 0);
+    EXPECT_EQ(s.t.keys.Remaining(), 1u) << "the second code went with its key";
+  }
+}
+
 }  // namespace
 }  // namespace console

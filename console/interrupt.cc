@@ -3,6 +3,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/read_interrupt.h"
+
 namespace console {
 namespace {
 
@@ -19,6 +21,8 @@ void InstallInterruptHandlers() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a sleeping wait must wake up and look
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  // A compile reading a huge file is a wait like any other.
+  platform::SetReadInterruptCheck(ThrowIfInterrupted);
 }
 
 int PendingInterrupt() { return g_signal; }

@@ -13,6 +13,12 @@ struct TerminalFacts {
   bool termKnown = false;  // the terminal description was found
   int cols = 0;
   int rows = 0;
+  // What the screen needs of the description: cursor addressing and clearing, and either
+  // colours or line drawing (the line-drawing set, or UTF-8 frame characters).
+  bool addressesCursor = false;
+  bool clearsScreen = false;
+  bool showsColours = false;
+  bool drawsLines = false;
 };
 
 inline constexpr int kNeededCols = 80;

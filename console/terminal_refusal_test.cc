@@ -12,6 +12,7 @@ TerminalFacts Fine() {
   f.termKnown = true;
   f.cols = 80;
   f.rows = 25;
+  f.addressesCursor = f.clearsScreen = f.showsColours = f.drawsLines = true;
   return f;
 }
 
@@ -38,6 +39,15 @@ TEST(TerminalRefusal, OneLineNamingTheProblem) {
       {"wide_but_low", [](TerminalFacts& f) { f.cols = 300, f.rows = 10; },
        "this one is 300 x 10)"},
       {"size_unknown", [](TerminalFacts& f) { f.cols = f.rows = 0; }, "this one is 0 x 0)"},
+      {"no_cursor_addressing", [](TerminalFacts& f) { f.addressesCursor = false; },
+       "terminal type \"xterm\" cannot address the cursor)"},
+      {"no_clear", [](TerminalFacts& f) { f.clearsScreen = false; },
+       "terminal type \"xterm\" cannot clear the screen)"},
+      {"monochrome_with_line_drawing", [](TerminalFacts& f) { f.showsColours = false; }, nullptr},
+      {"colours_without_line_drawing", [](TerminalFacts& f) { f.drawsLines = false; }, nullptr},
+      {"neither_colours_nor_lines",
+       [](TerminalFacts& f) { f.showsColours = f.drawsLines = false; },
+       "terminal type \"xterm\" shows neither colours nor line drawing)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

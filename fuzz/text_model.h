@@ -1,8 +1,7 @@
 #pragma once
 // What a DOS text reader must make of a file's bytes, written independently of the reader:
-// LF ends a line and a CR right before it (or right before the end of the file) belongs to the
-// line end; a last line without a line end counts; only the first 255 characters of a line are
-// kept.
+// LF, CR LF and a CR alone each end a line; a last line without a line end counts; only the
+// first 255 characters of a line are kept.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +11,13 @@ namespace fuzz {
 inline std::vector<std::string> ExpectedLines(std::string_view bytes) {
   std::vector<std::string> lines;
   while (!bytes.empty()) {
-    auto lf = bytes.find('\n');
-    std::string_view line = lf == std::string_view::npos ? bytes : bytes.substr(0, lf);
-    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto end = bytes.find_first_of("\r\n");
+    std::string_view line = end == std::string_view::npos ? bytes : bytes.substr(0, end);
+    std::size_t used = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (end != std::string_view::npos && bytes[end] == '\r' && end + 1 < bytes.size() &&
+        bytes[end + 1] == '\n')
+      ++used;
+    bytes.remove_prefix(used);
     lines.emplace_back(line.substr(0, 255));
   }
   return lines;

@@ -42,6 +42,15 @@ void LedChannel::Delay(std::int64_t ms) {
   lateUs_ = std::max<std::int64_t>(0, clock_.NowUs() - deadlineUs_);
 }
 
+void LedChannel::KeepLeastGap() {
+  if (LedDelay > 0 && haveWrite_) {
+    const std::int64_t earliest = lastWriteUs_ + std::int64_t{LedDelay} * 1000;
+    if (clock_.NowUs() < earliest) clock_.SleepUntilUs(earliest);
+  }
+  lastWriteUs_ = clock_.NowUs();
+  haveWrite_ = true;
+}
+
 void LedChannel::SendLinkByte(std::uint8_t b) {
   for (std::uint8_t state : FrameByte(b)) {
     if (LedDelay != 0) Delay(LedDelay);
@@ -51,6 +60,7 @@ void LedChannel::SendLinkByte(std::uint8_t b) {
 
 void LedChannel::WriteLeds(std::uint8_t state) {
   const std::uint8_t s = state & 7;
+  KeepLeastGap();
   if (!UseBiosLeds) {
     WriteThroughController(s);
     return;
@@ -61,9 +71,11 @@ void LedChannel::WriteLeds(std::uint8_t state) {
 
 void LedChannel::PulseLeds() {
   if (!UseBiosLeds) return;
+  KeepLeastGap();
   bios_.WriteFlags(kBiosAllLocks);
   bios_.Poll();
   Delay(10);
+  KeepLeastGap();
   bios_.WriteFlags(0);
   bios_.Poll();
 }

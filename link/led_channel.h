@@ -49,11 +49,14 @@ class LedChannel {
   std::int16_t LedDelay = 0;
 
   // Only the low three bits reach the LEDs. Throws LinkError when the keyboard controller
-  // stops answering or the LED device fails.
+  // stops answering or the LED device fails. `LedDelay` is also the least time between the
+  // starts of two writes, whatever the time line's catch-up after a late wake-up would allow:
+  // it is there for hardware that needs slower LEDs.
   void WriteLeds(std::uint8_t state);
   // The four states of b, each after the `LedDelay` wait; no wait after the fourth.
   void SendLinkByte(std::uint8_t b);
-  // BIOS path: all three locks for 10 ms, then none. Nothing on the keyboard-controller path.
+  // BIOS path: all three locks for 10 ms (or `LedDelay`, when longer), then none. Nothing on
+  // the keyboard-controller path.
   void PulseLeds();
 
   // Waits `ms` from now, less the lateness of the previous wake-up, so the small lateness of
@@ -69,6 +72,7 @@ class LedChannel {
 
  private:
   void WriteThroughController(std::uint8_t state);
+  void KeepLeastGap();
   void Drain();
   void WaitStatus(std::uint8_t bit, bool set, const char* what);
 
@@ -78,6 +82,8 @@ class LedChannel {
   TransferObserver* observer_ = nullptr;
   std::int64_t deadlineUs_ = 0;
   std::int64_t lateUs_ = 0;  // how late the previous wait woke up
+  std::int64_t lastWriteUs_ = 0;
+  bool haveWrite_ = false;
 };
 
 }  // namespace ledlink

@@ -149,6 +149,43 @@ TEST(LedChannel, LateWakeUpsDoNotAddUp) {
   EXPECT_EQ(clock.NowUs(), 10'000'000 + 150);
 }
 
+// Wakes one sleep of all very late, as a loaded machine does now and then.
+class OnceLateClock : public console::Clock {
+ public:
+  explicit OnceLateClock(int lateSleep) : lateSleep_(lateSleep) {}
+  std::int64_t NowUs() override { return now_; }
+  void SleepUntilUs(std::int64_t deadlineUs) override {
+    if (deadlineUs <= now_) return;
+    now_ = deadlineUs + (sleeps_++ == lateSleep_ ? 45'000 : 0);
+  }
+
+ private:
+  int lateSleep_;
+  int sleeps_ = 0;
+  std::int64_t now_ = 0;
+};
+
+TEST(LedChannel, LedDelayIsTheLeastGapBetweenTwoWritesEvenAfterALateWakeUp) {
+  for (bool bios : {false, true}) {
+    for (int late = 0; late < 6; ++late) {
+      SCOPED_TRACE(std::string(bios ? "bios" : "kbc") + ", late sleep " + std::to_string(late));
+      OnceLateClock clock(late);
+      RecordingSink sink{clock};
+      KeyboardModel keyboard{sink};
+      LedChannel channel{clock, keyboard, keyboard};
+      channel.LedDelay = 20;
+      channel.UseBiosLeds = bios;
+      for (std::uint8_t b : {0x5A, 0xC3}) channel.SendLinkByte(b);
+      channel.Delay(10);  // the transfer's own wait between bytes
+      channel.SendLinkByte(0x00);
+      channel.PulseLeds();
+      ASSERT_GE(sink.seen.size(), 12u);
+      for (std::size_t i = 1; i < sink.seen.size(); ++i)
+        EXPECT_GE(sink.seen[i].atUs - sink.seen[i - 1].atUs, 20'000) << "write " << i;
+    }
+  }
+}
+
 TEST(LedChannel, WaitAfterALongPauseRunsFromNow) {
   console::VirtualClock clock;
   RecordingSink sink{clock};

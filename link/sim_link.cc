@@ -73,8 +73,9 @@ void SetThroughController(KeyboardModel& keyboard, std::uint8_t leds) {
 // One channel's keyboard and what stands between it and the controller's eyes.
 struct SimChannelParts : public TransferObserver {
   SimChannelParts(console::Clock& clock, SimController& controller, std::ofstream* trace,
-                  const SimOptions& options)
-      : userLeds(options.userLeds),
+                  const SimOptions& options, std::string outFile)
+      : outFile(std::move(outFile)),
+        userLeds(options.userLeds),
         eyes(clock, controller, trace),
         merging(clock, eyes),
         spacing(clock, options.kernelMerging ? static_cast<LedSink&>(merging) : eyes),
@@ -83,7 +84,11 @@ struct SimChannelParts : public TransferObserver {
                                          : static_cast<LedSink&>(eyes),
                  userLeds.value_or(0)) {}
 
-  void TransferBegins() override { eyes.TransferBegins(); }
+  // An earlier run's image must not stand for this transfer when it fails.
+  void TransferBegins() override {
+    if (!outFile.empty()) std::remove(outFile.c_str());
+    eyes.TransferBegins();
+  }
   void TransferEnds(bool unwinding) override {
     // A request the kernel model still holds belongs to the transfer that just ended.
     merging.RunDue(true);
@@ -113,6 +118,7 @@ struct SimChannelParts : public TransferObserver {
     eyes.Restored(leds);
   }
 
+  std::string outFile;
   std::optional<std::uint8_t> userLeds;
   SimEyes eyes;
   AtkbdMergeModel merging;
@@ -202,8 +208,8 @@ console::KeySource& SimLink::keys() { return impl_->keys; }
 
 std::unique_ptr<LedChannel> SimLink::NewChannel(Controller which) {
   ControllerSide& side = impl_->SideOf(which);
-  side.channels.push_back(std::make_unique<SimChannelParts>(impl_->clock, *side.controller,
-                                                            side.trace.get(), impl_->options));
+  side.channels.push_back(std::make_unique<SimChannelParts>(
+      impl_->clock, *side.controller, side.trace.get(), impl_->options, side.outFile));
   SimChannelParts& parts = *side.channels.back();
   auto channel = std::make_unique<LedChannel>(impl_->clock, parts.keyboard, parts.keyboard);
   channel->SetTransferObserver(&parts);

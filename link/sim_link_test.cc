@@ -124,12 +124,13 @@ TEST(SimLinkFiles, AFaultyImageIsNotWrittenAndTheTraceSaysWhy) {
   SimOptions o;
   o.outFile = dir / "got.bin";
   o.traceFile = dir / "trace.txt";
+  std::ofstream(dir / "got.bin") << "an earlier run's image";
   SimLink sim(tc.clock, tc.keys, o);
   auto throttle = sim.NewChannel(Controller::Throttle);
   auto image = test_support::ThrottleImageOf(124);
   image[7] ^= 0x40;
   TransferThrottleImage(*throttle, ledlink::NoProgress(), image, 124);
-  EXPECT_FALSE(fs::exists(dir / "got.bin"));
+  EXPECT_FALSE(fs::exists(dir / "got.bin")) << "an old file is not this transfer's image";
   EXPECT_EQ(ReadLines(dir / "trace.txt").back().rfind("# fault: check byte", 0), 0u);
 }
 
@@ -185,6 +186,7 @@ TEST(SimLinkRestore, AnInterruptedTransferIsCutAndTheUsersLedsComeBack) {
   o.traceFile = dir / "trace.txt";
   o.userLeds = 2;
   const auto image = test_support::StickImageOf(98);
+  std::ofstream(dir / "got.bin") << "an earlier run's image";
   {
     SimLink sim(ic.clock, ic.keys, o);
     auto channel = sim.NewChannel(Controller::Stick);

@@ -7,7 +7,8 @@
 namespace platform {
 
 // Creates or truncates `path` and writes `bytes` whole. Every failure (create, a short or
-// failed write, close) throws RunError with its DOS code; a full disk is a disk write error.
+// failed write, close) throws RunError with its DOS code; a missing directory is path not
+// found (3), a full disk a disk write error.
 void WriteBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

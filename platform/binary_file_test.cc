@@ -57,7 +57,7 @@ TEST_F(WriteBinaryFileTest, FailuresCarryTheirDosCodes) {
     std::string path;
     int code;
   } cases[] = {
-      {dir_ + "/missing/IMAGE.BIN", kFileNotFound},
+      {dir_ + "/missing/IMAGE.BIN", kPathNotFound},  // as DOS says it, for both tools
       {dir_ + "/folder", kAccessDenied},
       {"/dev/full", kDiskWrite},
   };

@@ -1,12 +1,15 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
+#include "platform/read_interrupt.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
 
@@ -32,22 +35,35 @@ std::uint32_t PackDosStamp(std::time_t t) {
 
 namespace {
 
-// Opens for reading and refuses anything that is not a regular file, as DOS would.
+// Opens for reading and refuses anything that is not a regular file, as DOS would: a device
+// or a FIFO would never end or never start. O_NONBLOCK keeps a FIFO without a writer from
+// holding the open; it is cleared again once the file is known to be a plain file.
 int OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowFileError(errno, "open " + path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) ThrowFileError(errno, "open " + path, path);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     int e = errno;
     ::close(fd);
-    ThrowFileError(e, "stat " + path);
+    ThrowFileError(e, "stat " + path, path);
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw RunError(kAccessDenied, "open " + path + ": is a directory");
+    throw RunError(kAccessDenied,
+                   "open " + path + (S_ISDIR(st.st_mode) ? ": is a directory" : ": not a regular file"),
+                   path);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int e = errno;
+    ::close(fd);
+    ThrowFileError(e, "open " + path, path);
   }
   return fd;
 }
+
+// How many characters of one line are read between two looks for a pending signal.
+constexpr std::size_t kCharsBetweenChecks = 4096;
 
 }  // namespace
 
@@ -57,9 +73,9 @@ std::uint32_t DosStampOf(const std::string& path) {
   if (::fstat(fd, &st) != 0) {
     int e = errno;
     ::close(fd);
-    ThrowFileError(e, "stat " + path);
+    ThrowFileError(e, "stat " + path, path);
   }
-  if (::close(fd) != 0) ThrowFileError(errno, "close " + path);
+  if (::close(fd) != 0) ThrowFileError(errno, "close " + path, path);
   return PackDosStamp(st.st_mtime);
 }
 
@@ -69,7 +85,7 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path) {
   if (!f_) {
     int e = errno;
     ::close(fd);
-    ThrowFileError(e, "open " + path);
+    ThrowFileError(e, "open " + path, path);
   }
 }
 
@@ -79,7 +95,7 @@ TextFileReader::~TextFileReader() {
 
 int TextFileReader::Get() {
   int c = std::getc(f_);
-  if (c == EOF && std::ferror(f_)) ThrowFileError(errno ? errno : EIO, "read " + path_);
+  if (c == EOF && std::ferror(f_)) ThrowFileError(errno ? errno : EIO, "read " + path_, path_);
   return c;
 }
 
@@ -91,16 +107,24 @@ bool TextFileReader::AtEnd() {
 }
 
 bool TextFileReader::ReadLine(std::string& line) {
+  CheckReadInterrupt();
   line.clear();
   int c = Get();
   if (c == EOF) return false;
+  std::size_t sinceCheck = 0;
   while (c != EOF && c != '\n') {
     if (c == '\r') {
+      // CR LF, and a CR alone as old editors wrote it, both end the line.
       int next = Get();
-      if (next == '\n' || next == EOF) break;
-      std::ungetc(next, f_);
+      if (next != '\n' && next != EOF) std::ungetc(next, f_);
+      break;
     }
+    // Only the first 255 characters are kept; the rest of a longer line is read and dropped.
     if (line.size() < kShortStringMax) line += static_cast<char>(c);
+    if (++sinceCheck == kCharsBetweenChecks) {
+      sinceCheck = 0;
+      CheckReadInterrupt();
+    }
     c = Get();
   }
   return true;
@@ -110,7 +134,7 @@ void TextFileReader::Close() {
   if (!f_) return;
   std::FILE* f = f_;
   f_ = nullptr;
-  if (std::fclose(f) != 0) ThrowFileError(errno, "close " + path_);
+  if (std::fclose(f) != 0) ThrowFileError(errno, "close " + path_, path_);
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
@@ -122,17 +146,61 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
   return lines;
 }
 
+bool FitsOneRecordLine(const std::string& text) {
+  return text.find_first_of("\r\n") == std::string::npos;
+}
+
+void RequireOneRecordLine(const std::string& text) {
+  if (!FitsOneRecordLine(text))
+    throw RunError(kPathNotFound, "a line end in the name " + text, text);
+}
+
+namespace {
+
+// A suffix nobody can guess in advance; the exclusive create below is what makes it safe, the
+// randomness only keeps two runs from trying the same name over and over.
+std::string RandomSuffix() {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    bits = static_cast<std::uint64_t>(ts.tv_nsec) ^ static_cast<std::uint64_t>(ts.tv_sec) << 30 ^
+           static_cast<std::uint64_t>(::getpid()) << 20;
+  }
+  std::string s;
+  for (int i = 0; i < 8; ++i, bits /= 62) s += kChars[bits % 62];
+  return s;
+}
+
+// A new file beside `path` that no other run and no planted link can share: created
+// exclusively, never through a symbolic link, under a name of its own for this write.
+int CreateBeside(const std::string& path, std::string& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path + "." + RandomSuffix() + ".new";
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) ThrowFileError(errno, "create " + temp, path, true);
+  }
+  ThrowFileError(EEXIST, "create beside " + path, path, true);
+}
+
+}  // namespace
+
 void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  const std::string temp = path + ".new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowFileError(errno, "create " + temp, true);
+  for (const auto& l : lines) {
+    RequireOneRecordLine(l);
+    text += l + "\r\n";
+  }
+  std::string temp;
+  const int fd = CreateBeside(path, temp);
   auto fail = [&](const char* what) {
     int e = errno;
     ::close(fd);
     ::unlink(temp.c_str());
-    ThrowFileError(e, std::string(what) + " " + temp, true);
+    ThrowFileError(e, std::string(what) + " " + temp, path, true);
   };
   std::size_t done = 0;
   while (done < text.size()) {
@@ -151,16 +219,16 @@ void ReplaceTextFile(const std::string& path, const std::vector<std::string>& li
   if (::close(fd) != 0) {
     int e = errno;
     ::unlink(temp.c_str());
-    ThrowFileError(e, "close " + temp, true);
+    ThrowFileError(e, "close " + temp, path, true);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int e = errno;
     ::unlink(temp.c_str());
-    ThrowFileError(e, "rename " + temp, true);
+    ThrowFileError(e, "rename " + temp, path, true);
   }
 }
 
-std::int64_t ParseLineNumber(const std::string& line) {
+std::int64_t ParseLineNumber(const std::string& line, const std::string& file) {
   std::size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
   bool negative = false;
@@ -169,12 +237,12 @@ std::int64_t ParseLineNumber(const std::string& line) {
   long long v = 0;
   while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
     v = v * 10 + (line[i] - '0');
-    if (v > 0xFFFFFFFFLL) throw RunError(kInvalidNumber, "number too large");
+    if (v > 0xFFFFFFFFLL) throw RunError(kInvalidNumber, "number too large", file);
     ++i;
   }
-  if (i == digits) throw RunError(kInvalidNumber, "not a number: " + line);
+  if (i == digits) throw RunError(kInvalidNumber, "not a number: " + line, file);
   while (i < line.size() && IsBlank(line[i])) ++i;
-  if (i != line.size()) throw RunError(kInvalidNumber, "not a number: " + line);
+  if (i != line.size()) throw RunError(kInvalidNumber, "not a number: " + line, file);
   if (negative) v = -v;
   return v;
 }

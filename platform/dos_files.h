@@ -1,6 +1,8 @@
 #pragma once
-// Text files the DOS way: lines of at most 255 characters (the rest of a longer line is
-// skipped), CR LF written, CR LF or LF read. Every failure throws RunError with its DOS code.
+// Text files the DOS way: lines of at most 255 characters (the rest of a longer line is read
+// and dropped), CR LF written; CR LF, LF or a CR alone read. Only regular files are read: a
+// device or a FIFO is refused as access denied (5), like a directory. Every failure throws
+// RunError with its DOS code; every read loop checks for a pending signal.
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -39,14 +41,22 @@ class TextFileReader {
 
 std::vector<std::string> ReadTextLines(const std::string& path);
 
-// Replaces `path` with `lines`, each ended by CR LF, atomically: the text is written to a file
-// beside it, flushed to disk and renamed over the old one, so a failed or interrupted write
-// leaves the old file whole.
+// Replaces `path` with `lines`, each ended by CR LF, atomically: the text is written to a new
+// file of its own beside it (created exclusively, never through a link), flushed to disk and
+// renamed over the old one, so a failed or interrupted write leaves the old file whole and no
+// file of its own behind. A line holding a CR or LF is refused before anything is written.
 void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines);
 
 // A whole number read from a text line as Pascal's ReadLn did: blanks around it allowed,
 // anything else is run-time error 106. Stamps are 32-bit unsigned, so the range is wide enough
 // for every stamp and for a record written by a tool that kept them signed.
-std::int64_t ParseLineNumber(const std::string& line);
+// False for a text that would not come back as one line: it holds a CR or an LF.
+bool FitsOneRecordLine(const std::string& text);
+// Refuses, as path not found (3), a name that a record could not hold as one line: DOS names
+// never hold a line end, and a record holding one would break every later run.
+void RequireOneRecordLine(const std::string& text);
+
+// `file` names the file the line comes from, for the error.
+std::int64_t ParseLineNumber(const std::string& line, const std::string& file = {});
 
 }  // namespace platform

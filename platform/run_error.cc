@@ -1,11 +1,12 @@
 #include "platform/run_error.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
-RunError::RunError(int code, const std::string& detail)
-    : std::runtime_error(detail), code_(code) {}
+RunError::RunError(int code, const std::string& detail, std::string file)
+    : std::runtime_error(detail), code_(code), file_(std::move(file)) {}
 
 int DosCodeFromErrno(int err, bool writing) {
   switch (err) {
@@ -35,8 +36,8 @@ int DosCodeFromErrno(int err, bool writing) {
   }
 }
 
-void ThrowFileError(int err, const std::string& what, bool writing) {
-  throw RunError(DosCodeFromErrno(err, writing), what);
+void ThrowFileError(int err, const std::string& what, const std::string& file, bool writing) {
+  throw RunError(DosCodeFromErrno(err, writing), what, file);
 }
 
 }  // namespace platform

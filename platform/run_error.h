@@ -1,6 +1,7 @@
 #pragma once
 // File and run-time errors end a run with a DOS run-time error code. They travel to main()
-// as one exception type; main records the text and exits with the code.
+// as one exception type with the file they concern; main records the text, tells the user
+// once the terminal is back, and exits with the code.
 #include <stdexcept>
 #include <string>
 
@@ -8,19 +9,24 @@ namespace platform {
 
 class RunError : public std::runtime_error {
  public:
-  RunError(int code, const std::string& detail);
+  // `file`: the file the error concerns, as the tool found or named it; empty when none does.
+  RunError(int code, const std::string& detail, std::string file = {});
   int Code() const { return code_; }
+  const std::string& File() const { return file_; }
 
  private:
   int code_;
+  std::string file_;
 };
 
 // The DOS error codes the run-error handler knows, for the system errors a file operation
 // can meet on Linux.
 int DosCodeFromErrno(int err, bool writing);
 
-// Throws RunError for errno `err`, with `what` naming the operation and file for diagnostics.
-[[noreturn]] void ThrowFileError(int err, const std::string& what, bool writing = false);
+// Throws RunError for errno `err` about `file`, with `what` naming the operation for
+// diagnostics.
+[[noreturn]] void ThrowFileError(int err, const std::string& what, const std::string& file,
+                                 bool writing = false);
 
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;

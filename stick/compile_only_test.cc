@@ -1,4 +1,6 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,7 @@ class CompileOnlyTest : public ::testing::Test {
 
   RunResult K7rload(const std::string& args) {
     const auto errFile = dir_.Path() / ".stderr";
-    const std::string cmd = "cd '" + dir_.Path().string() + "' && '" + binary_.string() + "' " +
+    const std::string cmd = "cd '" + dir_.Path().string() + "' && timeout 60 '" + binary_.string() + "' " +
                             args + " 2>'" + errFile.string() + "' </dev/null";
     RunResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -127,6 +129,49 @@ TEST_F(CompileOnlyTest, FileErrorsExitWithTheirCode) {
   r = K7rload("--compile ok --output nodir/out.bin");
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "ERROR: Path Not Found\n");
+}
+
+// Old editors end lines with a CR alone: the source and its macro file read as with CR LF.
+TEST_F(CompileOnlyTest, ACrAloneEndsALineInSourcesAndMacroFiles) {
+  dir_.Write("crlf.k7r", "MDEF PLANE\r\nBTN S1 FIRE\r\nBTN S2 b\r\n");
+  dir_.Write("cr.k7r", "MDEF PLANE\rBTN S1 FIRE\rBTN S2 b\r");
+  dir_.Write("PLANE.M7R", "FIRE=CTL f\rJUMP=a\r");
+  const auto crlf = K7rload("--compile crlf --output crlf.bin");
+  const auto cr = K7rload("--compile cr --output cr.bin");
+  ASSERT_EQ(crlf.status, 0) << crlf.err;
+  ASSERT_EQ(cr.status, 0) << cr.err;
+  EXPECT_EQ(Output("cr.bin"), Output("crlf.bin"));
+  EXPECT_EQ(cr.out.substr(cr.out.find(' ')), crlf.out.substr(crlf.out.find(' ')));
+  EXPECT_GT(Output("cr.bin").size(), 20u);
+}
+
+// A device or FIFO never ends or never starts; it is refused at once as a DOS program would
+// have been refused a device it cannot read as a file (5).
+TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
+  const auto at = [&](const char* name) { return (dir_.Path() / name).string(); };
+  ASSERT_EQ(::symlink("/dev/zero", at("Z.K7R").c_str()), 0);
+  ASSERT_EQ(::mkfifo(at("FIFO.K7R").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(at("PIPE.M7R").c_str(), 0644), 0);
+  dir_.Write("usepipe.k7r", "\nMDEF PIPE\n");
+  dir_.Write("ok.k7r", "EOF\n");
+  struct Case {
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"--compile Z", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"--compile fifo", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"--compile usepipe", "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto r = K7rload(c.args);
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, c.err);
+  }
+  ASSERT_EQ(::symlink("/dev/zero", at("CV.CFG").c_str()), 0);
+  const auto r = K7rload("--compile ok");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 namespace stick {
 namespace {
 
-std::vector<std::string> ReadRecord(const std::string& dir, const char* file) {
+std::string RecordPath(const std::string& dir, const char* file) {
   const auto path = platform::FindDosPath(file, dir);
-  if (!path) throw platform::RunError(platform::kFileNotFound, std::string("open ") + file);
-  return platform::ReadTextLines(*path);
+  if (!path) throw platform::RunError(platform::kFileNotFound, std::string("open ") + file, file);
+  return *path;
+}
+
+std::vector<std::string> ReadRecord(const std::string& dir, const char* file) {
+  return platform::ReadTextLines(RecordPath(dir, file));
 }
 
 void WriteRecord(const std::string& dir, const char* file, const std::vector<std::string>& lines) {
@@ -28,8 +32,9 @@ std::string LineOr(const std::vector<std::string>& lines, std::size_t i) {
 bool StickRecordExists(const std::string& dir) { return platform::FileExists(kStickRecordFile, dir); }
 
 StickRecord ReadStickRecord(const std::string& dir) {
-  const auto lines = ReadRecord(dir, kStickRecordFile);
-  return {LineOr(lines, 0), platform::ParseLineNumber(LineOr(lines, 1))};
+  const std::string path = RecordPath(dir, kStickRecordFile);
+  const auto lines = platform::ReadTextLines(path);
+  return {LineOr(lines, 0), platform::ParseLineNumber(LineOr(lines, 1), path)};
 }
 
 void WriteStickRecord(const std::string& dir, const StickRecord& record) {

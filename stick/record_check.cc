@@ -14,7 +14,7 @@ namespace {
 
 std::uint32_t SourceStamp(const std::string& dir, const std::string& sourceName) {
   const auto path = platform::FindDosPath(sourceName, dir);
-  if (!path) throw platform::RunError(platform::kFileNotFound, "open " + sourceName);
+  if (!path) throw platform::RunError(platform::kFileNotFound, "open " + sourceName, sourceName);
   return platform::DosStampOf(*path);
 }
 
@@ -52,6 +52,7 @@ std::string SwitchReminder(const std::string& code) {
 
 bool CheckDownloadRecord(console::ConsoleHelpers& stickSide, const std::string& dir,
                          const std::string& sourceName, bool quietRun) {
+  platform::RequireOneRecordLine(sourceName);
   if (!StickRecordExists(dir)) WriteStickRecord(dir, {kNothingLoaded, kNoStamp});
   const std::uint32_t stamp = SourceStamp(dir, sourceName);
   const StickRecord previous = ReadStickRecord(dir);

@@ -192,6 +192,26 @@ TEST_F(RecordFixture, SourceThatIsADirectoryIsAccessDenied) {
             platform::kAccessDenied);
 }
 
+TEST_F(RecordFixture, ARecordWithCrAloneLineEndsIsReadAsWritten) {
+  dir.Write("K7RLOAD.DAT", "JET1.K7R\r" + Stamp() + "\r");
+  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
+}
+
+// A name a record cannot hold as one line would break every later run of both tools.
+TEST_F(RecordFixture, ANameWithALineEndIsRefusedBeforeAnythingIsRecorded) {
+  for (const std::string name : {"JET\n1.K7R", "JET\r1.K7R"}) {
+    dir.Write(name, "USE ZRK\r\n");
+    EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), name, false); }),
+              platform::kPathNotFound);
+    EXPECT_FALSE(StickRecordExists(dir.path())) << "not even the first-run record";
+    RecordLastDownload("JET1.K7R");
+    EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), name, true); }),
+              platform::kPathNotFound);
+    EXPECT_EQ(dir.Read("K7RLOAD.DAT"), "JET1.K7R\r\n" + Stamp() + "\r\n");
+    std::filesystem::remove(dir.Path("K7RLOAD.DAT"));
+  }
+}
+
 TEST(ThrottleRecord, ProgramLineAndSetupRecord) {
   ScratchDir dir;
   EXPECT_EQ(ThrottleRecordProgram(dir.path()), "NONE");

@@ -36,6 +36,7 @@ int StickTool::Run() {
   try {
     return RunFromCommandLine();
   } catch (const platform::RunError& e) {
+    endedBy_ = e;
     return EndWithRunError(e.Code());
   }
 }

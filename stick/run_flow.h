@@ -2,6 +2,7 @@
 // One k7rload run from start-up to exit, on whatever console and link it is given: the real
 // terminal and LEDs, or test doubles on virtual time.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/tool_config.h"
@@ -10,6 +11,7 @@
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "platform/command_line.h"
+#include "platform/run_error.h"
 #include "stick/run_options.h"
 #include "stick/throttle_setup.h"
 #include "stick_compiler/compile.h"
@@ -33,6 +35,8 @@ class StickTool {
   int EndWithRunError(int code);
 
   const lang::ErrorReporter& reporter() const { return reporter_; }
+  // The file or run-time error the run ended with, for the line main prints afterwards.
+  const std::optional<platform::RunError>& EndedBy() const { return endedBy_; }
   const RunOptions& options() const { return options_; }
   bool AlreadyLoaded() const { return alreadyLoaded_; }
   bool StickSupportsHbx() const { return stickSupportsHbx_; }
@@ -60,6 +64,7 @@ class StickTool {
   bool hbxThrottle_ = false;
   stick_compiler::CompileResult compiled_;
   RunOptions options_;
+  std::optional<platform::RunError> endedBy_;
   bool alreadyLoaded_ = false;
   bool stickSupportsHbx_ = false;
 };

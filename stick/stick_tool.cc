@@ -18,6 +18,9 @@ class StickRun : public app::ToolRun {
       : tool_(con, link, cl) {}
   int Run() override { return tool_.Run(); }
   int EndWithInternalError() override { return tool_.EndWithRunError(platform::kInternalError); }
+  const platform::RunError* EndedBy() const override {
+    return tool_.EndedBy() ? &*tool_.EndedBy() : nullptr;
+  }
 
  private:
   StickTool tool_;
@@ -45,7 +48,7 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
 int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
-      {"k7rload", CompileOnly,
+      {"k7rload", platform::Tool::Stick, CompileOnly,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
        }});

@@ -13,9 +13,9 @@ namespace {
   const auto sep = dosName.find_last_of("\\/");
   if (sep != std::string::npos && sep > 0 &&
       !platform::FindDosPath(dosName.substr(0, sep), base)) {
-    throw platform::RunError(platform::kPathNotFound, "open " + dosName);
+    throw platform::RunError(platform::kPathNotFound, "open " + dosName, dosName);
   }
-  throw platform::RunError(platform::kFileNotFound, "open " + dosName);
+  throw platform::RunError(platform::kFileNotFound, "open " + dosName, dosName);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,52 @@ TEST(ThrottleCompileOnly, AnOutputThatCannotBeWrittenEndsWithItsFileError) {
   const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", dir.path() + "/out"});
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
+}
+
+// The rule k7rload follows too: an output in a directory that is not there is path not found.
+TEST(ThrottleCompileOnly, AnOutputInAMissingDirectoryIsPathNotFound) {
+  ScratchDir dir;
+  dir.Write("jet1.adv", kExample);
+  const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", dir.path() + "/no/out.bin"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "ERROR: Path Not Found\n");
+}
+
+// Old editors end lines with a CR alone: the source and its macro file read as with CR LF.
+TEST(ThrottleCompileOnly, ACrAloneEndsALineInSourcesAndMacroFiles) {
+  ScratchDir dir;
+  dir.Write("crlf.adv", "GAME 1 20\r\nMDEF PLANE\r\nBTN W1 FIRE\r\nTHR 2 3 b c d e f g\r\nEOF\r\n");
+  dir.Write("cr.adv", "GAME 1 20\rMDEF PLANE\rBTN W1 FIRE\rTHR 2 3 b c d e f g\rEOF\r");
+  dir.Write("PLANE.MDF", "FIRE=SHF a b\rJUMP=c\r");
+  const auto crlf = CompileOnly({"--compile", dir.path() + "/crlf", "--output", dir.path() + "/crlf.bin"});
+  const auto cr = CompileOnly({"--compile", dir.path() + "/cr", "--output", dir.path() + "/cr.bin"});
+  ASSERT_EQ(crlf.status, 0) << crlf.err;
+  ASSERT_EQ(cr.status, 0) << cr.err;
+  EXPECT_EQ(ReadBytes(dir.path() + "/cr.bin"), ReadBytes(dir.path() + "/crlf.bin"));
+  EXPECT_EQ(cr.out.substr(cr.out.find(' ')), crlf.out.substr(crlf.out.find(' ')));
+}
+
+// A device or FIFO never ends or never starts; it is refused at once as a DOS program would
+// have been refused a device it cannot read as a file (5).
+TEST(ThrottleCompileOnly, InputsThatAreNotRegularFilesAreRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(::symlink("/dev/zero", (dir.path() + "/Z.ADV").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "/JET1.ADV").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "/PIPE.MDF").c_str(), 0644), 0);
+  dir.Write("usepipe.adv", "GAME 1 20\nMDEF PIPE\n");
+  ::alarm(30);  // a reader that blocks or never ends fails the test instead of hanging it
+  const std::pair<std::string, std::string> cases[] = {
+      {"/Z", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"/JET1", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"/USEPIPE", "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
+  };
+  for (const auto& [name, err] : cases) {
+    SCOPED_TRACE(name);
+    const auto r = CompileOnly({"--compile", dir.path() + name});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, err);
+  }
+  ::alarm(0);
 }
 
 // The real program, found through the build directory ctest names.

@@ -16,7 +16,7 @@ std::string LineOr(const std::vector<std::string>& lines, std::size_t i) {
 
 std::string ExistingPath(const std::string& dosName, const std::string& dir) {
   auto path = platform::FindDosPath(dosName, dir);
-  if (!path) throw platform::RunError(platform::kFileNotFound, "open " + dosName);
+  if (!path) throw platform::RunError(platform::kFileNotFound, "open " + dosName, dosName);
   return *path;
 }
 
@@ -59,10 +59,11 @@ bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceNam
 }  // namespace
 
 SvqRecord ReadSvqRecord(const std::string& dir) {
-  const auto lines = platform::ReadTextLines(ExistingPath(kRecordFileName, dir));
+  const std::string path = ExistingPath(kRecordFileName, dir);
+  const auto lines = platform::ReadTextLines(path);
   SvqRecord r;
   r.name = LineOr(lines, 0);
-  r.stamp = platform::ParseLineNumber(LineOr(lines, 1));
+  r.stamp = platform::ParseLineNumber(LineOr(lines, 1), path);
   r.switchCode = LineOr(lines, 2);
   return r;
 }
@@ -95,6 +96,7 @@ SourceNameParts SplitSourceName(const std::string& sourceName) {
 
 bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
                          const std::string& sourceName) {
+  platform::RequireOneRecordLine(sourceName);
   if (!platform::FileExists(kRecordFileName, dir)) WriteSvqRecord(dir, SvqRecord{});
   const std::int64_t stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
   const SvqRecord previous = ReadSvqRecord(dir);

@@ -209,5 +209,16 @@ TEST_F(RecordCheck, FileErrorsEndTheRun) {
   EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET1.ADV\r\n" + kSavedStamp + "\r\nDA\r\n");
 }
 
+// A name a record cannot hold as one line would break every later run of both tools.
+TEST_F(RecordCheck, ANameWithALineEndIsRefusedBeforeAnythingIsRecorded) {
+  const std::string name = "JET\n1.ADV";
+  dir.Write(name, "GAME 1\r\n");
+  EXPECT_EQ(CodeOf([&] { Check(name); }), platform::kPathNotFound);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("SVQLOAD.DAT"))) << "not even the first-run record";
+  Record("JET1.ADV", kSavedStamp, "DA");
+  EXPECT_EQ(CodeOf([&] { Check("JET\r1.ADV"); }), platform::kPathNotFound);
+  EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET1.ADV\r\n" + kSavedStamp + "\r\nDA\r\n");
+}
+
 }  // namespace
 }  // namespace throttle

@@ -82,6 +82,7 @@ int RunFlow::Run() {
       screens_.ShowResult(sourceName_, {compiled_.fillIndex, size_.ThrottleImageLast,
                                         compiled_.gameType, compiled_.hatUsed});
   } catch (const platform::RunError& e) {
+    endedBy_ = e;
     reporter_.ReportError(platform::IoErrorText(e.Code(), platform::Tool::Throttle));
     return e.Code();
   }

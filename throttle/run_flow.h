@@ -4,6 +4,7 @@
 // comes in from outside (console, link, working directory, command line), so whole runs play
 // on virtual time in tests exactly as they do in a terminal.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/tool_config.h"
@@ -13,6 +14,7 @@
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "platform/command_line.h"
+#include "platform/run_error.h"
 #include "throttle/result_screens.h"
 #include "formats/throttle_layout.h"
 #include "throttle_compiler/compile.h"
@@ -39,6 +41,8 @@ class RunFlow {
   int RecordInternalError();
 
   const lang::ErrorReporter& reporter() const { return reporter_; }
+  // The file or run-time error the run ended with, for the line main prints afterwards.
+  const std::optional<platform::RunError>& EndedBy() const { return endedBy_; }
   const config::ToolConfig& config() const { return cfg_; }
   const std::string& SourceName() const { return sourceName_; }
   bool UseBiosLeds() const { return channel_->UseBiosLeds; }
@@ -63,6 +67,7 @@ class RunFlow {
   ResultScreens screens_;
   std::string sourceName_;
   bool alreadyLoaded_ = false;
+  std::optional<platform::RunError> endedBy_;
 };
 
 }  // namespace throttle

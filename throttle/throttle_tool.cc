@@ -16,6 +16,9 @@ class ThrottleRun : public app::ToolRun {
       : flow_(con, link, ".", cl) {}
   int Run() override { return flow_.Run(); }
   int EndWithInternalError() override { return flow_.RecordInternalError(); }
+  const platform::RunError* EndedBy() const override {
+    return flow_.EndedBy() ? &*flow_.EndedBy() : nullptr;
+  }
 
  private:
   RunFlow flow_;
@@ -58,7 +61,7 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
 int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
-      {"svqload", CompileOnlyMain,
+      {"svqload", platform::Tool::Throttle, CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
        }});

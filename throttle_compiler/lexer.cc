@@ -34,7 +34,7 @@ std::string ThrottleLexer::NextWord() {
   if (notYetOpened_) {
     notYetOpened_ = false;
     const auto path = platform::FindDosPath(sourceName_, baseDir_);
-    if (!path) throw platform::RunError(platform::kFileNotFound, "open " + sourceName_);
+    if (!path) throw platform::RunError(platform::kFileNotFound, "open " + sourceName_, sourceName_);
     file_ = std::make_unique<platform::TextFileReader>(*path);
     endOfFile_ = false;
     rest_.clear();

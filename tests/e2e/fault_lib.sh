@@ -150,6 +150,8 @@ fl_spoil() {
   case "$3" in
     dir) rm -f "$1/$2"; mkdir "$1/$2" ;;
     dangling) rm -f "$1/$2"; ln -s "$1/no-such-target" "$1/$2" ;;
+    zero) rm -f "$1/$2"; ln -s /dev/zero "$1/$2" ;;
+    fifo) rm -f "$1/$2"; mkfifo "$1/$2" ;;
   esac
 }
 
@@ -172,13 +174,16 @@ fl_record_is() {
       ;;
     dir) [ -d "$2/$FL_RECORD" ] || tl_report "$1: the record directory was replaced" ;;
     dangling) [ -L "$2/$FL_RECORD" ] || tl_report "$1: the dangling record was replaced" ;;
+    zero) [ -L "$2/$FL_RECORD" ] || tl_report "$1: the record link was replaced" ;;
+    fifo) [ -p "$2/$FL_RECORD" ] || tl_report "$1: the record FIFO was replaced" ;;
     gone) ;;
   esac
 }
 
 # fl_case NAME SOURCE FILE KIND STATUS STDERR RECORD
 #   SOURCE: the name on the command line; FILE: the file to spoil; KIND: eacces, dir,
-#   dangling, vanish, enospc; STDERR: a text the output must hold, or "-" for none at all.
+#   dangling, vanish, enospc, zero (a link to /dev/zero), fifo; STDERR: a text the one line
+#   on stderr must hold, or "-" for none at all.
 fl_case() {
   local name="$1" source="$2" file="$3" kind="$4" status="$5" err="$6" record="$7" d
   d="$(fl_new_dir)"
@@ -189,6 +194,7 @@ fl_case() {
     [ -s "$d/stderr" ] && tl_report "$name: printed \"$(cat "$d/stderr")\""
   else
     grep -qF -- "$err" "$d/stderr" || tl_report "$name: stderr \"$(cat "$d/stderr")\" lacks \"$err\""
+    [ "$(wc -l < "$d/stderr")" -eq 1 ] || tl_report "$name: stderr holds more than one line"
   fi
   fl_record_is "$name" "$d" "$record"
   fl_no_leftovers "$name" "$d"
@@ -206,10 +212,13 @@ fl_full_disk_case() {
     return 0
   fi
   cp -a "$d/." "$full/"
+  # The full disk could not take the tool's stderr either: it goes outside through a link.
+  ln -s "$TL_DIR/tmpfs-full.err" "$full/stderr"
   dd if=/dev/zero of="$full/filler" bs=1k count=128 2> /dev/null
   fl_run tmpfs-full "$full" "'$FL_TOOL' $1 --link=sim"
   tl_expect_eq "tmpfs-full: exit status" "$FL_STATUS" 101
-  [ -s "$full/stderr" ] && tl_report "tmpfs-full: printed \"$(cat "$full/stderr")\""
+  grep -qF "$FL_RECORD: Disk Write Error (101)" "$TL_DIR/tmpfs-full.err" ||
+    tl_report "tmpfs-full: stderr \"$(cat "$TL_DIR/tmpfs-full.err")\" does not tell the write error"
   fl_file_is tmpfs-full "$full/$FL_RECORD" "$FL_PREVIOUS"
   fl_no_leftovers tmpfs-full "$full"
   tl_expect_restored tmpfs-full

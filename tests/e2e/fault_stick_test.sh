@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # k7rload when its files fail: a source, macro file, CV.CFG or K7RLOAD.DAT that cannot be
-# read, is a directory, is a dangling link or vanishes between the existence check and the
-# open, and a disk that fills up while the record is written. Each run must end with the DOS
-# code of the error, print nothing but what the run-time system prints for CV.CFG, give the
-# terminal back, and leave the record as it was or whole.
+# read, is a directory, a device or a FIFO, is a dangling link or vanishes between the
+# existence check and the open, and a disk that fills up while the record is written. Each
+# run must end with the DOS code of the error, print one line naming the file and the error once the terminal is back
+# (for CV.CFG: what the run-time system prints), and leave the record as it was or whole.
 set -u
 BUILD="$(cd "${1:?usage: fault_stick_test.sh BUILD_DIR}" && pwd)"
 FL_TOOL="$BUILD/stick/k7rload"
@@ -31,24 +31,31 @@ fl_new_dir() {
   echo "$d"
 }
 
-#       name              source file        kind     status stderr             record
-fl_case src-eacces        HELO   HELO.K7R    eacces   5      -                  previous
-fl_case src-dir           HELO   HELO.K7R    dir      5      -                  previous
-fl_case src-dangling      HELO   HELO.K7R    dangling 2      -                  previous
-fl_case src-vanish        HELO   HELO.K7R    vanish   2      -                  previous
+#       name              source file        kind     st. stderr (a text the one line holds) record
+fl_case src-eacces        HELO   HELO.K7R    eacces   5   "HELO.K7R: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case src-dir           HELO   HELO.K7R    dir      5   "HELO.K7R: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case src-dangling      HELO   HELO.K7R    dangling 2   "HELO.K7R: File Not Found (2)" previous
+fl_case src-vanish        HELO   HELO.K7R    vanish   2   "HELO.K7R: File Not Found (2)" previous
 fl_case cfg-eacces        HELO   CV.CFG      eacces   5      "Runtime error 5"  previous
 fl_case cfg-dir           HELO   CV.CFG      dir      5      "Runtime error 5"  previous
 fl_case cfg-dangling      HELO   CV.CFG      dangling 2      "Runtime error 2"  previous
 fl_case cfg-vanish        HELO   CV.CFG      vanish   2      "Runtime error 2"  previous
-fl_case macro-eacces      MAC    PLANE.M7R   eacces   5      -                  mac
-fl_case macro-dir         MAC    PLANE.M7R   dir      5      -                  mac
-fl_case macro-dangling    MAC    PLANE.M7R   dangling 2      -                  mac
-fl_case macro-vanish      MAC    PLANE.M7R   vanish   2      -                  mac
-fl_case record-eacces     HELO   K7RLOAD.DAT eacces   5      -                  previous
-fl_case record-dir        HELO   K7RLOAD.DAT dir      5      -                  dir
-fl_case record-dangling   HELO   K7RLOAD.DAT dangling 2      -                  dangling
-fl_case record-vanish     HELO   K7RLOAD.DAT vanish   2      -                  gone
-fl_case record-disk-full  HELO   K7RLOAD.DAT enospc   101    -                  previous
+fl_case macro-eacces      MAC    PLANE.M7R   eacces   5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" mac
+fl_case macro-dir         MAC    PLANE.M7R   dir      5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" mac
+fl_case macro-dangling    MAC    PLANE.M7R   dangling 2   "PLANE.M7R: File Not Found (2)" mac
+fl_case macro-vanish      MAC    PLANE.M7R   vanish   2   "PLANE.M7R: File Not Found (2)" mac
+fl_case record-eacces     HELO   K7RLOAD.DAT eacces   5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case record-dir        HELO   K7RLOAD.DAT dir      5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" dir
+fl_case record-dangling   HELO   K7RLOAD.DAT dangling 2   "K7RLOAD.DAT: File Not Found (2)" dangling
+fl_case record-vanish     HELO   K7RLOAD.DAT vanish   2   "K7RLOAD.DAT: File Not Found (2)" gone
+fl_case src-zero          HELO   HELO.K7R    zero     5   "HELO.K7R: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case src-fifo          HELO   HELO.K7R    fifo     5   "HELO.K7R: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case cfg-zero          HELO   CV.CFG      zero     5      "Runtime error 5"  previous
+fl_case cfg-fifo          HELO   CV.CFG      fifo     5      "Runtime error 5"  previous
+fl_case macro-fifo        MAC    PLANE.M7R   fifo     5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" mac
+fl_case record-zero       HELO   K7RLOAD.DAT zero     5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" zero
+fl_case record-fifo       HELO   K7RLOAD.DAT fifo     5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" fifo
+fl_case record-disk-full  HELO   K7RLOAD.DAT enospc   101 "K7RLOAD.DAT: Disk Write Error (101)" previous
 fl_full_disk_case HELO
 
 fl_compile_case compile-macro-eacces MAC PLANE.M7R eacces 5 \

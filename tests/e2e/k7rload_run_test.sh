@@ -183,12 +183,14 @@ mkdir "$W/PLANE.K7R"
 tl_start dir 80 25 "'$K7R' plane --link=sim 2> '$TL_DIR/dir.err'"
 tl_expect_eq "a directory named like the source: status" "$(tl_wait_exit dir)" 5
 tl_expect_restored dir
-tl_expect_eq "a directory named like the source: nothing printed" "$(cat "$TL_DIR/dir.err")" ""
+tl_expect_eq "a directory named like the source: one line once the terminal is back" "$(cat "$TL_DIR/dir.err")" \
+  "k7rload: PLANE.K7R: Disk/Directory Full or File is Write-Protected (5); it must be a regular file you may read"
 
 crlf JET1.K7R JUNK > "$W/K7RLOAD.DAT"
 tl_start junk 80 25 "'$K7R' JET1 --link=sim 2> '$TL_DIR/junk.err'"
 tl_expect_eq "record line 2 not a number: status" "$(tl_wait_exit junk)" 106
-tl_expect_eq "record line 2 not a number: nothing printed" "$(cat "$TL_DIR/junk.err")" ""
+tl_expect_eq "record line 2 not a number: one line once the terminal is back" "$(cat "$TL_DIR/junk.err")" \
+  "k7rload: K7RLOAD.DAT: Unknown Disk/System Error (106); delete K7RLOAD.DAT to start afresh"
 tl_expect_eq "record line 2 not a number: record kept" "$(od -An -c "$W/K7RLOAD.DAT" | tr -s ' ')" \
   "$(crlf JET1.K7R JUNK | od -An -c | tr -s ' ')"
 

@@ -147,7 +147,8 @@ mkdir bad && cp JET1.ADV FLIGHT.MDF bad/ && printf 'JET1.ADV\r\nSOON\r\nDD\r\n' 
 TL_CWD="$TL_DIR/bad" tl_start badrec 80 25 "'$SVQ' JET1 --link=sim 2> '$TL_DIR/badrec.err'"
 tl_expect_eq "bad record: status" "$(tl_wait_exit badrec)" 106
 tl_expect_restored badrec
-tl_expect_eq "bad record: nothing printed" "$(cat badrec.err)" ""
+tl_expect_eq "bad record: one line once the terminal is back" "$(cat badrec.err)" \
+  "svqload: svqload.dat: Unknown Disk/System Error (106); delete svqload.dat to start afresh"
 expect_file "bad record: left alone" bad/svqload.dat "JET1.ADV\r\nSOON\r\nDD\r\n"
 
 # --- Ctrl-C, SIGTERM and SIGHUP give the terminal and the record back whole ----------------------

@@ -192,6 +192,8 @@ refusal_in_pane narrow 79 25 "terminal_check: needs a terminal of at least 80 x 
 refusal_in_pane low 80 24 "terminal_check: needs a terminal of at least 80 x 25 (this one is 80 x 24)"
 TL_TERM=no-such-terminal refusal_in_pane unknown 80 25 \
   "terminal_check: needs a terminal of at least 80 x 25 (terminal type \"no-such-terminal\" is unknown)"
+TL_TERM=dumb refusal_in_pane dumb 80 25 \
+  "terminal_check: needs a terminal of at least 80 x 25 (terminal type \"dumb\" cannot address the cursor)"
 
 out="$("$CHECK" < /dev/null 2> "$TL_DIR/notty.err")"
 status=$?

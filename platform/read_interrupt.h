@@ -1,0 +1,13 @@
+#pragma once
+// A read loop must not outlive a signal the run means to act on. How a run ends on a signal is
+// decided above this library, so whoever installs the signal handlers also installs the check
+// every read loop calls; without one the check does nothing.
+namespace platform {
+
+using ReadInterruptCheck = void (*)();
+
+// `check` may throw to end the read; nullptr removes it.
+void SetReadInterruptCheck(ReadInterruptCheck check);
+void CheckReadInterrupt();
+
+}  // namespace platform
