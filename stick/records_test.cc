@@ -4,7 +4,6 @@
 #include "console/test_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
-#include "stick/download_records.h"
 #include "stick/record_check.h"
 #include "stick/test_support.h"
 
@@ -107,6 +106,8 @@ TEST_F(RecordFixture, QuestionBoxWithAndWithoutTheThrottleReminder) {
        "SVQ Switch Settings Were RED to Analog, BLACK to Digital"},
       {"K7RSETUP.ADV\r\n10000\r\nDD\r\n", 17, 10, 71, 18,
        "SVQ Switch Setting Were RED to Digital, BLACK to Digital"},
+      {"X.ADV\r\nJUNK\r\nAD\r\n", 17, 10, 71, 18,  // a stamp k7rload never reads
+       "SVQ Switch Settings Were RED to Analog, BLACK to Digital"},
       {"X.ADV\r\n2162688\r\n", 17, 10, 71, 18,  // no line 3
        "SVQ Switch Setting Were RED to Digital, BLACK to Digital"},
   };
@@ -192,16 +193,13 @@ TEST_F(RecordFixture, SourceThatIsADirectoryIsAccessDenied) {
             platform::kAccessDenied);
 }
 
-TEST(ThrottleRecord, ProgramLineAndSetupRecord) {
+// The stick tool reads only the name of the throttle's record: a stamp it cannot read does
+// not end its run.
+TEST(ThrottleRecord, ProgramLineWithoutReadingTheStamp) {
   ScratchDir dir;
   EXPECT_EQ(ThrottleRecordProgram(dir.path()), "NONE");
-  WriteSetupRecord(dir.path(), true);
-  EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
+  dir.Write("svqload.dat", "K7RSETUP.ADV\r\nNOT A STAMP\r\nDD\r\n");
   EXPECT_EQ(ThrottleRecordProgram(dir.path()), "K7RSETUP.ADV");
-  std::filesystem::rename(dir.Path("SVQLOAD.DAT"), dir.Path("svqload.dat"));
-  WriteSetupRecord(dir.path(), false);
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"svqload.dat"});
-  EXPECT_EQ(dir.Read("svqload.dat"), "K7RSETUP.ADV\r\n10000\r\nAD\r\n");
 }
 
 }  // namespace

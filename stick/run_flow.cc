@@ -5,7 +5,7 @@
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
-#include "stick/download_records.h"
+#include "formats/svqload_record.h"
 #include "stick/record_check.h"
 #include "stick/result_screens.h"
 #include "stick/title_screen.h"
@@ -122,14 +122,14 @@ void StickTool::DownloadSteps() {
 
 void StickTool::ThrottleSetupCheck() {
   const bool digital = compiled_.throttleDigital;
-  if (ThrottleRecordProgram(dir_) == kSetupProgramName) {
-    WriteSetupRecord(dir_, digital);
+  if (ThrottleRecordProgram(dir_) == formats::kSetupProgramName) {
+    formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
     return;
   }
   // N leaves SVQLOAD.DAT alone, so the question comes again next time.
   if (!throttle_.AskThrottleSetup()) return;
   throttle_.RunThrottleSetup(digital, options_.ThrottleUsesBiosLeds);
-  WriteSetupRecord(dir_, digital);
+  formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
 }
 
 int StickTool::Exit() {

@@ -1,7 +1,7 @@
 #include "throttle/records.h"
 
-#include <vector>
-
+#include "app/record_question.h"
+#include "formats/svqload_record.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -9,10 +9,6 @@
 
 namespace throttle {
 namespace {
-
-std::string LineOr(const std::vector<std::string>& lines, std::size_t i) {
-  return i < lines.size() ? lines[i] : std::string();
-}
 
 std::string ExistingPath(const std::string& dosName, const std::string& dir) {
   auto path = platform::FindDosPath(dosName, dir);
@@ -34,43 +30,23 @@ Advice AdviceFor(const std::string& code) {
   return {8, "The RED Switch should be in Digital and the BLACK Switch in Analog"};
 }
 
-// Returns true when the user wants the unchanged file downloaded again.
 bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceName,
                        const std::string& switchCode) {
-  auto& screen = ui.screen();
-  const auto& cfg = ui.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
-  const auto title = console::ConsoleHelpers::Attr(cfg.MessageTitle());
-  screen.OpenWindow(6, 13, 75, 18, cfg.MessagePaper, cfg.MessagePaper, 0);
-  ui.RaisedBox(6, 13, 75, 18, cfg.MessageFrameInk, cfg.MessagePaper);
-  screen.WriteAt(21, 14, title, "THE SPECIFIED ADV FILE IS ALREADY LOADED");
   const auto parts = SplitSourceName(sourceName);
-  screen.WriteAt(19 - static_cast<int>(parts.base.size() / 2), 15, message,
-                 platform::Join(parts.base + parts.ext, " Was the Last File Downloaded by SVQLOAD"));
   const Advice advice = AdviceFor(switchCode);
-  screen.WriteAt(advice.col, 16, message, advice.text);
-  screen.WriteAt(20, 17, message, "Do You Wish to Download It Anyway(Y or N)?");
-  ui.AlertBeep();
-  const int key = ui.WaitYesNo();
-  screen.CloseWindow();
-  return key == 'Y' || key == 'y';
+  app::AlreadyLoadedQuestion q;
+  q.left = 6;
+  q.right = 75;
+  q.title = "THE SPECIFIED ADV FILE IS ALREADY LOADED";
+  q.baseName = parts.base;
+  q.ext = parts.ext;
+  q.lastByLine = " Was the Last File Downloaded by SVQLOAD";
+  q.reminder = advice.text;
+  q.reminderCol = advice.col;
+  return app::AskDownloadAnyway(ui, q);
 }
 
 }  // namespace
-
-SvqRecord ReadSvqRecord(const std::string& dir) {
-  const auto lines = platform::ReadTextLines(ExistingPath(kRecordFileName, dir));
-  SvqRecord r;
-  r.name = LineOr(lines, 0);
-  r.stamp = platform::ParseLineNumber(LineOr(lines, 1));
-  r.switchCode = LineOr(lines, 2);
-  return r;
-}
-
-void WriteSvqRecord(const std::string& dir, const SvqRecord& record) {
-  platform::ReplaceTextFile(platform::PathForWrite(kRecordFileName, dir),
-                            {record.name, std::to_string(record.stamp), record.switchCode});
-}
 
 std::string SwitchCodeFor(int gameType, bool hatUsed) {
   if (gameType == 0) return "AD";
@@ -95,10 +71,10 @@ SourceNameParts SplitSourceName(const std::string& sourceName) {
 
 bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
                          const std::string& sourceName) {
-  if (!platform::FileExists(kRecordFileName, dir)) WriteSvqRecord(dir, SvqRecord{});
+  if (!formats::SvqRecordExists(dir)) formats::WriteSvqRecord(dir, formats::SvqRecord{});
   const std::int64_t stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
-  const SvqRecord previous = ReadSvqRecord(dir);
-  WriteSvqRecord(dir, {sourceName, stamp, previous.switchCode});
+  const formats::SvqRecord previous = formats::ReadSvqRecord(dir);
+  formats::WriteSvqRecord(dir, {sourceName, stamp, previous.switchCode});
   if (previous.name != sourceName || previous.stamp != stamp) return false;
   return !AskDownloadAnyway(ui, sourceName, previous.switchCode);
 }

@@ -1,27 +1,12 @@
 #pragma once
-// "SVQLOAD.DAT": which program the throttle holds and how its two mode switches go with it.
-// k7rload reads and writes the same file (after its throttle setup download), so the layout
-// and the placeholder values are fixed: name, packed DOS stamp, switch code, CR LF lines.
+// svqload's side of "SVQLOAD.DAT": the switch code a program goes with, and the check that
+// keeps an unchanged file from being downloaded twice without asking.
 #include <cstdint>
 #include <string>
 
 #include "console/helpers.h"
 
 namespace throttle {
-
-inline constexpr const char* kRecordFileName = "SVQLOAD.DAT";
-
-struct SvqRecord {
-  std::string name = "NONE";
-  std::int64_t stamp = 10000;  // 10000: no stamp (nothing yet, or the built-in setup program)
-  std::string switchCode = "DD";
-};
-
-// Throws platform::RunError for a file error; a line 2 that is not a number is code 106.
-// Missing lines read as empty.
-SvqRecord ReadSvqRecord(const std::string& dir);
-// Atomic replacement: an interrupted or failed write leaves the old record whole.
-void WriteSvqRecord(const std::string& dir, const SvqRecord& record);
 
 // "AD" for game type 0; "DD" or "DA" for game types 1 and 2, by whether a hat is used.
 std::string SwitchCodeFor(int gameType, bool hatUsed);

@@ -58,53 +58,6 @@ TEST(SwitchCodeFor, HatMattersOnlyForGameTypesOneAndTwo) {
   for (const auto& c : cases) EXPECT_EQ(SwitchCodeFor(c.gameType, c.hat), c.code) << c.gameType;
 }
 
-TEST(SvqRecordFile, ReadsCrLfOrLfAndWritesCrLfInTheExistingFile) {
-  ScratchDir d;
-  d.Write("svqload.dat", "JET1.ADV\n2162688\nDA\n");
-  auto r = ReadSvqRecord(d.path());
-  EXPECT_EQ(r.name, "JET1.ADV");
-  EXPECT_EQ(r.stamp, 2162688);
-  EXPECT_EQ(r.switchCode, "DA");
-  r.switchCode = "AD";
-  WriteSvqRecord(d.path(), r);
-  EXPECT_EQ(d.Entries(), std::vector<std::string>{"svqload.dat"});  // replaced, not doubled
-  EXPECT_EQ(d.Read("svqload.dat"), "JET1.ADV\r\n2162688\r\nAD\r\n");
-  d.Write("svqload.dat", "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
-  EXPECT_EQ(ReadSvqRecord(d.path()).name, "K7RSETUP.ADV");
-}
-
-TEST(SvqRecordFile, BadOrMissingFilesEndTheRunWithTheirCodes) {
-  struct Case {
-    const char* text;  // nullptr: no file
-    int code;
-  } cases[] = {
-      {nullptr, platform::kFileNotFound},
-      {"JET1.ADV\r\nTODAY\r\nDD\r\n", platform::kInvalidNumber},
-      {"JET1.ADV\r\n", platform::kInvalidNumber},
-      {"JET1.ADV\r\n12 34\r\nDD\r\n", platform::kInvalidNumber},
-      {"JET1.ADV\r\n  2162688 \r\n", 0},  // blanks around the number are fine; line 3 empty
-  };
-  for (const auto& c : cases) {
-    ScratchDir d;
-    if (c.text) d.Write("SVQLOAD.DAT", c.text);
-    EXPECT_EQ(CodeOf([&] { ReadSvqRecord(d.path()); }), c.code) << (c.text ? c.text : "none");
-  }
-}
-
-TEST(SvqRecordFile, AFullDiskLeavesTheOldRecordWhole) {
-  ScratchDir d;
-  const std::string old = "JET1.ADV\r\n2162688\r\nDA\r\n";
-  d.Write("SVQLOAD.DAT", old);
-  int code;
-  {
-    FullDisk full(8);
-    code = CodeOf([&] { WriteSvqRecord(d.path(), {"JET2.ADV", 2162690, "AD"}); });
-  }
-  EXPECT_EQ(code, platform::kDiskWrite);
-  EXPECT_EQ(d.Read("SVQLOAD.DAT"), old);
-  EXPECT_EQ(d.Entries(), std::vector<std::string>{"SVQLOAD.DAT"});  // no half-written file left
-}
-
 class RecordCheck : public ::testing::Test {
  protected:
   RecordCheck() {

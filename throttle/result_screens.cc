@@ -3,6 +3,7 @@
 #include "platform/message_file_name.h"
 #include "app/tool_screens.h"
 #include "platform/short_string.h"
+#include "formats/svqload_record.h"
 #include "throttle/records.h"
 
 namespace throttle {
@@ -32,9 +33,9 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
   reporter_.ResultLine1 = SwitchAdvice(code);
   ui_.WriteCentred(16, message, reporter_.ResultLine1);
   ui_.WriteCentred(17, message, reporter_.ResultLine2);
-  SvqRecord record = ReadSvqRecord(recordDir_);
+  formats::SvqRecord record = formats::ReadSvqRecord(recordDir_);
   record.switchCode = code;
-  WriteSvqRecord(recordDir_, record);
+  formats::WriteSvqRecord(recordDir_, record);
 }
 
 void ResultScreens::ShowResult(const std::string& sourceName, const DownloadSummary& summary) {
