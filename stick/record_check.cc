@@ -4,6 +4,7 @@
 
 #include "app/record_question.h"
 #include "formats/k7rload_record.h"
+#include "formats/record_lock.h"
 #include "formats/svqload_record.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -36,6 +37,10 @@ bool AskDownloadAnyway(console::ConsoleHelpers& side, const std::string& sourceN
 
 }  // namespace
 
+formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& side) {
+  return [&side](int ms) { side.console().clock.DelayMs(ms); };
+}
+
 std::string SwitchReminder(const std::string& code) {
   if (code == "DA") return "SVQ Switch Settings Were RED to Digital, BLACK to Analog";
   if (code == "AD") return "SVQ Switch Settings Were RED to Analog, BLACK to Digital";
@@ -49,11 +54,16 @@ std::string ThrottleRecordProgram(const std::string& dir) {
 
 bool CheckDownloadRecord(console::ConsoleHelpers& stickSide, const std::string& dir,
                          const std::string& sourceName, bool quietRun) {
-  if (!formats::StickRecordExists(dir)) formats::WriteStickRecord(dir, formats::StickRecord{});
-  const std::uint32_t stamp = SourceStamp(dir, sourceName);
-  const formats::StickRecord previous = formats::ReadStickRecord(dir);
-  // Rewritten before any download, whatever the run's outcome.
-  formats::WriteStickRecord(dir, {sourceName, stamp});
+  std::uint32_t stamp;
+  formats::StickRecord previous;
+  {
+    const formats::RecordLock lock(dir, formats::kStickRecordFile, SleepOn(stickSide));
+    if (!formats::StickRecordExists(dir)) formats::WriteStickRecord(dir, formats::StickRecord{});
+    stamp = SourceStamp(dir, sourceName);
+    previous = formats::ReadStickRecord(dir);
+    // Rewritten before any download, whatever the run's outcome.
+    formats::WriteStickRecord(dir, {sourceName, stamp});
+  }
   if (previous.name != sourceName || previous.stamp != static_cast<std::int64_t>(stamp))
     return false;
   if (quietRun) return true;

@@ -4,8 +4,12 @@
 #include <string>
 
 #include "console/helpers.h"
+#include "formats/record_lock.h"
 
 namespace stick {
+
+// Waits for a busy record on the side's clock.
+formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& side);
 
 // The throttle switch reminder for SVQLOAD.DAT's switch code.
 std::string SwitchReminder(const std::string& code);

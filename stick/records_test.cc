@@ -155,7 +155,7 @@ TEST_F(RecordFixture, NameLineUsesTheBaseNameWithoutDirectory) {
 TEST_F(RecordFixture, RecordInAnotherCaseIsTheOneReadAndReplaced) {
   dir.Write("k7rload.dat", "JET1.K7R\n" + Stamp() + "\n");  // LF only
   EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "k7rload.dat"}));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
   EXPECT_EQ(dir.Read("k7rload.dat"), "JET1.K7R\r\n" + Stamp() + "\r\n");
 }
 
@@ -184,7 +184,7 @@ TEST_F(RecordFixture, FileErrorsKeepTheOldRecord) {
               platform::kDiskWrite);
   }
   EXPECT_EQ(dir.Read("K7RLOAD.DAT"), old);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT"}));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock"}));
 }
 
 TEST_F(RecordFixture, SourceThatIsADirectoryIsAccessDenied) {

@@ -5,6 +5,7 @@
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
+#include "formats/record_lock.h"
 #include "formats/svqload_record.h"
 #include "stick/record_check.h"
 #include "stick/result_screens.h"
@@ -122,13 +123,18 @@ void StickTool::DownloadSteps() {
 
 void StickTool::ThrottleSetupCheck() {
   const bool digital = compiled_.throttleDigital;
-  if (ThrottleRecordProgram(dir_) == formats::kSetupProgramName) {
-    formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
-    return;
+  {
+    const formats::RecordLock lock(dir_, formats::kThrottleRecordFile, SleepOn(stick_.helpers));
+    if (ThrottleRecordProgram(dir_) == formats::kSetupProgramName) {
+      formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
+      return;
+    }
   }
   // N leaves SVQLOAD.DAT alone, so the question comes again next time.
   if (!throttle_.AskThrottleSetup()) return;
   throttle_.RunThrottleSetup(digital, options_.ThrottleUsesBiosLeds);
+  // The setup program is in whatever the record said meanwhile: nothing to read first.
+  const formats::RecordLock lock(dir_, formats::kThrottleRecordFile, SleepOn(stick_.helpers));
   formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
 }
 

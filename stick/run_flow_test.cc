@@ -11,6 +11,7 @@
 #include "testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
+#include "formats/record_lock.h"
 #include "formats/setup_image.h"
 #include "stick/test_support.h"
 
@@ -402,7 +403,35 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
   }
   EXPECT_EQ(full.tool->reporter().ResultLine1, "ERROR: Disk Write Error");
   EXPECT_EQ(full.dir.Read("K7RLOAD.DAT"), oldRecord);
-  EXPECT_EQ(full.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT"}));
+  EXPECT_EQ(full.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock"}));
+}
+
+// Another run updating a record: this one waits its bounded time, then ends with the lock
+// violation and leaves the record as the other run has it.
+TEST(StickRun, ARecordAnotherRunHoldsEndsTheRunAsBusy) {
+  const std::string oldRecord = "OLD.K7R\r\n2162688\r\n";
+  StickRunFixture r;
+  r.Source(kZrkProgram);
+  r.dir.Write("K7RLOAD.DAT", oldRecord);
+  {
+    const formats::RecordLock other(r.dir.path(), "K7RLOAD.DAT", [](int) {});
+    EXPECT_EQ(r.Go({"JET1"}), platform::kLockViolation);
+  }
+  EXPECT_EQ(r.tool->reporter().ResultLine1, "ERROR: Record File in Use by Another Run");
+  EXPECT_TRUE(r.sim->Receptions(Controller::Stick).empty());
+  EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), oldRecord);
+  EXPECT_GE(r.t.clock.NowUs(), formats::kRecordLockWaitMs * 1000);
+
+  // The throttle's record held while the setup record is due: the setup is not recorded.
+  StickRunFixture s;
+  s.Source(kZrkProgram);
+  s.dir.Write("SVQLOAD.DAT", "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
+  {
+    const formats::RecordLock other(s.dir.path(), "SVQLOAD.DAT", [](int) {});
+    EXPECT_EQ(s.Go({"JET1"}), platform::kLockViolation);
+  }
+  EXPECT_TRUE(s.Stick().ok());
+  EXPECT_EQ(s.dir.Read("SVQLOAD.DAT"), "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
 }
 
 // CV.CFG is read for the throttle side before the termination handler is in place: its error
@@ -439,7 +468,8 @@ TEST(StickRun, FullDiskWhileTheThrottleRecordIsWrittenKeepsTheOldOne) {
   EXPECT_EQ(r.tool->reporter().ResultLine1, "ERROR: Disk Write Error");
   EXPECT_EQ(r.dir.Read("SVQLOAD.DAT"), record);
   EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), stickRecord);
-  EXPECT_EQ(r.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "SVQLOAD.DAT"}));
+  EXPECT_EQ(r.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock",
+                                                  "SVQLOAD.DAT", "SVQLOAD.DAT.lock"}));
 }
 
 TEST(StickRun, QuietOptionSendsTheSetupOverTheBiosPath) {

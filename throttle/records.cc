@@ -1,6 +1,7 @@
 #include "throttle/records.h"
 
 #include "app/record_question.h"
+#include "formats/record_lock.h"
 #include "formats/svqload_record.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
@@ -48,6 +49,10 @@ bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceNam
 
 }  // namespace
 
+formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& ui) {
+  return [&ui](int ms) { ui.console().clock.DelayMs(ms); };
+}
+
 std::string SwitchCodeFor(int gameType, bool hatUsed) {
   if (gameType == 0) return "AD";
   return hatUsed ? "DD" : "DA";
@@ -71,10 +76,15 @@ SourceNameParts SplitSourceName(const std::string& sourceName) {
 
 bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
                          const std::string& sourceName) {
-  if (!formats::SvqRecordExists(dir)) formats::WriteSvqRecord(dir, formats::SvqRecord{});
-  const std::int64_t stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
-  const formats::SvqRecord previous = formats::ReadSvqRecord(dir);
-  formats::WriteSvqRecord(dir, {sourceName, stamp, previous.switchCode});
+  std::int64_t stamp;
+  formats::SvqRecord previous;
+  {
+    const formats::RecordLock lock(dir, formats::kThrottleRecordFile, SleepOn(ui));
+    if (!formats::SvqRecordExists(dir)) formats::WriteSvqRecord(dir, formats::SvqRecord{});
+    stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
+    previous = formats::ReadSvqRecord(dir);
+    formats::WriteSvqRecord(dir, {sourceName, stamp, previous.switchCode});
+  }
   if (previous.name != sourceName || previous.stamp != stamp) return false;
   return !AskDownloadAnyway(ui, sourceName, previous.switchCode);
 }

@@ -5,8 +5,12 @@
 #include <string>
 
 #include "console/helpers.h"
+#include "formats/record_lock.h"
 
 namespace throttle {
+
+// Waits for a busy record on the tool's clock.
+formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& ui);
 
 // "AD" for game type 0; "DD" or "DA" for game types 1 and 2, by whether a hat is used.
 std::string SwitchCodeFor(int gameType, bool hatUsed);

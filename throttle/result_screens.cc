@@ -3,6 +3,7 @@
 #include "platform/message_file_name.h"
 #include "app/tool_screens.h"
 #include "platform/short_string.h"
+#include "formats/record_lock.h"
 #include "formats/svqload_record.h"
 #include "throttle/records.h"
 
@@ -33,6 +34,7 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
   reporter_.ResultLine1 = SwitchAdvice(code);
   ui_.WriteCentred(16, message, reporter_.ResultLine1);
   ui_.WriteCentred(17, message, reporter_.ResultLine2);
+  const formats::RecordLock lock(recordDir_, formats::kThrottleRecordFile, SleepOn(ui_));
   formats::SvqRecord record = formats::ReadSvqRecord(recordDir_);
   record.switchCode = code;
   formats::WriteSvqRecord(recordDir_, record);

@@ -10,6 +10,7 @@
 #include "console/test_console.h"
 #include "link/sim_link.h"
 #include "testing/sim_console.h"
+#include "formats/record_lock.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
 #include "throttle/run_flow_test_support.h"
@@ -388,6 +389,24 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.Code(), platform::kAccessDenied);
   }
+}
+
+// k7rload's throttle setup (or another svqload) updating SVQLOAD.DAT: this run waits its
+// bounded time, then ends as busy without touching the record.
+TEST_F(SvqRun, ARecordAnotherRunHoldsEndsTheRunAsBusy) {
+  Source("JET1.ADV", kJet1);
+  const std::string old = "OLD.ADV\r\n2162688\r\nDA\r\n";
+  dir.Write("SVQLOAD.DAT", old);
+  int status;
+  {
+    const formats::RecordLock other(dir.path(), "SVQLOAD.DAT", [](int) {});
+    status = Run({"JET1"});
+  }
+  EXPECT_EQ(status, platform::kLockViolation);
+  EXPECT_EQ(flow->reporter().ResultLine1, "ERROR: Record File in Use by Another Run");
+  EXPECT_EQ(Record(), old);
+  EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());
+  EXPECT_GE(t.clock.NowUs(), formats::kRecordLockWaitMs * 1000);
 }
 
 TEST_F(SvqRun, AFileErrorWhileCompilingCarriesTheLineNumber) {
