@@ -52,8 +52,8 @@ std::string ThrottleRecordProgram(const std::string& dir) {
   return formats::ReadSvqRecordLines(dir).name;
 }
 
-bool CheckDownloadRecord(console::ConsoleHelpers& stickSide, const std::string& dir,
-                         const std::string& sourceName, bool quietRun) {
+CheckedSource CheckDownloadRecord(console::ConsoleHelpers& stickSide, const std::string& dir,
+                                  const std::string& sourceName, bool quietRun) {
   std::uint32_t stamp;
   formats::StickRecord previous;
   {
@@ -61,16 +61,20 @@ bool CheckDownloadRecord(console::ConsoleHelpers& stickSide, const std::string& 
     if (!formats::StickRecordExists(dir)) formats::WriteStickRecord(dir, formats::StickRecord{});
     stamp = SourceStamp(dir, sourceName);
     previous = formats::ReadStickRecord(dir);
-    // Rewritten before any download, whatever the run's outcome.
-    formats::WriteStickRecord(dir, {sourceName, stamp});
   }
   if (previous.name != sourceName || previous.stamp != static_cast<std::int64_t>(stamp))
-    return false;
-  if (quietRun) return true;
+    return {false, stamp};
+  if (quietRun) return {true, stamp};
   std::optional<std::string> reminder;
   if (formats::SvqRecordExists(dir))
     reminder = SwitchReminder(formats::ReadSvqRecordLines(dir).switchCode);
-  return !AskDownloadAnyway(stickSide, sourceName, reminder);
+  return {!AskDownloadAnyway(stickSide, sourceName, reminder), stamp};
+}
+
+void RecordDownload(console::ConsoleHelpers& stickSide, const std::string& dir,
+                    const std::string& sourceName, std::uint32_t stamp) {
+  const formats::RecordLock lock(dir, formats::kStickRecordFile, SleepOn(stickSide));
+  formats::WriteStickRecord(dir, {sourceName, stamp});
 }
 
 }  // namespace stick

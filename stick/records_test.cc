@@ -39,9 +39,12 @@ struct RecordFixture : ::testing::Test {
   }
 };
 
+// The placeholder only: the record names the file once it has been sent.
 TEST_F(RecordFixture, FirstRunCreatesTheRecordAndAsksNothing) {
-  EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false));
-  EXPECT_EQ(dir.Read("K7RLOAD.DAT"), "JET1.K7R\r\n" + Stamp() + "\r\n");
+  const CheckedSource checked = CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false);
+  EXPECT_FALSE(checked.alreadyLoaded);
+  EXPECT_EQ(std::to_string(checked.stamp), Stamp());
+  EXPECT_EQ(dir.Read("K7RLOAD.DAT"), "NONE\r\n10000\r\n");
   EXPECT_FALSE(t.screen.Touched());
 }
 
@@ -58,9 +61,9 @@ TEST_F(RecordFixture, ChangedFileOrOtherNameIsDownloadedWithoutAsking) {
   for (const auto& c : cases) {
     RecordLastDownload(c.recordName);
     dir.SetMtime("JET1.K7R", c.mtime);
-    EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false)) << c.recordName;
-    EXPECT_EQ(dir.Read("K7RLOAD.DAT"),
-              "JET1.K7R\r\n" + std::to_string(platform::PackDosStamp(c.mtime)) + "\r\n");
+    EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false).alreadyLoaded) << c.recordName;
+    // Still the last download's: nothing has been sent yet.
+    EXPECT_EQ(dir.Read("K7RLOAD.DAT"), c.recordName + "\r\n" + Stamp() + "\r\n");
   }
   EXPECT_FALSE(t.screen.Touched());
 }
@@ -79,7 +82,7 @@ TEST_F(RecordFixture, UnchangedFileAsksAndOnlyYesOrNoAnswer) {
     console::ConsoleHelpers side{tc.console, cfg};
     RecordLastDownload("JET1.K7R");
     tc.keys.TypeText(c.keys);
-    EXPECT_EQ(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false), c.alreadyLoaded)
+    EXPECT_EQ(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false).alreadyLoaded, c.alreadyLoaded)
         << c.keys;
     EXPECT_EQ(tc.keys.Remaining(), c.left) << c.keys;
     EXPECT_EQ(tc.tone.Tones(), (std::vector<int>{800, 600})) << c.keys;
@@ -88,7 +91,7 @@ TEST_F(RecordFixture, UnchangedFileAsksAndOnlyYesOrNoAnswer) {
 
 TEST_F(RecordFixture, QuietRunSkipsTheQuestion) {
   RecordLastDownload("JET1.K7R");
-  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
+  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true).alreadyLoaded);
   EXPECT_FALSE(t.screen.Touched());
 }
 
@@ -119,7 +122,7 @@ TEST_F(RecordFixture, QuestionBoxWithAndWithoutTheThrottleReminder) {
     std::filesystem::remove(dir.Path("SVQLOAD.DAT"));
     if (c.svq) dir.Write("SVQLOAD.DAT", c.svq);
     RecordLastDownload("JET1.K7R");
-    EXPECT_TRUE(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false));
+    EXPECT_TRUE(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false).alreadyLoaded);
     const auto& box = user.LastWith(20, c.questionRow, "Do You");
     EXPECT_EQ(box.TextAt(21, 14, 40), "THE SPECIFIED K7R FILE IS ALREADY LOADED");
     // Base name JET1 (4 characters): 19 - 2.
@@ -148,15 +151,18 @@ TEST_F(RecordFixture, NameLineUsesTheBaseNameWithoutDirectory) {
   RecordLastDownload("GAMES\\COCKPIT7.K7R");
   testing::ScreenUser user(t.screen, t.keys, t.clock);
   user.When(20, 16, "Do You", "y");
-  EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "GAMES\\COCKPIT7.K7R", false));
+  EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "GAMES\\COCKPIT7.K7R", false).alreadyLoaded);
   EXPECT_EQ(user.LastWith(20, 16, "Do You").TextAt(15, 15, 12), "COCKPIT7.K7R");
 }
 
 TEST_F(RecordFixture, RecordInAnotherCaseIsTheOneReadAndReplaced) {
   dir.Write("k7rload.dat", "JET1.K7R\n" + Stamp() + "\n");  // LF only
-  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
+  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true).alreadyLoaded);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
-  EXPECT_EQ(dir.Read("k7rload.dat"), "JET1.K7R\r\n" + Stamp() + "\r\n");
+  RecordDownload(ui, dir.path(), "JET2.K7R", 2162690);
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
+  EXPECT_EQ(dir.Read("k7rload.dat"), "JET2.K7R\r\n2162690\r\n");
 }
 
 // Failures end the run with their DOS code and leave the old record whole.
@@ -176,11 +182,18 @@ TEST_F(RecordFixture, FileErrorsKeepTheOldRecord) {
     EXPECT_EQ(dir.Read("K7RLOAD.DAT"), c.record) << c.name;
   }
 
+  std::filesystem::remove(dir.Path("K7RLOAD.DAT"));
+  {
+    FullDisk full(4);  // no room for the placeholder
+    EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false); }),
+              platform::kDiskWrite);
+  }
+  EXPECT_FALSE(dir.Exists("K7RLOAD.DAT"));
   const std::string old = "OLD.K7R\r\n2162688\r\n";
   dir.Write("K7RLOAD.DAT", old);
   {
     FullDisk full(4);
-    EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false); }),
+    EXPECT_EQ(ExitCodeOf([&] { RecordDownload(ui, dir.path(), "JET1.K7R", 2162690); }),
               platform::kDiskWrite);
   }
   EXPECT_EQ(dir.Read("K7RLOAD.DAT"), old);

@@ -55,14 +55,24 @@ int StickTool::RunFromCommandLine() {
   if (source.empty()) reporter_.ReportError("No .K7R File Specified");
   if (!reporter_.ErrorFlag && !platform::FileExists(source, dir_))
     reporter_.ReportError(platform::Join("Can't Find ", source));
-  if (!reporter_.ErrorFlag)
-    alreadyLoaded_ = CheckDownloadRecord(stick_.helpers, dir_, source, options_.QuietRun);
+  if (!reporter_.ErrorFlag) {
+    const CheckedSource check =
+        CheckDownloadRecord(stick_.helpers, dir_, source, options_.QuietRun);
+    alreadyLoaded_ = check.alreadyLoaded;
+    sourceStamp_ = check.stamp;
+  }
 
   // An unchanged file in quiet mode: the screen is left exactly as it was.
   if (alreadyLoaded_ && options_.QuietRun) return 0;
   if (options_.QuietRun) ShowTitleScreen(stick_.helpers);
 
-  if (!alreadyLoaded_ && !reporter_.ErrorFlag) DownloadSteps();
+  if (!alreadyLoaded_ && !reporter_.ErrorFlag) {
+    DownloadSteps();
+    // DownloadSteps comes back without an error only when the image went out whole; a cut
+    // transfer or an interrupt leaves by exception, past this.
+    transferred_ = !reporter_.ErrorFlag;
+    if (transferred_) RecordDownload(stick_.helpers, dir_, source, sourceStamp_);
+  }
   if (!alreadyLoaded_)
     ShowResult(stick_.helpers, reporter_,
                {source, compiled_.byteEstimate, compiled_.zrkThrottle, compiled_.throttleDigital});

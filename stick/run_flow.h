@@ -61,6 +61,9 @@ class StickTool {
   stick_compiler::CompileResult compiled_;
   RunOptions options_;
   bool alreadyLoaded_ = false;
+  std::uint32_t sourceStamp_ = 0;  // taken by the record check
+  // The stick image went out whole: only then does K7RLOAD.DAT name the source.
+  bool transferred_ = false;
   bool stickSupportsHbx_ = false;
 };
 

@@ -74,8 +74,8 @@ SourceNameParts SplitSourceName(const std::string& sourceName) {
   return parts;
 }
 
-bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
-                         const std::string& sourceName) {
+CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+                                const std::string& sourceName) {
   std::int64_t stamp;
   formats::SvqRecord previous;
   {
@@ -83,10 +83,16 @@ bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
     if (!formats::SvqRecordExists(dir)) formats::WriteSvqRecord(dir, formats::SvqRecord{});
     stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
     previous = formats::ReadSvqRecord(dir);
-    formats::WriteSvqRecord(dir, {sourceName, stamp, previous.switchCode});
   }
-  if (previous.name != sourceName || previous.stamp != stamp) return false;
-  return !AskDownloadAnyway(ui, sourceName, previous.switchCode);
+  if (previous.name != sourceName || previous.stamp != stamp) return {false, stamp};
+  return {!AskDownloadAnyway(ui, sourceName, previous.switchCode), stamp};
+}
+
+void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
+                    const std::string& sourceName, std::int64_t stamp,
+                    const std::string& switchCode) {
+  const formats::RecordLock lock(dir, formats::kThrottleRecordFile, SleepOn(ui));
+  formats::WriteSvqRecord(dir, {sourceName, stamp, switchCode});
 }
 
 }  // namespace throttle

@@ -23,10 +23,20 @@ struct SourceNameParts {
 };
 SourceNameParts SplitSourceName(const std::string& sourceName);
 
-// Compares the source with the record, rewrites the record with the source's name and stamp
-// (keeping the old switch code) and, when the file is unchanged since its last download, asks
-// whether to download it anyway. Returns AlreadyLoaded: unchanged and the user said N.
-bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
-                         const std::string& sourceName);
+struct CheckedSource {
+  bool alreadyLoaded = false;  // unchanged since its last download, and the user said N
+  std::int64_t stamp = 0;      // the source's stamp, for the record once it is downloaded
+};
+
+// Compares the source with the record (creating the placeholder record in a directory that
+// has none) and, when the file is unchanged since its last download, asks whether to download
+// it anyway. The record is left as it is: it names a file only once that file was sent.
+CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+                                const std::string& sourceName);
+
+// After a transfer that went out whole: name, stamp and the program's switch code together.
+void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
+                    const std::string& sourceName, std::int64_t stamp,
+                    const std::string& switchCode);
 
 }  // namespace throttle

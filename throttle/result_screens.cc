@@ -3,8 +3,6 @@
 #include "platform/message_file_name.h"
 #include "app/tool_screens.h"
 #include "platform/short_string.h"
-#include "formats/record_lock.h"
-#include "formats/svqload_record.h"
 #include "throttle/records.h"
 
 namespace throttle {
@@ -30,14 +28,9 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
       fileName + " Used " + std::to_string(summary.fillIndex + 3) + " of " +
       std::to_string(summary.throttleImageLast + 4) + " Available Bytes");
   ui_.WriteCentred(15, message, reporter_.ResultLine1);
-  const std::string code = SwitchCodeFor(summary.gameType, summary.hatUsed);
-  reporter_.ResultLine1 = SwitchAdvice(code);
+  reporter_.ResultLine1 = SwitchAdvice(SwitchCodeFor(summary.gameType, summary.hatUsed));
   ui_.WriteCentred(16, message, reporter_.ResultLine1);
   ui_.WriteCentred(17, message, reporter_.ResultLine2);
-  const formats::RecordLock lock(recordDir_, formats::kThrottleRecordFile, SleepOn(ui_));
-  formats::SvqRecord record = formats::ReadSvqRecord(recordDir_);
-  record.switchCode = code;
-  formats::WriteSvqRecord(recordDir_, record);
 }
 
 void ResultScreens::ShowResult(const std::string& sourceName, const DownloadSummary& summary) {

@@ -63,7 +63,10 @@ class RunFlow {
   std::unique_ptr<ledlink::LedChannel> channel_;
   ResultScreens screens_;
   std::string sourceName_;
+  std::int64_t sourceStamp_ = 0;  // taken by the record check
   bool alreadyLoaded_ = false;
+  // The image went out whole: only then does the record name the source.
+  bool transferred_ = false;
 };
 
 }  // namespace throttle

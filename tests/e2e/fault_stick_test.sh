@@ -40,10 +40,10 @@ fl_case cfg-eacces        HELO   CV.CFG      eacces   5      "Runtime error 5"  
 fl_case cfg-dir           HELO   CV.CFG      dir      5      "Runtime error 5"  previous
 fl_case cfg-dangling      HELO   CV.CFG      dangling 2      "Runtime error 2"  previous
 fl_case cfg-vanish        HELO   CV.CFG      vanish   2      "Runtime error 2"  previous
-fl_case macro-eacces      MAC    PLANE.M7R   eacces   5      -                  mac
-fl_case macro-dir         MAC    PLANE.M7R   dir      5      -                  mac
-fl_case macro-dangling    MAC    PLANE.M7R   dangling 2      -                  mac
-fl_case macro-vanish      MAC    PLANE.M7R   vanish   2      -                  mac
+fl_case macro-eacces      MAC    PLANE.M7R   eacces   5      -                  previous
+fl_case macro-dir         MAC    PLANE.M7R   dir      5      -                  previous
+fl_case macro-dangling    MAC    PLANE.M7R   dangling 2      -                  previous
+fl_case macro-vanish      MAC    PLANE.M7R   vanish   2      -                  previous
 fl_case record-eacces     HELO   K7RLOAD.DAT eacces   5      -                  previous
 fl_case record-dir        HELO   K7RLOAD.DAT dir      5      -                  dir
 fl_case record-dangling   HELO   K7RLOAD.DAT dangling 2      -                  dangling

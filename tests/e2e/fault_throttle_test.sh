@@ -40,10 +40,10 @@ fl_case cfg-eacces        JET1   CV.CFG      eacces   5      "Runtime error 5"  
 fl_case cfg-dir           JET1   CV.CFG      dir      5      "Runtime error 5"  previous
 fl_case cfg-dangling      JET1   CV.CFG      dangling 2      "Runtime error 2"  previous
 fl_case cfg-vanish        JET1   CV.CFG      vanish   2      "Runtime error 2"  previous
-fl_case macro-eacces      MAC    PLANE.MDF   eacces   5      -                  mac
-fl_case macro-dir         MAC    PLANE.MDF   dir      5      -                  mac
-fl_case macro-dangling    MAC    PLANE.MDF   dangling 2      -                  mac
-fl_case macro-vanish      MAC    PLANE.MDF   vanish   2      -                  mac
+fl_case macro-eacces      MAC    PLANE.MDF   eacces   5      -                  previous
+fl_case macro-dir         MAC    PLANE.MDF   dir      5      -                  previous
+fl_case macro-dangling    MAC    PLANE.MDF   dangling 2      -                  previous
+fl_case macro-vanish      MAC    PLANE.MDF   vanish   2      -                  previous
 fl_case record-eacces     JET1   SVQLOAD.DAT eacces   5      -                  previous
 fl_case record-dir        JET1   SVQLOAD.DAT dir      5      -                  dir
 fl_case record-dangling   JET1   SVQLOAD.DAT dangling 2      -                  dangling
