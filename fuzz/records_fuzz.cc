@@ -3,9 +3,9 @@
 //
 // Invariants: a readable record either reads as the independent text model says (line 1 the
 // name, line 2 the stamp, line 3 the switch code, missing lines empty) or fails with error 106
-// exactly when line 2 is not a number; nothing else is ever thrown. The two tools read the
-// shared SVQLOAD.DAT alike. What is read, written back, is written as CR LF lines and reads
-// back the same.
+// exactly when line 2 is not a number; nothing else is ever thrown. The stick tool's reading of
+// SVQLOAD.DAT as text never fails on line 2. What is read, written back, is written as CR LF
+// lines and reads back the same.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,8 +17,8 @@
 #include "fuzz/text_model.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
-#include "stick/download_records.h"
-#include "throttle/records.h"
+#include "formats/k7rload_record.h"
+#include "formats/svqload_record.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ std::string FileBytes(const std::string& path) {
 void CheckStickRecord(fuzz::ScratchDir& dir, std::string_view bytes) {
   const auto lines = fuzz::ExpectedLines(bytes);
   const auto stamp = NumberOr106(LineOr(lines, 1));
-  stick::StickRecord got;
+  formats::StickRecord got;
   try {
-    got = stick::ReadStickRecord(dir.path());
+    got = formats::ReadStickRecord(dir.path());
   } catch (const platform::RunError& e) {
     FUZZ_CHECK(!stamp, "K7RLOAD.DAT refused with code " + std::to_string(e.Code()));
     return;
@@ -57,24 +57,26 @@ void CheckStickRecord(fuzz::ScratchDir& dir, std::string_view bytes) {
   FUZZ_CHECK(stamp, "K7RLOAD.DAT accepted without a number in line 2");
   FUZZ_CHECK(got.name == LineOr(lines, 0) && got.stamp == *stamp, "K7RLOAD.DAT misread");
 
-  stick::WriteStickRecord(dir.path(), got);
+  formats::WriteStickRecord(dir.path(), got);
   FUZZ_CHECK(FileBytes(dir.path() + "/K7RLOAD.DAT") ==
                  got.name + "\r\n" + std::to_string(got.stamp) + "\r\n",
              "K7RLOAD.DAT written in another layout");
-  const auto again = stick::ReadStickRecord(dir.path());
+  const auto again = formats::ReadStickRecord(dir.path());
   FUZZ_CHECK(again.name == got.name && again.stamp == got.stamp, "K7RLOAD.DAT round trip");
 }
 
 void CheckThrottleRecord(fuzz::ScratchDir& dir, std::string_view bytes) {
   const auto lines = fuzz::ExpectedLines(bytes);
-  // The stick tool reads only lines 1 and 3, so it never fails on line 2.
-  FUZZ_CHECK(stick::ThrottleRecordProgram(dir.path()) == LineOr(lines, 0), "stick misreads line 1");
-  FUZZ_CHECK(stick::ThrottleRecordSwitches(dir.path()) == LineOr(lines, 2), "stick misreads line 3");
+  // The stick tool reads only lines 1 and 3, as text, so line 2 never ends its run.
+  const auto asText = formats::ReadSvqRecordLines(dir.path());
+  FUZZ_CHECK(asText.name == LineOr(lines, 0), "stick misreads line 1");
+  FUZZ_CHECK(asText.stamp == LineOr(lines, 1), "stick misreads line 2");
+  FUZZ_CHECK(asText.switchCode == LineOr(lines, 2), "stick misreads line 3");
 
   const auto stamp = NumberOr106(LineOr(lines, 1));
-  throttle::SvqRecord got;
+  formats::SvqRecord got;
   try {
-    got = throttle::ReadSvqRecord(dir.path());
+    got = formats::ReadSvqRecord(dir.path());
   } catch (const platform::RunError& e) {
     FUZZ_CHECK(!stamp, "SVQLOAD.DAT refused with code " + std::to_string(e.Code()));
     return;
@@ -83,11 +85,11 @@ void CheckThrottleRecord(fuzz::ScratchDir& dir, std::string_view bytes) {
   FUZZ_CHECK(got.name == LineOr(lines, 0) && got.stamp == *stamp && got.switchCode == LineOr(lines, 2),
              "SVQLOAD.DAT misread");
 
-  throttle::WriteSvqRecord(dir.path(), got);
+  formats::WriteSvqRecord(dir.path(), got);
   FUZZ_CHECK(FileBytes(dir.path() + "/SVQLOAD.DAT") ==
                  got.name + "\r\n" + std::to_string(got.stamp) + "\r\n" + got.switchCode + "\r\n",
              "SVQLOAD.DAT written in another layout");
-  const auto again = throttle::ReadSvqRecord(dir.path());
+  const auto again = formats::ReadSvqRecord(dir.path());
   FUZZ_CHECK(again.name == got.name && again.stamp == got.stamp && again.switchCode == got.switchCode,
              "SVQLOAD.DAT round trip");
 }

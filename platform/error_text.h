@@ -13,6 +13,7 @@ inline std::string IoErrorText(int code, Tool tool) {
     case 3: return "Path Not Found";
     case 4: return "Too Many Files Open";
     case 5: return "Disk/Directory Full or File is Write-Protected";
+    case 33: return "Record File in Use by Another Run";
     case 100: return "Disk Read Error";
     case 101: return "Disk Write Error";
     case 150: return "Disk is Write-Protected";

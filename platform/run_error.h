@@ -32,6 +32,8 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyFiles = 4;
 inline constexpr int kAccessDenied = 5;
+// DOS's "lock violation": another run holds the record file it is updating.
+inline constexpr int kLockViolation = 33;
 inline constexpr int kDiskRead = 100;
 inline constexpr int kDiskWrite = 101;
 inline constexpr int kInvalidNumber = 106;

@@ -2,9 +2,9 @@
 
 #include "console/helpers.h"
 #include "console/test_console.h"
+#include "formats/k7rload_record.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
-#include "stick/download_records.h"
 #include "stick/record_check.h"
 #include "stick/test_support.h"
 
@@ -40,9 +40,12 @@ struct RecordFixture : ::testing::Test {
   }
 };
 
+// The placeholder only: the record names the file once it has been sent.
 TEST_F(RecordFixture, FirstRunCreatesTheRecordAndAsksNothing) {
-  EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false));
-  EXPECT_EQ(dir.Read("K7RLOAD.DAT"), "JET1.K7R\r\n" + Stamp() + "\r\n");
+  const CheckedSource checked = CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false);
+  EXPECT_FALSE(checked.alreadyLoaded);
+  EXPECT_EQ(std::to_string(checked.stamp), Stamp());
+  EXPECT_EQ(dir.Read("K7RLOAD.DAT"), "NONE\r\n10000\r\n");
   EXPECT_FALSE(t.screen.Touched());
 }
 
@@ -59,9 +62,9 @@ TEST_F(RecordFixture, ChangedFileOrOtherNameIsDownloadedWithoutAsking) {
   for (const auto& c : cases) {
     RecordLastDownload(c.recordName);
     dir.SetMtime("JET1.K7R", c.mtime);
-    EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false)) << c.recordName;
-    EXPECT_EQ(dir.Read("K7RLOAD.DAT"),
-              "JET1.K7R\r\n" + std::to_string(platform::PackDosStamp(c.mtime)) + "\r\n");
+    EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false).alreadyLoaded) << c.recordName;
+    // Still the last download's: nothing has been sent yet.
+    EXPECT_EQ(dir.Read("K7RLOAD.DAT"), c.recordName + "\r\n" + Stamp() + "\r\n");
   }
   EXPECT_FALSE(t.screen.Touched());
 }
@@ -80,7 +83,7 @@ TEST_F(RecordFixture, UnchangedFileAsksAndOnlyYesOrNoAnswer) {
     console::ConsoleHelpers side{tc.console, cfg};
     RecordLastDownload("JET1.K7R");
     tc.keys.TypeText(c.keys);
-    EXPECT_EQ(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false), c.alreadyLoaded)
+    EXPECT_EQ(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false).alreadyLoaded, c.alreadyLoaded)
         << c.keys;
     EXPECT_EQ(tc.keys.Remaining(), c.left) << c.keys;
     EXPECT_EQ(tc.tone.Tones(), (std::vector<int>{800, 600})) << c.keys;
@@ -89,7 +92,7 @@ TEST_F(RecordFixture, UnchangedFileAsksAndOnlyYesOrNoAnswer) {
 
 TEST_F(RecordFixture, QuietRunSkipsTheQuestion) {
   RecordLastDownload("JET1.K7R");
-  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
+  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true).alreadyLoaded);
   EXPECT_FALSE(t.screen.Touched());
 }
 
@@ -107,6 +110,8 @@ TEST_F(RecordFixture, QuestionBoxWithAndWithoutTheThrottleReminder) {
        "SVQ Switch Settings Were RED to Analog, BLACK to Digital"},
       {"K7RSETUP.ADV\r\n10000\r\nDD\r\n", 17, 10, 71, 18,
        "SVQ Switch Setting Were RED to Digital, BLACK to Digital"},
+      {"X.ADV\r\nJUNK\r\nAD\r\n", 17, 10, 71, 18,  // a stamp k7rload never reads
+       "SVQ Switch Settings Were RED to Analog, BLACK to Digital"},
       {"X.ADV\r\n2162688\r\n", 17, 10, 71, 18,  // no line 3
        "SVQ Switch Setting Were RED to Digital, BLACK to Digital"},
   };
@@ -118,7 +123,7 @@ TEST_F(RecordFixture, QuestionBoxWithAndWithoutTheThrottleReminder) {
     std::filesystem::remove(dir.Path("SVQLOAD.DAT"));
     if (c.svq) dir.Write("SVQLOAD.DAT", c.svq);
     RecordLastDownload("JET1.K7R");
-    EXPECT_TRUE(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false));
+    EXPECT_TRUE(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false).alreadyLoaded);
     const auto& box = user.LastWith(20, c.questionRow, "Do You");
     EXPECT_EQ(box.TextAt(21, 14, 40), "THE SPECIFIED K7R FILE IS ALREADY LOADED");
     // Base name JET1 (4 characters): 19 - 2.
@@ -147,15 +152,18 @@ TEST_F(RecordFixture, NameLineUsesTheBaseNameWithoutDirectory) {
   RecordLastDownload("GAMES\\COCKPIT7.K7R");
   testing::ScreenUser user(t.screen, t.keys, t.clock);
   user.When(20, 16, "Do You", "y");
-  EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "GAMES\\COCKPIT7.K7R", false));
+  EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "GAMES\\COCKPIT7.K7R", false).alreadyLoaded);
   EXPECT_EQ(user.LastWith(20, 16, "Do You").TextAt(15, 15, 12), "COCKPIT7.K7R");
 }
 
 TEST_F(RecordFixture, RecordInAnotherCaseIsTheOneReadAndReplaced) {
   dir.Write("k7rload.dat", "JET1.K7R\n" + Stamp() + "\n");  // LF only
-  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "k7rload.dat"}));
-  EXPECT_EQ(dir.Read("k7rload.dat"), "JET1.K7R\r\n" + Stamp() + "\r\n");
+  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true).alreadyLoaded);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
+  RecordDownload(ui, dir.path(), "JET2.K7R", 2162690);
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
+  EXPECT_EQ(dir.Read("k7rload.dat"), "JET2.K7R\r\n2162690\r\n");
 }
 
 // Failures end the run with their DOS code and leave the old record whole.
@@ -175,15 +183,22 @@ TEST_F(RecordFixture, FileErrorsKeepTheOldRecord) {
     EXPECT_EQ(dir.Read("K7RLOAD.DAT"), c.record) << c.name;
   }
 
+  std::filesystem::remove(dir.Path("K7RLOAD.DAT"));
+  {
+    FullDisk full(4);  // no room for the placeholder
+    EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false); }),
+              platform::kDiskWrite);
+  }
+  EXPECT_FALSE(dir.Exists("K7RLOAD.DAT"));
   const std::string old = "OLD.K7R\r\n2162688\r\n";
   dir.Write("K7RLOAD.DAT", old);
   {
     FullDisk full(4);
-    EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false); }),
+    EXPECT_EQ(ExitCodeOf([&] { RecordDownload(ui, dir.path(), "JET1.K7R", 2162690); }),
               platform::kDiskWrite);
   }
   EXPECT_EQ(dir.Read("K7RLOAD.DAT"), old);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT"}));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock"}));
 }
 
 TEST_F(RecordFixture, SourceThatIsADirectoryIsAccessDenied) {
@@ -194,7 +209,7 @@ TEST_F(RecordFixture, SourceThatIsADirectoryIsAccessDenied) {
 
 TEST_F(RecordFixture, ARecordWithCrAloneLineEndsIsReadAsWritten) {
   dir.Write("K7RLOAD.DAT", "JET1.K7R\r" + Stamp() + "\r");
-  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true));
+  EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true).alreadyLoaded);
 }
 
 // A name a record cannot hold as one line would break every later run of both tools.
@@ -203,7 +218,7 @@ TEST_F(RecordFixture, ANameWithALineEndIsRefusedBeforeAnythingIsRecorded) {
     dir.Write(name, "USE ZRK\r\n");
     EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), name, false); }),
               platform::kPathNotFound);
-    EXPECT_FALSE(StickRecordExists(dir.path())) << "not even the first-run record";
+    EXPECT_FALSE(formats::StickRecordExists(dir.path())) << "not even the first-run record";
     RecordLastDownload("JET1.K7R");
     EXPECT_EQ(ExitCodeOf([&] { CheckDownloadRecord(ui, dir.path(), name, true); }),
               platform::kPathNotFound);
@@ -212,16 +227,13 @@ TEST_F(RecordFixture, ANameWithALineEndIsRefusedBeforeAnythingIsRecorded) {
   }
 }
 
-TEST(ThrottleRecord, ProgramLineAndSetupRecord) {
+// The stick tool reads only the name of the throttle's record: a stamp it cannot read does
+// not end its run.
+TEST(ThrottleRecord, ProgramLineWithoutReadingTheStamp) {
   ScratchDir dir;
   EXPECT_EQ(ThrottleRecordProgram(dir.path()), "NONE");
-  WriteSetupRecord(dir.path(), true);
-  EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
+  dir.Write("svqload.dat", "K7RSETUP.ADV\r\nNOT A STAMP\r\nDD\r\n");
   EXPECT_EQ(ThrottleRecordProgram(dir.path()), "K7RSETUP.ADV");
-  std::filesystem::rename(dir.Path("SVQLOAD.DAT"), dir.Path("svqload.dat"));
-  WriteSetupRecord(dir.path(), false);
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"svqload.dat"});
-  EXPECT_EQ(dir.Read("svqload.dat"), "K7RSETUP.ADV\r\n10000\r\nAD\r\n");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
-#include "stick/download_records.h"
+#include "formats/record_lock.h"
+#include "formats/svqload_record.h"
 #include "stick/record_check.h"
 #include "stick/result_screens.h"
 #include "stick/title_screen.h"
@@ -56,14 +57,24 @@ int StickTool::RunFromCommandLine() {
   if (source.empty()) reporter_.ReportError("No .K7R File Specified");
   if (!reporter_.ErrorFlag && !platform::FileExists(source, dir_))
     reporter_.ReportError(platform::Join("Can't Find ", source));
-  if (!reporter_.ErrorFlag)
-    alreadyLoaded_ = CheckDownloadRecord(stick_.helpers, dir_, source, options_.QuietRun);
+  if (!reporter_.ErrorFlag) {
+    const CheckedSource check =
+        CheckDownloadRecord(stick_.helpers, dir_, source, options_.QuietRun);
+    alreadyLoaded_ = check.alreadyLoaded;
+    sourceStamp_ = check.stamp;
+  }
 
   // An unchanged file in quiet mode: the screen is left exactly as it was.
   if (alreadyLoaded_ && options_.QuietRun) return 0;
   if (options_.QuietRun) ShowTitleScreen(stick_.helpers);
 
-  if (!alreadyLoaded_ && !reporter_.ErrorFlag) DownloadSteps();
+  if (!alreadyLoaded_ && !reporter_.ErrorFlag) {
+    DownloadSteps();
+    // DownloadSteps comes back without an error only when the image went out whole; a cut
+    // transfer or an interrupt leaves by exception, past this.
+    transferred_ = !reporter_.ErrorFlag;
+    if (transferred_) RecordDownload(stick_.helpers, dir_, source, sourceStamp_);
+  }
   if (!alreadyLoaded_)
     ShowResult(stick_.helpers, reporter_,
                {source, compiled_.byteEstimate, compiled_.zrkThrottle, compiled_.throttleDigital});
@@ -97,14 +108,19 @@ void StickTool::DownloadSteps() {
 
 void StickTool::ThrottleSetupCheck() {
   const bool digital = compiled_.throttleDigital;
-  if (ThrottleRecordProgram(dir_) == kSetupProgramName) {
-    WriteSetupRecord(dir_, digital);
-    return;
+  {
+    const formats::RecordLock lock(dir_, formats::kThrottleRecordFile, SleepOn(stick_.helpers));
+    if (ThrottleRecordProgram(dir_) == formats::kSetupProgramName) {
+      formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
+      return;
+    }
   }
   // N leaves SVQLOAD.DAT alone, so the question comes again next time.
   if (!throttle_.AskThrottleSetup()) return;
   throttle_.RunThrottleSetup(digital, options_.ThrottleUsesBiosLeds);
-  WriteSetupRecord(dir_, digital);
+  // The setup program is in whatever the record said meanwhile: nothing to read first.
+  const formats::RecordLock lock(dir_, formats::kThrottleRecordFile, SleepOn(stick_.helpers));
+  formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
 }
 
 int StickTool::Exit() {

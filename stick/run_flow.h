@@ -66,6 +66,9 @@ class StickTool {
   RunOptions options_;
   std::optional<platform::RunError> endedBy_;
   bool alreadyLoaded_ = false;
+  std::uint32_t sourceStamp_ = 0;  // taken by the record check
+  // The stick image went out whole: only then does K7RLOAD.DAT name the source.
+  bool transferred_ = false;
   bool stickSupportsHbx_ = false;
 };
 

@@ -11,8 +11,10 @@
 #include "testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
+#include "formats/record_lock.h"
 #include "formats/setup_image.h"
 #include "stick/test_support.h"
+#include "testing/transfer_interrupter.h"
 
 namespace stick {
 namespace {
@@ -322,6 +324,53 @@ TEST(StickRun, CompileErrorInAZrkProgramStillOffersTheSetup) {
   EXPECT_TRUE(r.Showed(22, 17, kSetupQuestion));
 }
 
+// A compile error is not a download: the next run asks nothing, and the quiet run that used to
+// end silently sends the fixed file.
+TEST(StickRun, AfterACompileErrorTheNextRunIsNotAlreadyLoaded) {
+  const std::string oldRecord = "OLD.K7R\r\n2162688\r\n";
+  std::string afterError;
+  {
+    StickRunFixture r;
+    r.Source("BTN S1 a\r\nRATE X\r\n");
+    r.dir.Write("K7RLOAD.DAT", oldRecord);
+    ASSERT_EQ(r.Go({"JET1"}), 0);
+    EXPECT_TRUE(r.sim->Receptions(Controller::Stick).empty());
+    afterError = r.dir.Read("K7RLOAD.DAT");
+    EXPECT_EQ(afterError, oldRecord);
+
+    StickRunFixture again;
+    again.Source("BTN S1 a\r\nRATE X\r\n");
+    again.dir.Write("K7RLOAD.DAT", afterError);
+    ASSERT_EQ(again.Go({"JET1"}), 0);
+    EXPECT_FALSE(again.tool->AlreadyLoaded());
+    EXPECT_FALSE(again.Showed(21, 14, "THE SPECIFIED K7R FILE IS ALREADY LOADED"));
+  }
+  StickRunFixture quiet;
+  quiet.Source("BTN S1 a\r\n");  // fixed, same stamp
+  quiet.dir.Write("K7RLOAD.DAT", afterError);
+  ASSERT_EQ(quiet.Go({"JET1", "Q"}), 0);
+  EXPECT_FALSE(quiet.tool->AlreadyLoaded());
+  EXPECT_TRUE(quiet.Stick().ok());
+  EXPECT_EQ(quiet.Stick().image, quiet.CompiledAlone());
+  EXPECT_EQ(quiet.dir.Read("K7RLOAD.DAT"),
+            "JET1.K7R\r\n" + std::to_string(platform::PackDosStamp(kSaved)) + "\r\n");
+}
+
+// Ctrl-C while the image goes out: the stick holds part of it, so the record keeps the last
+// whole download and the next run sends the file again.
+TEST(StickRun, AnInterruptedTransferLeavesTheOldRecord) {
+  const std::string oldRecord = "OLD.K7R\r\n2162688\r\n";
+  StickRunFixture r;
+  r.simOptions.traceFile.clear();
+  r.Source("BTN S1 a b c d e f g h\r\n");
+  r.dir.Write("K7RLOAD.DAT", oldRecord);
+  test_support::TransferInterrupter ctrlC(r.t.screen, r.user);
+  EXPECT_THROW(r.Go({"JET1"}), console::Interrupted);
+  EXPECT_TRUE(ctrlC.fired);
+  EXPECT_FALSE(r.Stick().ok());  // the stick saw the start, not the whole image
+  EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), oldRecord);
+}
+
 TEST(StickRun, StepOneWaitsForEnterOnly) {
   StickRunFixture r;
   r.Source("BTN S1 a\r\n");
@@ -402,7 +451,36 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
   }
   EXPECT_EQ(full.tool->reporter().ResultLine1, "ERROR: Disk Write Error");
   EXPECT_EQ(full.dir.Read("K7RLOAD.DAT"), oldRecord);
-  EXPECT_EQ(full.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT"}));
+  EXPECT_EQ(full.dir.Entries(),
+            (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock"}));
+}
+
+// Another run updating a record: this one waits its bounded time, then ends with the lock
+// violation and leaves the record as the other run has it.
+TEST(StickRun, ARecordAnotherRunHoldsEndsTheRunAsBusy) {
+  const std::string oldRecord = "OLD.K7R\r\n2162688\r\n";
+  StickRunFixture r;
+  r.Source(kZrkProgram);
+  r.dir.Write("K7RLOAD.DAT", oldRecord);
+  {
+    const formats::RecordLock other(r.dir.path(), "K7RLOAD.DAT", [](int) {});
+    EXPECT_EQ(r.Go({"JET1"}), platform::kLockViolation);
+  }
+  EXPECT_EQ(r.tool->reporter().ResultLine1, "ERROR: Record File in Use by Another Run");
+  EXPECT_TRUE(r.sim->Receptions(Controller::Stick).empty());
+  EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), oldRecord);
+  EXPECT_GE(r.t.clock.NowUs(), formats::kRecordLockWaitMs * 1000);
+
+  // The throttle's record held while the setup record is due: the setup is not recorded.
+  StickRunFixture s;
+  s.Source(kZrkProgram);
+  s.dir.Write("SVQLOAD.DAT", "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
+  {
+    const formats::RecordLock other(s.dir.path(), "SVQLOAD.DAT", [](int) {});
+    EXPECT_EQ(s.Go({"JET1"}), platform::kLockViolation);
+  }
+  EXPECT_TRUE(s.Stick().ok());
+  EXPECT_EQ(s.dir.Read("SVQLOAD.DAT"), "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
 }
 
 // CV.CFG is read for the throttle side before the run-error handler is in place: its error
@@ -439,7 +517,8 @@ TEST(StickRun, FullDiskWhileTheThrottleRecordIsWrittenKeepsTheOldOne) {
   EXPECT_EQ(r.tool->reporter().ResultLine1, "ERROR: Disk Write Error");
   EXPECT_EQ(r.dir.Read("SVQLOAD.DAT"), record);
   EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), stickRecord);
-  EXPECT_EQ(r.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "SVQLOAD.DAT"}));
+  EXPECT_EQ(r.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock",
+                                                  "SVQLOAD.DAT", "SVQLOAD.DAT.lock"}));
 }
 
 TEST(StickRun, QuietOptionSendsTheSetupOverTheBiosPath) {

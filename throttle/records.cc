@@ -1,7 +1,8 @@
 #include "throttle/records.h"
 
-#include <vector>
-
+#include "app/record_question.h"
+#include "formats/record_lock.h"
+#include "formats/svqload_record.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -9,10 +10,6 @@
 
 namespace throttle {
 namespace {
-
-std::string LineOr(const std::vector<std::string>& lines, std::size_t i) {
-  return i < lines.size() ? lines[i] : std::string();
-}
 
 std::string ExistingPath(const std::string& dosName, const std::string& dir) {
   auto path = platform::FindDosPath(dosName, dir);
@@ -34,43 +31,26 @@ Advice AdviceFor(const std::string& code) {
   return {8, "The RED Switch should be in Digital and the BLACK Switch in Analog"};
 }
 
-// Returns true when the user wants the unchanged file downloaded again.
 bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceName,
                        const std::string& switchCode) {
-  auto& screen = ui.screen();
-  const auto& cfg = ui.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
-  const auto title = console::ConsoleHelpers::Attr(cfg.MessageTitle());
-  screen.OpenWindow(6, 13, 75, 18, cfg.MessagePaper, cfg.MessagePaper, 0);
-  ui.RaisedBox(6, 13, 75, 18, cfg.MessageFrameInk, cfg.MessagePaper);
-  screen.WriteAt(21, 14, title, "THE SPECIFIED ADV FILE IS ALREADY LOADED");
   const auto parts = SplitSourceName(sourceName);
-  screen.WriteAt(19 - static_cast<int>(parts.base.size() / 2), 15, message,
-                 platform::Join(parts.base + parts.ext, " Was the Last File Downloaded by SVQLOAD"));
   const Advice advice = AdviceFor(switchCode);
-  screen.WriteAt(advice.col, 16, message, advice.text);
-  screen.WriteAt(20, 17, message, "Do You Wish to Download It Anyway(Y or N)?");
-  ui.AlertBeep();
-  const int key = ui.WaitYesNo();
-  screen.CloseWindow();
-  return key == 'Y' || key == 'y';
+  app::AlreadyLoadedQuestion q;
+  q.left = 6;
+  q.right = 75;
+  q.title = "THE SPECIFIED ADV FILE IS ALREADY LOADED";
+  q.baseName = parts.base;
+  q.ext = parts.ext;
+  q.lastByLine = " Was the Last File Downloaded by SVQLOAD";
+  q.reminder = advice.text;
+  q.reminderCol = advice.col;
+  return app::AskDownloadAnyway(ui, q);
 }
 
 }  // namespace
 
-SvqRecord ReadSvqRecord(const std::string& dir) {
-  const std::string path = ExistingPath(kRecordFileName, dir);
-  const auto lines = platform::ReadTextLines(path);
-  SvqRecord r;
-  r.name = LineOr(lines, 0);
-  r.stamp = platform::ParseLineNumber(LineOr(lines, 1), path);
-  r.switchCode = LineOr(lines, 2);
-  return r;
-}
-
-void WriteSvqRecord(const std::string& dir, const SvqRecord& record) {
-  platform::ReplaceTextFile(platform::PathForWrite(kRecordFileName, dir),
-                            {record.name, std::to_string(record.stamp), record.switchCode});
+formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& ui) {
+  return [&ui](int ms) { ui.console().clock.DelayMs(ms); };
 }
 
 std::string SwitchCodeFor(int gameType, bool hatUsed) {
@@ -94,15 +74,26 @@ SourceNameParts SplitSourceName(const std::string& sourceName) {
   return parts;
 }
 
-bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
-                         const std::string& sourceName) {
+CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+                                const std::string& sourceName) {
   platform::RequireOneRecordLine(sourceName);
-  if (!platform::FileExists(kRecordFileName, dir)) WriteSvqRecord(dir, SvqRecord{});
-  const std::int64_t stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
-  const SvqRecord previous = ReadSvqRecord(dir);
-  WriteSvqRecord(dir, {sourceName, stamp, previous.switchCode});
-  if (previous.name != sourceName || previous.stamp != stamp) return false;
-  return !AskDownloadAnyway(ui, sourceName, previous.switchCode);
+  std::int64_t stamp;
+  formats::SvqRecord previous;
+  {
+    const formats::RecordLock lock(dir, formats::kThrottleRecordFile, SleepOn(ui));
+    if (!formats::SvqRecordExists(dir)) formats::WriteSvqRecord(dir, formats::SvqRecord{});
+    stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
+    previous = formats::ReadSvqRecord(dir);
+  }
+  if (previous.name != sourceName || previous.stamp != stamp) return {false, stamp};
+  return {!AskDownloadAnyway(ui, sourceName, previous.switchCode), stamp};
+}
+
+void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
+                    const std::string& sourceName, std::int64_t stamp,
+                    const std::string& switchCode) {
+  const formats::RecordLock lock(dir, formats::kThrottleRecordFile, SleepOn(ui));
+  formats::WriteSvqRecord(dir, {sourceName, stamp, switchCode});
 }
 
 }  // namespace throttle

@@ -1,27 +1,16 @@
 #pragma once
-// "SVQLOAD.DAT": which program the throttle holds and how its two mode switches go with it.
-// k7rload reads and writes the same file (after its throttle setup download), so the layout
-// and the placeholder values are fixed: name, packed DOS stamp, switch code, CR LF lines.
+// svqload's side of "SVQLOAD.DAT": the switch code a program goes with, and the check that
+// keeps an unchanged file from being downloaded twice without asking.
 #include <cstdint>
 #include <string>
 
 #include "console/helpers.h"
+#include "formats/record_lock.h"
 
 namespace throttle {
 
-inline constexpr const char* kRecordFileName = "SVQLOAD.DAT";
-
-struct SvqRecord {
-  std::string name = "NONE";
-  std::int64_t stamp = 10000;  // 10000: no stamp (nothing yet, or the built-in setup program)
-  std::string switchCode = "DD";
-};
-
-// Throws platform::RunError for a file error; a line 2 that is not a number is code 106.
-// Missing lines read as empty.
-SvqRecord ReadSvqRecord(const std::string& dir);
-// Atomic replacement: an interrupted or failed write leaves the old record whole.
-void WriteSvqRecord(const std::string& dir, const SvqRecord& record);
+// Waits for a busy record on the tool's clock.
+formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& ui);
 
 // "AD" for game type 0; "DD" or "DA" for game types 1 and 2, by whether a hat is used.
 std::string SwitchCodeFor(int gameType, bool hatUsed);
@@ -34,10 +23,20 @@ struct SourceNameParts {
 };
 SourceNameParts SplitSourceName(const std::string& sourceName);
 
-// Compares the source with the record, rewrites the record with the source's name and stamp
-// (keeping the old switch code) and, when the file is unchanged since its last download, asks
-// whether to download it anyway. Returns AlreadyLoaded: unchanged and the user said N.
-bool CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
-                         const std::string& sourceName);
+struct CheckedSource {
+  bool alreadyLoaded = false;  // unchanged since its last download, and the user said N
+  std::int64_t stamp = 0;      // the source's stamp, for the record once it is downloaded
+};
+
+// Compares the source with the record (creating the placeholder record in a directory that
+// has none) and, when the file is unchanged since its last download, asks whether to download
+// it anyway. The record is left as it is: it names a file only once that file was sent.
+CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+                                const std::string& sourceName);
+
+// After a transfer that went out whole: name, stamp and the program's switch code together.
+void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
+                    const std::string& sourceName, std::int64_t stamp,
+                    const std::string& switchCode);
 
 }  // namespace throttle

@@ -58,53 +58,6 @@ TEST(SwitchCodeFor, HatMattersOnlyForGameTypesOneAndTwo) {
   for (const auto& c : cases) EXPECT_EQ(SwitchCodeFor(c.gameType, c.hat), c.code) << c.gameType;
 }
 
-TEST(SvqRecordFile, ReadsCrLfOrLfAndWritesCrLfInTheExistingFile) {
-  ScratchDir d;
-  d.Write("svqload.dat", "JET1.ADV\n2162688\nDA\n");
-  auto r = ReadSvqRecord(d.path());
-  EXPECT_EQ(r.name, "JET1.ADV");
-  EXPECT_EQ(r.stamp, 2162688);
-  EXPECT_EQ(r.switchCode, "DA");
-  r.switchCode = "AD";
-  WriteSvqRecord(d.path(), r);
-  EXPECT_EQ(d.Entries(), std::vector<std::string>{"svqload.dat"});  // replaced, not doubled
-  EXPECT_EQ(d.Read("svqload.dat"), "JET1.ADV\r\n2162688\r\nAD\r\n");
-  d.Write("svqload.dat", "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
-  EXPECT_EQ(ReadSvqRecord(d.path()).name, "K7RSETUP.ADV");
-}
-
-TEST(SvqRecordFile, BadOrMissingFilesEndTheRunWithTheirCodes) {
-  struct Case {
-    const char* text;  // nullptr: no file
-    int code;
-  } cases[] = {
-      {nullptr, platform::kFileNotFound},
-      {"JET1.ADV\r\nTODAY\r\nDD\r\n", platform::kInvalidNumber},
-      {"JET1.ADV\r\n", platform::kInvalidNumber},
-      {"JET1.ADV\r\n12 34\r\nDD\r\n", platform::kInvalidNumber},
-      {"JET1.ADV\r\n  2162688 \r\n", 0},  // blanks around the number are fine; line 3 empty
-  };
-  for (const auto& c : cases) {
-    ScratchDir d;
-    if (c.text) d.Write("SVQLOAD.DAT", c.text);
-    EXPECT_EQ(CodeOf([&] { ReadSvqRecord(d.path()); }), c.code) << (c.text ? c.text : "none");
-  }
-}
-
-TEST(SvqRecordFile, AFullDiskLeavesTheOldRecordWhole) {
-  ScratchDir d;
-  const std::string old = "JET1.ADV\r\n2162688\r\nDA\r\n";
-  d.Write("SVQLOAD.DAT", old);
-  int code;
-  {
-    FullDisk full(8);
-    code = CodeOf([&] { WriteSvqRecord(d.path(), {"JET2.ADV", 2162690, "AD"}); });
-  }
-  EXPECT_EQ(code, platform::kDiskWrite);
-  EXPECT_EQ(d.Read("SVQLOAD.DAT"), old);
-  EXPECT_EQ(d.Entries(), std::vector<std::string>{"SVQLOAD.DAT"});  // no half-written file left
-}
-
 class RecordCheck : public ::testing::Test {
  protected:
   RecordCheck() {
@@ -112,7 +65,7 @@ class RecordCheck : public ::testing::Test {
     dir.SetMtime("JET1.ADV", kSaved);
   }
   bool Check(const std::string& name = "JET1.ADV") {
-    return CheckDownloadRecord(ui, dir.path(), name);
+    return CheckDownloadRecord(ui, dir.path(), name).alreadyLoaded;
   }
   void Record(const std::string& name, const std::string& stamp, const std::string& code) {
     dir.Write("SVQLOAD.DAT", name + "\r\n" + stamp + "\r\n" + code + "\r\n");
@@ -125,9 +78,12 @@ class RecordCheck : public ::testing::Test {
   ScreenHistory history{t.screen};
 };
 
+// The placeholder only: the record names the file once it has been sent.
 TEST_F(RecordCheck, FirstRunCreatesTheRecordAndAsksNothing) {
-  EXPECT_FALSE(Check());
-  EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
+  const CheckedSource checked = CheckDownloadRecord(ui, dir.path(), "JET1.ADV");
+  EXPECT_FALSE(checked.alreadyLoaded);
+  EXPECT_EQ(checked.stamp, platform::PackDosStamp(kSaved));
+  EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "NONE\r\n10000\r\nDD\r\n");
   EXPECT_TRUE(t.tone.events.empty());
   EXPECT_TRUE(history.frames.empty());  // nothing drawn
 }
@@ -143,8 +99,8 @@ TEST_F(RecordCheck, ANewNameOrANewStampIsANewFile) {
   for (const auto& c : cases) {
     Record(c.recordName, c.recordStamp, "AD");
     EXPECT_FALSE(Check(c.sourceName)) << c.recordName;
-    // The name and stamp are the new ones; the switch code stays until a download succeeds.
-    EXPECT_EQ(dir.Read("SVQLOAD.DAT"), c.sourceName + "\r\n" + kSavedStamp + "\r\nAD\r\n");
+    // Still the last download's: nothing has been sent yet.
+    EXPECT_EQ(dir.Read("SVQLOAD.DAT"), c.recordName + "\r\n" + c.recordStamp + "\r\nAD\r\n");
   }
   EXPECT_TRUE(t.tone.events.empty());
 }
@@ -199,14 +155,24 @@ TEST_F(RecordCheck, FileErrorsEndTheRun) {
   EXPECT_EQ(CodeOf([&] { Check(); }), platform::kInvalidNumber);
   std::filesystem::create_directory(dir.Path("FOLDER.ADV"));
   EXPECT_EQ(CodeOf([&] { Check("FOLDER.ADV"); }), platform::kAccessDenied);
-  Record("JET1.ADV", kSavedStamp, "DA");
+  std::filesystem::remove(dir.Path("SVQLOAD.DAT"));
   int code;
   {
-    FullDisk full(8);
+    FullDisk full(8);  // no room for the placeholder
     code = CodeOf([&] { Check(); });
   }
   EXPECT_EQ(code, platform::kDiskWrite);
+  EXPECT_FALSE(dir.Exists("SVQLOAD.DAT"));
+
+  Record("JET1.ADV", kSavedStamp, "DA");
+  {
+    FullDisk full(8);
+    code = CodeOf([&] { RecordDownload(ui, dir.path(), "JET2.ADV", 2162690, "AD"); });
+  }
+  EXPECT_EQ(code, platform::kDiskWrite);
   EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET1.ADV\r\n" + kSavedStamp + "\r\nDA\r\n");
+  RecordDownload(ui, dir.path(), "JET2.ADV", 2162690, "AD");
+  EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET2.ADV\r\n2162690\r\nAD\r\n");
 }
 
 // A name a record cannot hold as one line would break every later run of both tools.

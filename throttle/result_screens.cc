@@ -28,13 +28,9 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
       fileName + " Used " + std::to_string(summary.fillIndex + 3) + " of " +
       std::to_string(summary.throttleImageLast + 4) + " Available Bytes");
   ui_.WriteCentred(15, message, reporter_.ResultLine1);
-  const std::string code = SwitchCodeFor(summary.gameType, summary.hatUsed);
-  reporter_.ResultLine1 = SwitchAdvice(code);
+  reporter_.ResultLine1 = SwitchAdvice(SwitchCodeFor(summary.gameType, summary.hatUsed));
   ui_.WriteCentred(16, message, reporter_.ResultLine1);
   ui_.WriteCentred(17, message, reporter_.ResultLine2);
-  SvqRecord record = ReadSvqRecord(recordDir_);
-  record.switchCode = code;
-  WriteSvqRecord(recordDir_, record);
 }
 
 void ResultScreens::ShowResult(const std::string& sourceName, const DownloadSummary& summary) {

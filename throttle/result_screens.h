@@ -21,15 +21,13 @@ std::string SwitchAdvice(const std::string& switchCode);
 
 class ResultScreens {
  public:
-  // `recordDir`: where "SVQLOAD.DAT" gets the new switch code after a download.
-  ResultScreens(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
-                std::string recordDir)
-      : ui_(ui), reporter_(reporter), recordDir_(std::move(recordDir)) {}
+  ResultScreens(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter)
+      : ui_(ui), reporter_(reporter) {}
 
   // Shows the reported error, then how the file fares; beeps and holds it for two seconds.
   void ShowCompilerError(const std::string& sourceName);
-  // The error box when an error was reported, else the download box (and the record's new
-  // switch code); then waits for a fresh key.
+  // The error box when an error was reported, else the download box; then waits for a
+  // fresh key.
   void ShowResult(const std::string& sourceName, const DownloadSummary& summary);
 
  private:
@@ -37,7 +35,6 @@ class ResultScreens {
 
   console::ConsoleHelpers& ui_;
   lang::ErrorReporter& reporter_;
-  std::string recordDir_;
 };
 
 }  // namespace throttle

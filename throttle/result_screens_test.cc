@@ -9,25 +9,21 @@
 namespace throttle {
 namespace {
 
-using flow_testing::ScratchDir;
 using flow_testing::ScreenHistory;
 using flow_testing::ShowsAt;
 
 class Screens : public ::testing::Test {
  protected:
-  Screens() { dir.Write("SVQLOAD.DAT", "JET1.ADV\r\n1234567890\r\nDD\r\n"); }
-
   bool Centred(int row, const std::string& text) const {
     return ShowsAt(t.screen, console::CentreColumn(text), row, text);
   }
 
-  ScratchDir dir;
   console::TestConsole t;
   config::ToolConfig cfg;
   formats::ThrottleSize size;
   console::ConsoleHelpers ui{t.console, cfg, &size};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
-  ResultScreens screens{ui, reporter, dir.path()};
+  ResultScreens screens{ui, reporter};
   ScreenHistory history{t.screen};
 };
 
@@ -58,7 +54,6 @@ TEST_F(Screens, CompileErrorShowsTheTextThenTheFileInBothBoxes) {
   EXPECT_EQ(t.tone.Tones().size(), 2u);  // no second beep
   EXPECT_EQ(t.keys.Remaining(), 0u);
   EXPECT_GE(t.clock.NowUs() - before, 100'000);
-  EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET1.ADV\r\n1234567890\r\nDD\r\n");  // no new switch code
 }
 
 TEST_F(Screens, ErrorsBeforeCompilingShowTheirOwnText) {
@@ -85,17 +80,17 @@ TEST_F(Screens, AVeryLongErrorStartsAtTheLeftEdge) {
   EXPECT_TRUE(ShowsAt(t.screen, 1, 15, "ERROR: Can't Find PPP"));
 }
 
-TEST_F(Screens, DownloadCompleteGivesBytesAdviceAndTheNewSwitchCode) {
+TEST_F(Screens, DownloadCompleteGivesBytesAndAdvice) {
   struct Case {
     DownloadSummary summary;
-    std::string bytes, advice, code;
+    std::string bytes, advice;
   } cases[] = {
       {{27, 124, 1, true}, "JET1.ADV Used 30 of 128 Available Bytes",
-       "Set Both the RED Switch and the BLACK Switch to Digital", "DD"},
+       "Set Both the RED Switch and the BLACK Switch to Digital"},
       {{197, 252, 0, true}, "JET1.ADV Used 200 of 256 Available Bytes",
-       "Set the RED Switch to Analog and the BLACK Switch to Digital", "AD"},
+       "Set the RED Switch to Analog and the BLACK Switch to Digital"},
       {{5, 124, 2, false}, "JET1.ADV Used 8 of 128 Available Bytes",
-       "Set the RED Switch to Digital and the BLACK Switch to Analog", "DA"},
+       "Set the RED Switch to Digital and the BLACK Switch to Analog"},
   };
   for (const auto& c : cases) {
     t.keys.Type(' ', 200'000);
@@ -106,7 +101,6 @@ TEST_F(Screens, DownloadCompleteGivesBytesAdviceAndTheNewSwitchCode) {
     EXPECT_TRUE(Centred(17, "Press Any Key to Continue"));
     EXPECT_EQ(t.screen.At(8, 13).ch, console::cp437::kTopLeft);
     EXPECT_EQ(t.screen.At(73, 18).ch, console::cp437::kBottomRight);
-    EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET1.ADV\r\n1234567890\r\n" + c.code + "\r\n");
   }
   EXPECT_TRUE(t.tone.events.empty());
 }

@@ -24,7 +24,7 @@ RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::string dir
       cl_(std::move(cl)),
       ui_(console, cfg_, &size_),
       channel_(link.NewChannel(ledlink::Controller::Throttle)),
-      screens_(ui_, reporter_, dir_) {}
+      screens_(ui_, reporter_) {}
 
 void RunFlow::StartUp() {
   size_ = formats::ThrottleSize{};
@@ -37,6 +37,8 @@ void RunFlow::StartUp() {
   reporter_.CompilerErrorShown = false;
   reporter_.Compiling = false;
   reporter_.ResultLine2 = "Press Any Key to Continue";
+  alreadyLoaded_ = false;
+  transferred_ = false;
 }
 
 void RunFlow::DrawTitleScreen() {
@@ -51,7 +53,9 @@ void RunFlow::ReadCommandLine() {
   if (!platform::FileExists(sourceName_, dir_) && !reporter_.ErrorFlag)
     reporter_.ReportError(platform::Join("Can't Find ", sourceName_));
   if (reporter_.ErrorFlag) return;
-  alreadyLoaded_ = CheckDownloadRecord(ui_, dir_, sourceName_);
+  const CheckedSource check = CheckDownloadRecord(ui_, dir_, sourceName_);
+  alreadyLoaded_ = check.alreadyLoaded;
+  sourceStamp_ = check.stamp;
 }
 
 void RunFlow::DownloadSteps() {
@@ -77,7 +81,15 @@ int RunFlow::Run() {
   ui_.FlushKeyboard();
   try {
     ReadCommandLine();
-    if (!alreadyLoaded_ && !reporter_.ErrorFlag) DownloadSteps();
+    if (!alreadyLoaded_ && !reporter_.ErrorFlag) {
+      DownloadSteps();
+      // DownloadSteps comes back without an error only when the image went out whole; a cut
+      // transfer or an interrupt leaves by exception, past this.
+      transferred_ = !reporter_.ErrorFlag;
+    }
+    if (transferred_)
+      RecordDownload(ui_, dir_, sourceName_, sourceStamp_,
+                     SwitchCodeFor(compiled_.gameType, compiled_.hatUsed));
     if (!alreadyLoaded_)
       screens_.ShowResult(sourceName_, {compiled_.fillIndex, size_.ThrottleImageLast,
                                         compiled_.gameType, compiled_.hatUsed});

@@ -10,8 +10,10 @@
 #include "console/test_console.h"
 #include "link/sim_link.h"
 #include "testing/sim_console.h"
+#include "formats/record_lock.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
+#include "testing/transfer_interrupter.h"
 #include "throttle/run_flow_test_support.h"
 
 namespace throttle {
@@ -203,8 +205,35 @@ TEST_F(SvqRun, TheSameProgramIsOutOfMemoryOnTheSmallThrottle) {
                       "3. File Not Transferred. Pull the throttle all the way back, place the"));
   const std::string notDownloaded = "JET1.ADV Has Not Been Downloaded to the Sarvek";
   EXPECT_TRUE(history.Showed(41 - static_cast<int>(notDownloaded.size() / 2), 15, notDownloaded));
-  // The record names the file with the switch code of the earlier download.
-  EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDA\r\n");
+  // Nothing was sent, so the record still names the earlier download.
+  EXPECT_EQ(Record(), "OLD.ADV\r\n2162688\r\nDA\r\n");
+}
+
+// A compile error is not a download: the next run of the same file (now fixed) asks nothing,
+// sends it and records it.
+TEST_F(SvqRun, AfterACompileErrorTheNextRunIsNotAlreadyLoaded) {
+  Source("JET1.ADV", ErrorOnLine12());
+  TypeDownloadKeys();
+  ASSERT_EQ(Run({"JET1"}), 0);
+  EXPECT_FALSE(dir.Exists("SVQLOAD.DAT") && Record() != "NONE\r\n10000\r\nDD\r\n");
+
+  history.Clear();
+  TypeDownloadKeys();
+  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
+  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
+  EXPECT_EQ(Run({"JET1"}), 0);
+  EXPECT_FALSE(flow->AlreadyLoaded());
+  EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
+  EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());  // still the error
+
+  Source("JET1.ADV", kJet1);  // fixed, same stamp
+  history.Clear();
+  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
+  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
+  EXPECT_EQ(Run({"JET1"}), 0);
+  EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
+  EXPECT_TRUE(Received().ok());
+  EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
 }
 
 TEST_F(SvqRun, CompileErrorOnLine12ShowsInBothBoxes) {
@@ -366,14 +395,18 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
   EXPECT_EQ(Record(), "JET1.ADV\r\nYESTERDAY\r\nDD\r\n");
   EXPECT_TRUE(ShowsAt(t.screen, 30, 6, "DOWNLOADING INSTRUCTIONS"));  // left as it was
 
+  // The disk fills up by the time the download is recorded.
   const std::string old = "OLD.ADV\r\n2162688\r\nDA\r\n";
   dir.Write("SVQLOAD.DAT", old);
+  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
+  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
   int status;
   {
     FullDisk full(8);
     status = Run({"JET1"});
   }
   EXPECT_EQ(status, platform::kDiskWrite);
+  EXPECT_TRUE(Received().ok());
   EXPECT_EQ(flow->reporter().ResultLine1, "ERROR: Disk Write Error");
   EXPECT_EQ(Record(), old);
 
@@ -388,6 +421,24 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
   } catch (const platform::RunError& e) {
     EXPECT_EQ(e.Code(), platform::kAccessDenied);
   }
+}
+
+// k7rload's throttle setup (or another svqload) updating SVQLOAD.DAT: this run waits its
+// bounded time, then ends as busy without touching the record.
+TEST_F(SvqRun, ARecordAnotherRunHoldsEndsTheRunAsBusy) {
+  Source("JET1.ADV", kJet1);
+  const std::string old = "OLD.ADV\r\n2162688\r\nDA\r\n";
+  dir.Write("SVQLOAD.DAT", old);
+  int status;
+  {
+    const formats::RecordLock other(dir.path(), "SVQLOAD.DAT", [](int) {});
+    status = Run({"JET1"});
+  }
+  EXPECT_EQ(status, platform::kLockViolation);
+  EXPECT_EQ(flow->reporter().ResultLine1, "ERROR: Record File in Use by Another Run");
+  EXPECT_EQ(Record(), old);
+  EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());
+  EXPECT_GE(t.clock.NowUs(), formats::kRecordLockWaitMs * 1000);
 }
 
 TEST_F(SvqRun, AFileErrorWhileCompilingCarriesTheLineNumber) {
@@ -428,8 +479,33 @@ TEST_F(SvqRun, AnInterruptPassesThroughAndLeavesAWholeRecord) {
   cl.positional = {"JET1"};
   RunFlow interrupted(c, link, dir.path(), cl);
   EXPECT_THROW(interrupted.Run(), console::Interrupted);
-  // The record was rewritten before the first prompt, and it is whole.
-  EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDA\r\n");
+  // Nothing was sent: the record still names the earlier download.
+  EXPECT_EQ(Record(), "OLD.ADV\r\n2162688\r\nDA\r\n");
+}
+
+// Ctrl-C while the image goes out: the throttle holds part of it, so the record keeps the last
+// whole download, and the next run does not call the file already loaded.
+TEST_F(SvqRun, AnInterruptedTransferLeavesTheOldRecord) {
+  Source("JET1.ADV", kJet1);
+  const std::string old = "OLD.ADV\r\n2162688\r\nDA\r\n";
+  dir.Write("SVQLOAD.DAT", old);
+  TypeDownloadKeys();
+  {
+    test_support::TransferInterrupter ctrlC(t.screen, history);
+    EXPECT_THROW(Run({"JET1"}), console::Interrupted);
+    EXPECT_TRUE(ctrlC.fired);
+  }
+  t.screen.SetObserver(&history);
+  EXPECT_FALSE(Received().ok());
+  EXPECT_EQ(Record(), old);
+
+  history.Clear();
+  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
+  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
+  EXPECT_EQ(Run({"JET1"}), 0);
+  EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
+  EXPECT_TRUE(Received().ok());
+  EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ fl_case cfg-eacces        HELO   CV.CFG      eacces   5      "Runtime error 5"  
 fl_case cfg-dir           HELO   CV.CFG      dir      5      "Runtime error 5"  previous
 fl_case cfg-dangling      HELO   CV.CFG      dangling 2      "Runtime error 2"  previous
 fl_case cfg-vanish        HELO   CV.CFG      vanish   2      "Runtime error 2"  previous
-fl_case macro-eacces      MAC    PLANE.M7R   eacces   5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" mac
-fl_case macro-dir         MAC    PLANE.M7R   dir      5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" mac
-fl_case macro-dangling    MAC    PLANE.M7R   dangling 2   "PLANE.M7R: File Not Found (2)" mac
-fl_case macro-vanish      MAC    PLANE.M7R   vanish   2   "PLANE.M7R: File Not Found (2)" mac
+fl_case macro-eacces      MAC    PLANE.M7R   eacces   5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case macro-dir         MAC    PLANE.M7R   dir      5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case macro-dangling    MAC    PLANE.M7R   dangling 2   "PLANE.M7R: File Not Found (2)" previous
+fl_case macro-vanish      MAC    PLANE.M7R   vanish   2   "PLANE.M7R: File Not Found (2)" previous
 fl_case record-eacces     HELO   K7RLOAD.DAT eacces   5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" previous
 fl_case record-dir        HELO   K7RLOAD.DAT dir      5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" dir
 fl_case record-dangling   HELO   K7RLOAD.DAT dangling 2   "K7RLOAD.DAT: File Not Found (2)" dangling
@@ -52,7 +52,7 @@ fl_case src-zero          HELO   HELO.K7R    zero     5   "HELO.K7R: Disk/Direct
 fl_case src-fifo          HELO   HELO.K7R    fifo     5   "HELO.K7R: Disk/Directory Full or File is Write-Protected (5)" previous
 fl_case cfg-zero          HELO   CV.CFG      zero     5      "Runtime error 5"  previous
 fl_case cfg-fifo          HELO   CV.CFG      fifo     5      "Runtime error 5"  previous
-fl_case macro-fifo        MAC    PLANE.M7R   fifo     5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" mac
+fl_case macro-fifo        MAC    PLANE.M7R   fifo     5   "PLANE.M7R: Disk/Directory Full or File is Write-Protected (5)" previous
 fl_case record-zero       HELO   K7RLOAD.DAT zero     5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" zero
 fl_case record-fifo       HELO   K7RLOAD.DAT fifo     5   "K7RLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" fifo
 fl_case record-disk-full  HELO   K7RLOAD.DAT enospc   101 "K7RLOAD.DAT: Disk Write Error (101)" previous

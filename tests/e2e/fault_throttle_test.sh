@@ -40,10 +40,10 @@ fl_case cfg-eacces        JET1   CV.CFG      eacces   5      "Runtime error 5"  
 fl_case cfg-dir           JET1   CV.CFG      dir      5      "Runtime error 5"  previous
 fl_case cfg-dangling      JET1   CV.CFG      dangling 2      "Runtime error 2"  previous
 fl_case cfg-vanish        JET1   CV.CFG      vanish   2      "Runtime error 2"  previous
-fl_case macro-eacces      MAC    PLANE.MDF   eacces   5   "PLANE.MDF: Disk/Directory Full or File is Write-Protected (5)" mac
-fl_case macro-dir         MAC    PLANE.MDF   dir      5   "PLANE.MDF: Disk/Directory Full or File is Write-Protected (5)" mac
-fl_case macro-dangling    MAC    PLANE.MDF   dangling 2   "PLANE.MDF: File Not Found (2)" mac
-fl_case macro-vanish      MAC    PLANE.MDF   vanish   2   "PLANE.MDF: File Not Found (2)" mac
+fl_case macro-eacces      MAC    PLANE.MDF   eacces   5   "PLANE.MDF: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case macro-dir         MAC    PLANE.MDF   dir      5   "PLANE.MDF: Disk/Directory Full or File is Write-Protected (5)" previous
+fl_case macro-dangling    MAC    PLANE.MDF   dangling 2   "PLANE.MDF: File Not Found (2)" previous
+fl_case macro-vanish      MAC    PLANE.MDF   vanish   2   "PLANE.MDF: File Not Found (2)" previous
 fl_case record-eacces     JET1   SVQLOAD.DAT eacces   5   "SVQLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" previous
 fl_case record-dir        JET1   SVQLOAD.DAT dir      5   "SVQLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" dir
 fl_case record-dangling   JET1   SVQLOAD.DAT dangling 2   "SVQLOAD.DAT: File Not Found (2)" dangling
@@ -52,7 +52,7 @@ fl_case src-zero          JET1   JET1.ADV    zero     5   "JET1.ADV: Disk/Direct
 fl_case src-fifo          JET1   JET1.ADV    fifo     5   "JET1.ADV: Disk/Directory Full or File is Write-Protected (5)" previous
 fl_case cfg-zero          JET1   CV.CFG      zero     5      "Runtime error 5"  previous
 fl_case cfg-fifo          JET1   CV.CFG      fifo     5      "Runtime error 5"  previous
-fl_case macro-fifo        MAC    PLANE.MDF   fifo     5   "PLANE.MDF: Disk/Directory Full or File is Write-Protected (5)" mac
+fl_case macro-fifo        MAC    PLANE.MDF   fifo     5   "PLANE.MDF: Disk/Directory Full or File is Write-Protected (5)" previous
 fl_case record-zero       JET1   SVQLOAD.DAT zero     5   "SVQLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" zero
 fl_case record-fifo       JET1   SVQLOAD.DAT fifo     5   "SVQLOAD.DAT: Disk/Directory Full or File is Write-Protected (5)" fifo
 fl_case record-disk-full  JET1   SVQLOAD.DAT enospc   101 "SVQLOAD.DAT: Disk Write Error (101)" previous

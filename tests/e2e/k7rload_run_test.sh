@@ -149,13 +149,14 @@ tl_expect_restored again
 
 # --- Ctrl-C at a prompt and SIGTERM during the transfer: terminal back, records whole --------
 touch -d '2020-01-02 03:04:06' "$W/jet1.k7r"
+cp "$W/K7RLOAD.DAT" "$TL_DIR/k7r.before-ctrlc"
 tl_start ctrlc 80 25 "'$K7R' JET1 --link=sim"
 tl_wait_text ctrlc "press ENTER."
 tl_keys ctrlc C-c
 tl_expect_eq "Ctrl-C: status" "$(tl_wait_exit ctrlc)" 130
 tl_expect_restored ctrlc
-tl_expect_eq "Ctrl-C: K7RLOAD.DAT whole" "$(od -An -c "$W/K7RLOAD.DAT" | tr -s ' ')" \
-  "$(crlf JET1.K7R "$(dos_stamp "$W/jet1.k7r")" | od -An -c | tr -s ' ')"
+# Nothing was sent: the record is whole and still names the last whole download.
+cmp -s "$W/K7RLOAD.DAT" "$TL_DIR/k7r.before-ctrlc" || tl_report "Ctrl-C at step 1 changed K7RLOAD.DAT"
 
 printf 'DLDELAY=40\r\n' > "$W/CV.CFG"  # a transfer of several seconds
 touch -d '2020-01-02 03:04:08' "$W/jet1.k7r"

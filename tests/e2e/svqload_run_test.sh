@@ -44,7 +44,7 @@ expect_at first 5 8 \
 expect_at first 5 9 \
   "   position, then switch it to the CALIBRATE position and press ENTER."
 tl_expect_eq "step 1: white on blue" "$(tl_colour_at first 5 8)" "97 44"
-tl_expect_eq "record rewritten before anything is sent" "$(head -n 1 SVQLOAD.DAT | tr -d '\r')" "JET1.ADV"
+tl_expect_eq "nothing sent yet: the placeholder record" "$(head -n 1 SVQLOAD.DAT | tr -d '\r')" "NONE"
 tl_keys first BSpace  # only ENTER ends step 1
 sleep 0.3
 expect_at first 5 11 "  "
@@ -169,7 +169,7 @@ tl_wait_text midway "FILE TRANSFER IN PROGRESS" 10
 tl_signal midway TERM
 tl_expect_eq "SIGTERM during the transfer: status" "$(tl_wait_exit midway)" 143
 tl_expect_restored midway
-expect_file "interrupted: record whole, old switch code kept" SVQLOAD.DAT "JET1.ADV\r\n$JET1_STAMP\r\nDA\r\n"
+expect_file "interrupted: record whole, still the last whole download" SVQLOAD.DAT "CARRIER.ADV\r\n2162688\r\nDA\r\n"
 
 # --- refusals before anything is drawn -----------------------------------------------------------
 tl_start tiny 79 24 "'$SVQ' JET1 --link=sim"

@@ -1,0 +1,49 @@
+#include "formats/record_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/run_error.h"
+
+namespace formats {
+
+std::string RecordLock::LockPath(const std::string& dir, const char* recordFile) {
+  return dir + "/" + recordFile + ".lock";
+}
+
+RecordLock::RecordLock(const std::string& dir, const char* recordFile, const Sleep& sleep,
+                       int waitMs) {
+  const std::string path = LockPath(dir, recordFile);
+  // O_NONBLOCK: a FIFO planted under the name must not hang the open.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd_ < 0) platform::ThrowFileError(errno, "open " + path, path, true);
+  try {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) platform::ThrowFileError(errno, "stat " + path, path);
+    if (!S_ISREG(st.st_mode))
+      throw platform::RunError(platform::kAccessDenied, "not a file: " + path, path);
+    for (int waited = 0;; waited += kRecordLockPollMs) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) platform::ThrowFileError(errno, "lock " + path, path, true);
+      if (waited >= waitMs)
+        throw platform::RunError(platform::kLockViolation,
+                                 std::string(recordFile) + " is being updated by another run",
+                                 recordFile);
+      sleep(kRecordLockPollMs);
+    }
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+RecordLock::~RecordLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the only descriptor releases the lock
+}
+
+}  // namespace formats
