@@ -13,7 +13,8 @@ constexpr lang::WordReaderRules kThrottleWords{lang::Brackets::Keep, false};
 ThrottleLexer::ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys,
                              const MacroStore& macros, std::string baseDir)
     : reporter_(reporter), keys_(keys), macros_(macros),
-      reader_(kThrottleWords, std::move(baseDir)) {}
+      reader_(kThrottleWords, std::move(baseDir)),
+      expansions_(macros.Rules().expansion) {}
 
 ThrottleLexer::~ThrottleLexer() = default;
 
@@ -21,21 +22,13 @@ void ThrottleLexer::SetSource(std::string sourceName) {
   reader_.Start(sourceName);
   putBack_ = false;
   macroExpanded_ = false;
-  expansionLine_ = -1;
-  expansionsThisLine_ = 0;
+  expansions_.Reset();
   Token = ThrottleToken{};
 }
 
 void ThrottleLexer::ExpandMacro(const std::string& text) {
   reader_.ExpandMacro(text);
   macroExpanded_ = true;
-  if (reader_.LineCount() != expansionLine_) {
-    expansionLine_ = reader_.LineCount();
-    expansionsThisLine_ = 0;
-  }
-  if (++expansionsThisLine_ == kExpansionsPerLine)
-    reporter_.ReportError("Macro '" + platform::UpperCase(Token.TokenGroup) +
-                          "' Expands Without End");
 }
 
 void ThrottleLexer::ClassifyNonKeyword() {
@@ -82,7 +75,10 @@ void ThrottleLexer::GetNewToken() {
       if (Token.TokenID == kw::Alt) Token.TokenAlt = true;
       if (Token.TokenID == kw::Ctl) Token.TokenCtl = true;
       if (!match.inTable) {
-        if (const std::string* text = macros_.FindMacro(Token.TokenGroup)) ExpandMacro(*text);
+        // The throttle's limit only reports: expansion goes on, the statement fails on it.
+        if (const std::string* text = macros_.FindMacro(Token.TokenGroup);
+            text && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
+          ExpandMacro(*text);
       }
     }
     const bool modifier =

@@ -33,9 +33,6 @@ class ThrottleLexer {
  public:
   static constexpr std::size_t kTokenMax = 16;
   static constexpr int kLargestNumber = 32767;
-  // Expansions allowed while the reader stays on one source line. A line of 255 characters
-  // cannot need anywhere near this many unless some macro's text leads back to itself.
-  static constexpr int kExpansionsPerLine = 10000;
 
   ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys,
                 const MacroStore& macros, std::string baseDir);
@@ -62,8 +59,7 @@ class ThrottleLexer {
   lang::WordReader reader_;
   bool putBack_ = false;
   bool macroExpanded_ = false;
-  long expansionLine_ = -1;
-  long expansionsThisLine_ = 0;
+  lang::ExpansionGuard expansions_;
 };
 
 }  // namespace throttle
