@@ -110,18 +110,14 @@ void Lexer::Classify() {
 
 void Lexer::LookUpKey() {
   Token& t = token_;
-  if (t.TokenGroup.size() == 1) {
-    const auto at = ShiftedChars.find(t.TokenGroup[0]);
-    if (at != std::string_view::npos) {
-      t.TokenShift = true;
-      t.TokenGroup[0] = UnshiftedChars[at];
-    }
+  const auto key = kKeyNames.LookUp(t.TokenGroup);
+  if (!key) return;
+  if (key->shifted) {
+    t.TokenShift = true;
+    t.TokenGroup[0] = key->plain;
   }
-  if (t.TokenGroup.size() > 6) return;  // no key name is longer
-  if (const auto code = keyNames_.Find(platform::UpperCase(t.TokenGroup))) {
-    t.TokenCharCode = *code;
-    t.TokenIsChar = true;
-  }
+  t.TokenCharCode = key->code;
+  t.TokenIsChar = true;
 }
 
 }  // namespace stick_compiler

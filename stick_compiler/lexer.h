@@ -37,7 +37,6 @@ class Lexer {
   const MacroStore& macros_;
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
-  KeyNames keyNames_;
   Token token_;
   bool putBack_ = false;
   bool macroExpanded_ = false;
