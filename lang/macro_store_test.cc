@@ -102,7 +102,8 @@ TEST(MacroStore, TheExpansionGuardCountsPerLine) {
     Rig r(c.refusePast);
     ExpansionGuard guard(r.rules.expansion);
     for (int i = 1; i <= 5; ++i) {
-      EXPECT_EQ(guard.Allow(7, "Loop", r.reporter), c.allowed[static_cast<std::size_t>(i - 1)]) << i;
+      const bool allowed = c.allowed[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(guard.Allow(7, "Loop", r.reporter), allowed) << i;
       EXPECT_EQ(r.reporter.ErrorFlag, i >= c.reportedAt) << i;
     }
     EXPECT_EQ(r.reporter.ResultLine1, "ERROR: runaway Loop");

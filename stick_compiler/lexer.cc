@@ -64,7 +64,8 @@ void Lexer::GetNewToken() {
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;
       if (t.TokenID == 0) {
-        if (const std::string* text = macros_.FindMacro(t.TokenGroup); text && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
+        const std::string* text = macros_.FindMacro(t.TokenGroup);
+        if (text && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
           reader_.ExpandMacro(*text);
           macroExpanded_ = true;
         }
