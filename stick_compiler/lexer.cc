@@ -20,14 +20,18 @@ constexpr int kLargestNumber = 32767;
 
 Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
              lang::ErrorReporter& reporter, lang::KeyPending keys)
-    : reader_(reader), keywords_(keywords), macros_(macros), reporter_(reporter), keys_(keys) {}
+    : reader_(reader),
+      keywords_(keywords),
+      macros_(macros),
+      reporter_(reporter),
+      keys_(keys),
+      expansions_(macros.Rules().expansion) {}
 
 void Lexer::Reset() {
   token_ = Token{};
   putBack_ = false;
   macroExpanded_ = false;
-  expansionLine_ = -1;
-  expansionsOnLine_ = 0;
+  expansions_.Reset();
 }
 
 void Lexer::GetNextToken() {
@@ -40,17 +44,6 @@ void Lexer::GetNextToken() {
   // therefore delivered as it is, with its own text behind it.
   if (macroExpanded_) GetNewToken();
   putBack_ = false;
-}
-
-bool Lexer::MayExpand() {
-  if (reader_.LineCount() != expansionLine_) {
-    expansionLine_ = reader_.LineCount();
-    expansionsOnLine_ = 0;
-  }
-  if (++expansionsOnLine_ <= kMaxExpansionsPerLine) return true;
-  if (expansionsOnLine_ == kMaxExpansionsPerLine + 1)
-    reporter_.ReportError("Macro Expansion Does Not End");
-  return false;
 }
 
 void Lexer::GetNewToken() {
@@ -71,7 +64,8 @@ void Lexer::GetNewToken() {
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;
       if (t.TokenID == 0) {
-        if (const std::string* text = macros_.FindMacro(t.TokenGroup); text && MayExpand()) {
+        const std::string* text = macros_.FindMacro(t.TokenGroup);
+        if (text && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
           reader_.ExpandMacro(*text);
           macroExpanded_ = true;
         }
@@ -117,18 +111,14 @@ void Lexer::Classify() {
 
 void Lexer::LookUpKey() {
   Token& t = token_;
-  if (t.TokenGroup.size() == 1) {
-    const auto at = ShiftedChars.find(t.TokenGroup[0]);
-    if (at != std::string_view::npos) {
-      t.TokenShift = true;
-      t.TokenGroup[0] = UnshiftedChars[at];
-    }
+  const auto key = kKeyNames.LookUp(t.TokenGroup);
+  if (!key) return;
+  if (key->shifted) {
+    t.TokenShift = true;
+    t.TokenGroup[0] = key->plain;
   }
-  if (t.TokenGroup.size() > 6) return;  // no key name is longer
-  if (const auto code = keyNames_.Find(platform::UpperCase(t.TokenGroup))) {
-    t.TokenCharCode = *code;
-    t.TokenIsChar = true;
-  }
+  t.TokenCharCode = key->code;
+  t.TokenIsChar = true;
 }
 
 }  // namespace stick_compiler

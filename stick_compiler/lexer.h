@@ -15,10 +15,6 @@ namespace stick_compiler {
 
 class Lexer {
  public:
-  // A physical line that keeps expanding macros this often names a macro inside its own
-  // text: no program without such a loop comes near it.
-  static constexpr long kMaxExpansionsPerLine = 100'000;
-
   Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
         lang::ErrorReporter& reporter, lang::KeyPending keys);
 
@@ -35,20 +31,17 @@ class Lexer {
   void GetNewToken();
   void Classify();
   void LookUpKey();
-  bool MayExpand();
 
   SourceReader& reader_;
   const KeywordIndex& keywords_;
   const MacroStore& macros_;
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
-  KeyNames keyNames_;
   Token token_;
   bool putBack_ = false;
   bool macroExpanded_ = false;
   std::uint8_t currentParmID_ = 0;
-  long expansionLine_ = -1;
-  long expansionsOnLine_ = 0;
+  lang::ExpansionGuard expansions_;
 };
 
 }  // namespace stick_compiler

@@ -1,43 +1,17 @@
 #pragma once
-// The words of a source file, line by line, each line prepared the stick way (comments out,
-// single blanks, brackets as words of their own). A macro's text is put in front of the rest
-// of the current line.
-#include <memory>
+// The stick source's words: lines prepared the stick way (brackets as words of their own), and
+// a missing directory told apart from a missing file, as DOS does.
 #include <string>
 
-#include "platform/dos_files.h"
+#include "lang/word_reader.h"
 
 namespace stick_compiler {
 
-class SourceReader {
+inline constexpr lang::WordReaderRules kStickWords{lang::Brackets::Mark, true};
+
+class SourceReader : public lang::WordReader {
  public:
-  explicit SourceReader(std::string baseDir) : baseDir_(std::move(baseDir)) {}
-
-  // The next compilation reads `sourceName` (a DOS name); the file opens on the first word.
-  void Start(const std::string& sourceName);
-  // The next word, or "EOF" from the end of the file on, again and again. File errors throw
-  // platform::RunError.
-  const std::string& NextWord();
-  // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
-  void ExpandMacro(const std::string& text);
-
-  long LineCount() const { return lineCount_; }
-  const std::string& SourceName() const { return sourceName_; }
-  const std::string& BaseDir() const { return baseDir_; }
-
- private:
-  void Open();
-
-  std::string baseDir_;
-  std::string sourceName_;
-  std::unique_ptr<platform::TextFileReader> file_;
-  bool opened_ = false;
-  bool atEnd_ = false;
-  std::string rest_;
-  std::size_t restPos_ = 0;
-  std::string line_;
-  std::string word_;
-  long lineCount_ = 0;
+  explicit SourceReader(std::string baseDir) : WordReader(kStickWords, std::move(baseDir)) {}
 };
 
 }  // namespace stick_compiler

@@ -1,82 +1,34 @@
 #include "throttle_compiler/lexer.h"
 
-#include "lang/line_prep.h"
-#include "platform/dos_names.h"
-#include "platform/run_error.h"
 #include "platform/short_string.h"
 #include "throttle_compiler/key_names.h"
 #include "throttle_compiler/keywords.h"
 
 namespace throttle {
 
+// The throttle's lines keep their brackets; a missing source is "file not found" whatever is
+// missing.
+constexpr lang::WordReaderRules kThrottleWords{lang::Brackets::Keep, false};
+
 ThrottleLexer::ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys,
                              const MacroStore& macros, std::string baseDir)
-    : reporter_(reporter), keys_(keys), macros_(macros), baseDir_(std::move(baseDir)) {}
+    : reporter_(reporter), keys_(keys), macros_(macros),
+      reader_(kThrottleWords, std::move(baseDir)),
+      expansions_(macros.Rules().expansion) {}
 
 ThrottleLexer::~ThrottleLexer() = default;
 
 void ThrottleLexer::SetSource(std::string sourceName) {
-  sourceName_ = std::move(sourceName);
-  file_.reset();
-  notYetOpened_ = true;
-  endOfFile_ = false;
-  rest_.clear();
-  restPos_ = 0;
-  word_.clear();
-  lineCount_ = 0;
+  reader_.Start(sourceName);
   putBack_ = false;
   macroExpanded_ = false;
-  expansionsThisLine_ = 0;
+  expansions_.Reset();
   Token = ThrottleToken{};
 }
 
-std::string ThrottleLexer::NextWord() {
-  if (notYetOpened_) {
-    notYetOpened_ = false;
-    const auto path = platform::FindDosPath(sourceName_, baseDir_);
-    if (!path) throw platform::RunError(platform::kFileNotFound, "open " + sourceName_, sourceName_);
-    file_ = std::make_unique<platform::TextFileReader>(*path);
-    endOfFile_ = false;
-    rest_.clear();
-    restPos_ = 0;
-    putBack_ = false;
-    word_.clear();
-    lineCount_ = 0;
-  }
-  while (restPos_ >= rest_.size() && !endOfFile_) {
-    std::string line;
-    if (!file_ || !file_->ReadLine(line)) {
-      endOfFile_ = true;
-      word_ = "EOF";
-      if (file_) file_->Close();
-      file_.reset();
-      break;
-    }
-    rest_ = lang::NormaliseLine(line, lang::Brackets::Keep);
-    restPos_ = 0;
-    ++lineCount_;
-    expansionsThisLine_ = 0;
-  }
-  if (endOfFile_) return word_;
-
-  const auto blank = rest_.find(' ', restPos_);
-  if (blank == std::string::npos) {
-    word_.assign(rest_, restPos_, std::string::npos);
-    restPos_ = rest_.size();
-  } else {
-    word_.assign(rest_, restPos_, blank - restPos_);
-    restPos_ = blank + 1;
-  }
-  return word_;
-}
-
 void ThrottleLexer::ExpandMacro(const std::string& text) {
-  rest_ = platform::Short(text + " " + rest_.substr(restPos_));
-  restPos_ = 0;
+  reader_.ExpandMacro(text);
   macroExpanded_ = true;
-  if (++expansionsThisLine_ == kExpansionsPerLine)
-    reporter_.ReportError("Macro '" + platform::UpperCase(Token.TokenGroup) +
-                          "' Expands Without End");
 }
 
 void ThrottleLexer::ClassifyNonKeyword() {
@@ -114,8 +66,7 @@ void ThrottleLexer::GetNewToken() {
     Token.TokenGroup.clear();
     Token.TokenIsChar = Token.TokenIsNum = false;
 
-    const std::string word = NextWord();
-    Token.TokenGroup = word.substr(0, kTokenMax);
+    Token.TokenGroup.assign(reader_.NextWord(), 0, kTokenMax);
 
     if (Token.TokenGroup.size() > 1) {
       const KeywordMatch match = KeywordID(platform::UpperCase(Token.TokenGroup));
@@ -124,7 +75,10 @@ void ThrottleLexer::GetNewToken() {
       if (Token.TokenID == kw::Alt) Token.TokenAlt = true;
       if (Token.TokenID == kw::Ctl) Token.TokenCtl = true;
       if (!match.inTable) {
-        if (const std::string* text = macros_.FindMacro(Token.TokenGroup)) ExpandMacro(*text);
+        // The throttle's limit only reports: expansion goes on, the statement fails on it.
+        if (const std::string* text = macros_.FindMacro(Token.TokenGroup);
+            text && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
+          ExpandMacro(*text);
       }
     }
     const bool modifier =

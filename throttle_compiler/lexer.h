@@ -8,7 +8,7 @@
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
-#include "platform/dos_files.h"
+#include "lang/word_reader.h"
 #include "throttle_compiler/macro_store.h"
 
 namespace throttle {
@@ -33,9 +33,6 @@ class ThrottleLexer {
  public:
   static constexpr std::size_t kTokenMax = 16;
   static constexpr int kLargestNumber = 32767;
-  // Expansions allowed while the reader stays on one source line. A line of 255 characters
-  // cannot need anywhere near this many unless some macro's text leads back to itself.
-  static constexpr int kExpansionsPerLine = 10000;
 
   ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys,
                 const MacroStore& macros, std::string baseDir);
@@ -43,36 +40,26 @@ class ThrottleLexer {
 
   // Back to "not yet opened" for `sourceName` (an upper-cased DOS name).
   void SetSource(std::string sourceName);
-  const std::string& SourceName() const { return sourceName_; }
+  const std::string& SourceName() const { return reader_.SourceName(); }
 
   void GetNextToken();
   void PutTokenBack() { putBack_ = true; }
-  long LineCount() const { return lineCount_; }
+  long LineCount() const { return reader_.LineCount(); }
 
   ThrottleToken Token;
 
  private:
   void GetNewToken();
-  std::string NextWord();
   void ClassifyNonKeyword();
   void ExpandMacro(const std::string& text);
 
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
   const MacroStore& macros_;
-  std::string baseDir_;
-  std::string sourceName_;
-
-  std::unique_ptr<platform::TextFileReader> file_;
-  bool notYetOpened_ = true;
-  bool endOfFile_ = false;
-  std::string rest_;  // the rest of the current line, from restPos_ on
-  std::size_t restPos_ = 0;
-  std::string word_;
-  long lineCount_ = 0;
+  lang::WordReader reader_;
   bool putBack_ = false;
   bool macroExpanded_ = false;
-  int expansionsThisLine_ = 0;
+  lang::ExpansionGuard expansions_;
 };
 
 }  // namespace throttle

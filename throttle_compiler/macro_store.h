@@ -1,49 +1,22 @@
 #pragma once
-// The throttle macro store: 401 slots of NAME=TEXT filled in order by the macro files that
-// MDEF statements name, never emptied during a compilation.
-#include <array>
+// The throttle macro store: the shared store with the throttle's rules (401 slots, any name
+// found in the keyword table text reserved, 10 000 expansions on a line reported).
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "lang/diagnostics.h"
+#include "lang/macro_store.h"
 
 namespace throttle {
 
-class MacroStore {
+extern const lang::MacroRules kThrottleMacros;
+
+class MacroStore : public lang::MacroStore {
  public:
   static constexpr int kLastSlot = 400;
   static constexpr std::size_t kNameMax = 16;
   static constexpr std::size_t kTextMax = 80;
 
-  struct Slot {
-    std::string name;
-    std::string text;
-  };
-
-  MacroStore() { ClearMacroStore(); }
-
-  void ClearMacroStore();
-
-  // One line of a macro file, already normalised. Lines without "=", or ending in it, are
-  // ignored; errors go to `reporter`.
-  void DefineMacro(const std::string& line, lang::ErrorReporter& reporter);
-
-  // The text of the first slot up to MacroTop whose name equals the word, or nullptr.
-  const std::string* FindMacro(std::string_view word) const;
-
-  int MacroCursor() const { return cursor_; }
-  int MacroTop() const { return top_; }
-  const Slot& At(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
-
- private:
-  void SetName(int slot, std::string name);
-
-  std::array<Slot, kLastSlot + 1> slots_;
-  int cursor_ = 0;
-  int top_ = 0;
-  // The lowest slot holding each name, so a lookup does not walk 401 slots for every word.
-  std::unordered_map<std::string, int> firstSlot_;
+  MacroStore();
 };
 
 // Reads `name` + ".MDF" (upper-cased, trimmed, in the directory of `sourceName`) into the store,

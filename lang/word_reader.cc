@@ -1,26 +1,27 @@
-#include "stick_compiler/source_reader.h"
+#include "lang/word_reader.h"
 
-#include "lang/line_prep.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
 
-namespace stick_compiler {
+namespace lang {
 namespace {
 
-// DOS says "path not found" when the directory is missing and "file not found" otherwise.
-[[noreturn]] void ThrowNotFound(const std::string& dosName, const std::string& base) {
-  const auto sep = dosName.find_last_of("\\/");
-  if (sep != std::string::npos && sep > 0 &&
-      !platform::FindDosPath(dosName.substr(0, sep), base)) {
-    throw platform::RunError(platform::kPathNotFound, "open " + dosName, dosName);
+[[noreturn]] void ThrowNotFound(const std::string& dosName, const std::string& base,
+                                bool tellMissingDirectory) {
+  if (tellMissingDirectory) {
+    const auto sep = dosName.find_last_of("\\/");
+    if (sep != std::string::npos && sep > 0 &&
+        !platform::FindDosPath(dosName.substr(0, sep), base)) {
+      throw platform::RunError(platform::kPathNotFound, "open " + dosName, dosName);
+    }
   }
   throw platform::RunError(platform::kFileNotFound, "open " + dosName, dosName);
 }
 
 }  // namespace
 
-void SourceReader::Start(const std::string& sourceName) {
+void WordReader::Start(const std::string& sourceName) {
   sourceName_ = sourceName;
   file_.reset();
   opened_ = false;
@@ -31,28 +32,24 @@ void SourceReader::Start(const std::string& sourceName) {
   lineCount_ = 0;
 }
 
-void SourceReader::Open() {
+void WordReader::Open() {
   opened_ = true;
-  atEnd_ = false;
-  rest_.clear();
-  restPos_ = 0;
-  word_.clear();
-  lineCount_ = 0;
   const auto path = platform::FindDosPath(sourceName_, baseDir_);
-  if (!path) ThrowNotFound(sourceName_, baseDir_);
+  if (!path) ThrowNotFound(sourceName_, baseDir_, rules_.tellMissingDirectory);
   file_ = std::make_unique<platform::TextFileReader>(*path);
 }
 
-const std::string& SourceReader::NextWord() {
+const std::string& WordReader::NextWord() {
   if (!opened_) Open();
   while (restPos_ >= rest_.size() && !atEnd_) {
-    if (!file_->ReadLine(line_)) {
+    // No file after a failed open: whoever goes on reading past that error gets the end.
+    if (!file_ || !file_->ReadLine(line_)) {
       atEnd_ = true;
       word_ = "EOF";
-      file_->Close();
+      if (file_) file_->Close();
       file_.reset();
     } else {
-      rest_ = lang::NormaliseLine(line_, lang::Brackets::Mark);
+      rest_ = NormaliseLine(line_, rules_.brackets);
       restPos_ = 0;
       ++lineCount_;
     }
@@ -69,7 +66,7 @@ const std::string& SourceReader::NextWord() {
   return word_;
 }
 
-void SourceReader::ExpandMacro(const std::string& text) {
+void WordReader::ExpandMacro(const std::string& text) {
   std::string joined;
   joined.reserve(text.size() + 1 + rest_.size() - restPos_);
   joined.append(text).append(" ").append(rest_, restPos_);
@@ -77,4 +74,4 @@ void SourceReader::ExpandMacro(const std::string& text) {
   restPos_ = 0;
 }
 
-}  // namespace stick_compiler
+}  // namespace lang

@@ -1,11 +1,17 @@
-#include "throttle_compiler/key_names.h"
+#include "lang/key_names.h"
 
 #include <gtest/gtest.h>
 
-namespace throttle {
+namespace lang {
 namespace {
 
-TEST(ThrottleKeyNames, EveryShiftedCharacterIsShiftWithItsPlainKey) {
+// The throttle gives F7 its whole make code; what differs per language is only that code.
+constexpr KeyNames kThrottle{0x83};
+constexpr KeyNames kStick{0x2F};
+
+std::optional<KeyLookup> LookUpKey(std::string_view word) { return kThrottle.LookUp(word); }
+
+TEST(KeyNames, EveryShiftedCharacterIsShiftWithItsPlainKey) {
   // Shifted, then plain, in the pairs the keyboard has.
   const char* pairs[][2] = {
       {"~", "`"}, {"!", "1"}, {"@", "2"}, {"#", "3"}, {"$", "4"}, {"%", "5"}, {"^", "6"},
@@ -25,7 +31,7 @@ TEST(ThrottleKeyNames, EveryShiftedCharacterIsShiftWithItsPlainKey) {
   }
 }
 
-TEST(ThrottleKeyNames, NamesMatchInAnyCaseAndF7IsWhole) {
+TEST(KeyNames, NamesMatchInAnyCaseAndF7IsWhole) {
   const std::pair<const char*, int> cases[] = {
       {"F7", 0x83},   {"f7", 0x83},     {"SCRLCK", 0x7E}, {"scrlk", 0x7E}, {"KPENT", 0x5A},
       {"Caps", 0x58}, {"rAlt", 0x11},   {"KP0", 0x70},    {"INS", 0x70},   {"`", 0x0E},
@@ -40,5 +46,21 @@ TEST(ThrottleKeyNames, NamesMatchInAnyCaseAndF7IsWhole) {
   for (const char* none : {"F13", "ESCAPE", "#1C", "", "é"}) EXPECT_FALSE(LookUpKey(none)) << none;
 }
 
+TEST(KeyNames, OnlyF7DiffersBetweenTheLanguages) {
+  for (const auto& entry : KeyNameTableWithF7(0)) {
+    SCOPED_TRACE(entry.name);
+    const auto s = kStick.LookUp(entry.name);
+    const auto t = kThrottle.LookUp(entry.name);
+    ASSERT_TRUE(s && t);
+    if (entry.name == "F7") {
+      EXPECT_EQ(s->code, 0x2F);
+      EXPECT_EQ(t->code, 0x83);
+    } else {
+      EXPECT_EQ(s->code, t->code);
+    }
+  }
+  static_assert(kStick.LookUp("f7")->code == 0x2F);  // the tables are built at compile time
+}
+
 }  // namespace
-}  // namespace throttle
+}  // namespace lang

@@ -1,0 +1,137 @@
+#include "lang/macro_store.h"
+
+#include "platform/dos_files.h"
+#include "platform/dos_names.h"
+#include "platform/short_string.h"
+
+namespace lang {
+namespace {
+
+std::string TrimBoth(std::string_view s) { return platform::TrimLeft(platform::TrimRight(s)); }
+
+}  // namespace
+
+MacroStore::MacroStore(const MacroRules& rules, ReservedName reserved)
+    : rules_(rules), reserved_(std::move(reserved)) {
+  ClearMacroStore();
+}
+
+void MacroStore::ClearMacroStore() {
+  slots_.assign(static_cast<std::size_t>(rules_.slots), Slot{});
+  firstSlot_.clear();
+  cursor_ = 0;
+  top_ = 0;
+}
+
+std::string SourceDirectory(const std::string& sourceName, std::string_view separators) {
+  const auto sep = sourceName.find_last_of(separators);
+  if (sep == std::string::npos) return "";
+  return sourceName.substr(0, sep + 1);
+}
+
+void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourceName,
+                               const std::string& baseDir, ErrorReporter& reporter) {
+  if (reporter.ErrorFlag) return;
+  std::string base = TrimBoth(platform::UpperCase(word));
+  const std::string dir = SourceDirectory(sourceName, rules_.directorySeparators);
+  if (!dir.empty()) base = TrimBoth(platform::UpperCase(dir)) + base;
+  const std::string dosName = rules_.cutFileName
+                                  ? platform::Join(base, rules_.extension)
+                                  : base + std::string(rules_.extension);
+  const auto path = platform::FindDosPath(dosName, baseDir);
+  if (!path) {
+    reporter.ReportError(std::string(rules_.fileNotFound));
+    return;
+  }
+  platform::TextFileReader file(*path);
+  std::string line;
+  while (!reporter.ErrorFlag && file.ReadLine(line))
+    DefineMacro(NormaliseLine(line, rules_.brackets), reporter);
+  file.Close();
+}
+
+// Keeps firstSlot_ what a scan of the names in slot order would find, also when a slot's name
+// is replaced or cleared.
+void MacroStore::SetName(int slot, std::string name) {
+  Slot& s = slots_[static_cast<std::size_t>(slot)];
+  if (s.name == name) return;
+  if (!s.name.empty()) {
+    if (auto it = firstSlot_.find(s.name); it != firstSlot_.end() && it->second == slot) {
+      firstSlot_.erase(it);
+      for (int i = slot + 1; i < rules_.slots; ++i) {
+        if (slots_[static_cast<std::size_t>(i)].name == s.name) {
+          firstSlot_[s.name] = i;
+          break;
+        }
+      }
+    }
+  }
+  s.name = std::move(name);
+  if (s.name.empty()) return;
+  auto [it, inserted] = firstSlot_.try_emplace(s.name, slot);
+  if (!inserted && it->second > slot) it->second = slot;
+}
+
+void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
+  const auto eq = line.find('=');
+  if (eq == std::string::npos || eq + 1 == line.size()) return;
+
+  std::string name = TrimBoth(platform::UpperCase(line.substr(0, eq)));
+  if (name.size() > rules_.nameMax) name.resize(rules_.nameMax);
+  SetName(cursor_, name);
+
+  std::string text = TrimBoth(std::string_view(line).substr(eq + 1));
+  if (text.size() > rules_.textMax) {
+    reporter.ReportError(std::string(rules_.textTooLong));
+    return;
+  }
+  slots_[static_cast<std::size_t>(cursor_)].text = std::move(text);
+
+  if (reserved_(name)) {
+    reporter.ReportError(std::string(rules_.invalidNameBefore) + name +
+                         std::string(rules_.invalidNameAfter));
+    SetName(cursor_, "");
+    slots_[static_cast<std::size_t>(cursor_)].text.clear();
+    return;
+  }
+
+  top_ = cursor_;
+  ++cursor_;
+  if (cursor_ > rules_.slots - 1) {
+    reporter.ReportError(std::string(rules_.tableFull));
+    cursor_ = rules_.slots - 1;
+  }
+}
+
+const std::string* MacroStore::FindMacro(std::string_view word) const {
+  // No macro yet: only a word of blanks could match, an empty name.
+  if (firstSlot_.empty() && word.find_first_not_of(" \t") != std::string_view::npos)
+    return nullptr;
+  const std::string u = TrimBoth(platform::UpperCase(std::string(word)));
+  if (u.empty()) {
+    // Words never come empty; an empty name is matched the slow way for completeness.
+    for (int i = 0; i <= top_; ++i)
+      if (At(i).name.empty()) return &At(i).text;
+    return nullptr;
+  }
+  const auto it = firstSlot_.find(u);
+  if (it == firstSlot_.end() || it->second > top_) return nullptr;
+  return &slots_[static_cast<std::size_t>(it->second)].text;
+}
+
+bool ExpansionGuard::Allow(long line, const std::string& name, ErrorReporter& reporter) {
+  if (line != line_) {
+    line_ = line;
+    count_ = 0;
+  }
+  ++count_;
+  if (limit_.refusePast) {
+    if (count_ <= limit_.perLine) return true;
+    if (count_ == limit_.perLine + 1) reporter.ReportError(limit_.message(name));
+    return false;
+  }
+  if (count_ == limit_.perLine) reporter.ReportError(limit_.message(name));
+  return true;
+}
+
+}  // namespace lang
