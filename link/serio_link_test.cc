@@ -280,6 +280,9 @@ SerioOptions OptionsFor(const FakeSerio& fake, std::ostream* notices) {
   o.root = true;
   o.notices = notices;
   o.lockWaitUs = 100'000;
+  // The fake keyboard is a thread of this process: on a loaded machine it may answer later
+  // than a real keyboard would. Tests of a silent keyboard set the real bound back.
+  o.timing.ackTimeoutUs = 2'000'000;
   return o;
 }
 
@@ -446,7 +449,9 @@ TEST(SerioLink, AKeyboardThatDoesNotAnswerEndsTheTransferAndIsGivenBack) {
     keyboard.resendEvery = c.resendEvery;
     FakeSerio fake(keyboard.slavePath());
     Bench b;
-    auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
+    SerioOptions options = OptionsFor(fake, nullptr);
+    options.timing = WireTiming{};
+    auto link = SerioLink::Open(options, b.tc.clock, b.tc.keys);
     auto channel = link->NewChannel(Controller::Stick);
     try {
       TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(100));
@@ -585,7 +590,10 @@ TEST(SerioGuardian, LetGoWithoutDoneItGivesBackAKeyboardThatMayBeAway) {
     SerioGuardian guardian(port, -1);
     if (c.taken) guardian.Taking();
     guardian.Release(false);
-    std::this_thread::sleep_for(20ms);
+    // The guardian is a process of its own: give a loaded machine time to schedule it.
+    for (int i = 0; i < 200 && c.givesBack && fake.binds().empty(); ++i)
+      std::this_thread::sleep_for(10ms);
+    if (!c.givesBack) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(fake.binds(), c.givesBack ? std::vector<std::string>{"atkbd"} : std::vector<std::string>{}) << c.what;
   }
 }
