@@ -22,7 +22,7 @@ struct MainProbe {
   int Call(std::vector<const char*> args) {
     args.insert(args.begin(), "k7rload");
     ToolEntry entry{
-        "k7rload",
+        "k7rload", "3.10", &StickDescription(),
         [this](const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
           ++compileCalls;
           compiledWith = cl;

@@ -58,7 +58,7 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
 int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
-      {"svqload", CompileOnlyMain,
+      {"svqload", kVersion, &app::ThrottleDescription(), CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
        }});
