@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -157,6 +159,65 @@ TEST(ToolOptions, VersionNamesThePortAndTheScreens) {
   WriteVersion(ThrottleDescription(), "6.00", out);
   EXPECT_EQ(out.str(), "svqload " + std::string(PortVersion()) + " (the screens show v6.00)\n");
   EXPECT_FALSE(PortVersion().empty());
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+// The options a man page's OPTIONS section describes: the "\-\-name" at the start of each
+// tag line after ".TP", and "-h"/"-?" given as "\-h" "\-?".
+std::set<std::string> ManPageOptionNames(const std::string& page, std::string* version) {
+  std::ifstream in(std::string(LOADERS_SOURCE_DIR) + "/docs/man/" + page);
+  EXPECT_TRUE(in) << page;
+  std::set<std::string> names;
+  bool inOptions = false, tagNext = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(".TH ", 0) == 0) *version = line;
+    if (line.rfind(".SH ", 0) == 0) {
+      inOptions = line == ".SH OPTIONS";
+      continue;
+    }
+    if (!inOptions) continue;
+    if (line == ".TP") {
+      tagNext = true;
+      continue;
+    }
+    if (!tagNext) continue;
+    tagNext = false;
+    const auto dashes = line.find("\\-\\-");
+    EXPECT_NE(dashes, std::string::npos) << page << ": " << line;
+    if (dashes == std::string::npos) continue;
+    const auto start = dashes + 4;
+    auto end = start;
+    while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) ||
+                                 line.compare(end, 2, "\\-") == 0))
+      end += line[end] == '\\' ? 2 : 1;
+    std::string name = line.substr(start, end - start);
+    for (std::size_t p; (p = name.find("\\-")) != std::string::npos;) name.replace(p, 2, "-");
+    names.insert(name);
+    if (name == "help") {
+      EXPECT_NE(line.find("\\-h"), std::string::npos) << line;
+      EXPECT_NE(line.find("\\-?"), std::string::npos) << line;
+    }
+  }
+  return names;
+}
+
+TEST(ToolOptions, ManPagesDescribeExactlyTheTableOptionsAndThisVersion) {
+  for (const auto* tool : kTools) {
+    const std::string page = std::string(tool->program) + ".1";
+    std::string th;
+    const auto described = ManPageOptionNames(page, &th);
+    std::set<std::string> table;
+    for (const auto& o : tool->options) table.insert(std::string(o.name));
+    EXPECT_EQ(described, table) << page;
+    EXPECT_NE(th.find(std::string(tool->program) + " " + std::string(PortVersion())),
+              std::string::npos)
+        << page << ": " << th;
+  }
 }
 
 }  // namespace
