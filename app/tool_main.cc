@@ -12,6 +12,9 @@
 namespace app {
 namespace {
 
+// What command-line tools end with when they were called wrongly.
+constexpr int kUsageStatus = 2;
+
 // What ended the run, decided while the terminal is still ours and told once it is restored.
 struct Ending {
   int status = 0;
@@ -45,7 +48,21 @@ Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, 
 }  // namespace
 
 int ToolMain(int argc, char** argv, const ToolEntry& entry) {
-  const auto cl = platform::ParseCommandLine(argc, argv, {"output", "memory"});
+  platform::CommandLine cl;
+  try {
+    cl = platform::ParseCommandLine(argc, argv, entry.description->options);
+  } catch (const platform::UsageError& e) {
+    std::cerr << entry.program << ": " << e.what() << '\n';
+    return kUsageStatus;
+  }
+  if (cl.Has("help")) {
+    WriteHelp(*entry.description, std::cout);
+    return 0;
+  }
+  if (cl.Has("version")) {
+    WriteVersion(*entry.description, entry.screenVersion, std::cout);
+    return 0;
+  }
   if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr);
 
   if (auto refusal = console::TerminalSession::Check(entry.program)) {

@@ -1,5 +1,7 @@
 #pragma once
-// The one main of both programs: `PROGRAM --compile ...` only compiles; otherwise the terminal
+// The one main of both programs: the command line is checked against the tool's option table
+// first (an error is one line on stderr and status 2; --help and --version answer on stdout),
+// before any terminal is looked at; `PROGRAM --compile ...` only compiles; otherwise the terminal
 // is checked, the LED link opened and the tool's run played on the terminal. However the run
 // ends, the terminal is given back first, then the LEDs, and only then is the one line for
 // stderr (if any) written, so it lands on a sane terminal.
@@ -11,6 +13,7 @@
 #include "platform/error_text.h"
 #include "console/ports.h"
 #include "link/link.h"
+#include "app/tool_options.h"
 #include "platform/command_line.h"
 #include "platform/run_error.h"
 
@@ -33,6 +36,10 @@ struct ToolEntry {
   std::string program;
   // Whose texts the error table gives.
   platform::Tool tool;
+  // The version the title line shows, for --version.
+  std::string screenVersion;
+  // The options the command line may hold; --help and --version are answered from it.
+  const ToolDescription* description = nullptr;
   std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)>
       compileOnly;
   std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&, const platform::CommandLine&)>

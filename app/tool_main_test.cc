@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -22,7 +23,7 @@ struct MainProbe {
   int Call(std::vector<const char*> args) {
     args.insert(args.begin(), "k7rload");
     ToolEntry entry{
-        "k7rload", platform::Tool::Stick,
+        "k7rload", platform::Tool::Stick, "3.10", &StickDescription(),
         [this](const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
           ++compileCalls;
           compiledWith = cl;
@@ -71,6 +72,44 @@ TEST(ToolMain, WithoutATerminalRefusesOnStderrUnderTheProgramName) {
   EXPECT_EQ(probe.runsMade, 0);
   EXPECT_EQ(err.str().rfind("k7rload: ", 0), 0u) << err.str();
   EXPECT_EQ(err.str().back(), '\n');
+}
+
+// Captures std::cout and std::cerr while alive.
+struct CapturedStreams {
+  std::ostringstream out, err;
+  std::streambuf* const oldOut = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* const oldErr = std::cerr.rdbuf(err.rdbuf());
+  ~CapturedStreams() {
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+  }
+};
+
+TEST(ToolMain, CommandLineErrorsEndWithStatusTwoBeforeCompileOrRun) {
+  for (const auto& args : std::vector<std::vector<const char*>>{
+           {"JET1", "--lnk=sim"}, {"--compile", "JET1", "--output"}, {"JET1", "--link=x"}}) {
+    MainProbe probe;
+    CapturedStreams io;
+    EXPECT_EQ(probe.Call(args), 2);
+    EXPECT_EQ(probe.compileCalls + probe.runsMade, 0);
+    EXPECT_EQ(io.out.str(), "");
+    const std::string err = io.err.str();
+    EXPECT_EQ(err.rfind("k7rload: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n') << err;
+  }
+}
+
+TEST(ToolMain, HelpAndVersionAnswerOnStdoutAndWinOverCompile) {
+  for (const char* ask : {"--help", "-h", "-?", "--version"}) {
+    MainProbe probe;
+    CapturedStreams io;
+    EXPECT_EQ(probe.Call({"--compile", "JET1", ask}), 0) << ask;
+    EXPECT_EQ(probe.compileCalls + probe.runsMade, 0) << ask;
+    EXPECT_EQ(io.err.str(), "") << ask;
+    const std::string want = std::string(ask) == "--version" ? "k7rload " : "Usage: k7rload ";
+    EXPECT_EQ(io.out.str().rfind(want, 0), 0u) << io.out.str();
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for building and testing. As root it uses
-# apt-get; otherwise it prints the apt-get line to run and stops.
+# apt-get; otherwise it prints the apt-get line to run and stops. With --programs, only what
+# building the two programs needs.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
-          libncurses-dev tmux)
+packages=(cmake ninja-build g++ libncurses-dev)
+if [ "${1:-}" != "--programs" ]; then
+  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,9 +4,26 @@
 # go to k7rload (for example --sim-answer=backspace, or Q).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$root/build" k7rload svqload >/dev/null
+"$root/scripts/deps.sh" --programs
+# Configuring is quiet unless it fails; the build shows ninja's progress line and, when a
+# step fails, the compiler's errors.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+echo "Configuring build/ ..."
+if ! cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$log" 2>&1; then
+  cat "$log" >&2
+  echo "run-sim.sh: configuring failed (above)" >&2
+  exit 1
+fi
+if ! ninja -C "$root/build" k7rload svqload; then
+  # The errors may have scrolled past among the other steps: build again one step at a time,
+  # which stops at the first failing step, and show only what it printed.
+  ninja -C "$root/build" -j1 k7rload svqload 2>&1 | sed -n '/^FAILED:/,$p' | grep -v '^ninja: build stopped' >&2 || true
+  echo "run-sim.sh: the build failed (the compiler's errors are above)" >&2
+  exit 1
+fi
+rm -f "$log"
+trap - EXIT
 work="$root/build/sim-run"
 mkdir -p "$work"
 cp "$root"/examples/* "$work"/

@@ -5,6 +5,7 @@
 #include "app/tool_main.h"
 #include "platform/run_error.h"
 #include "stick/run_flow.h"
+#include "stick/title_screen.h"
 #include "app/compile_driver.h"
 #include "config/tool_config.h"
 #include "stick_compiler/compile.h"
@@ -48,7 +49,7 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
 int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
-      {"k7rload", platform::Tool::Stick, CompileOnly,
+      {"k7rload", platform::Tool::Stick, kVersion, &app::StickDescription(), CompileOnly,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
        }});

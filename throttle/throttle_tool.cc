@@ -61,7 +61,7 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
 int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
-      {"svqload", platform::Tool::Throttle, CompileOnlyMain,
+      {"svqload", platform::Tool::Throttle, kVersion, &app::ThrottleDescription(), CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
        }});

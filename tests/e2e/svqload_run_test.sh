@@ -177,9 +177,9 @@ tl_expect_eq "small terminal: status" "$(tl_wait_exit tiny)" 1
 tl_expect_eq "small terminal: one line" "$(tl_row tiny 2)" \
   "svqload: needs a terminal of at least 80 x 25 (this one is 79 x 24)"
 tl_start nolink 80 25 "'$SVQ' JET1 --link=carrier-pigeon"
-tl_expect_eq "unknown link: status" "$(tl_wait_exit nolink)" 1
+tl_expect_eq "unknown link: status" "$(tl_wait_exit nolink)" 2
 tl_expect_eq "unknown link: one line, nothing drawn" "$(tl_capture nolink | tr -d '\n')" \
-  "TL-BEFOREsvqload: --link=carrier-pigeon is not known; use sim, evdev[:DEVICE], console[:TTY] or serio[:serioN]."
+  "TL-BEFOREsvqload: --link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not\"carrier-pigeon\""
 tl_expect_restored nolink
 
 mkdir cfgdir && cp JET1.ADV cfgdir/ && mkdir cfgdir/CV.CFG

@@ -1,0 +1,182 @@
+#include "app/tool_options.h"
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+
+#include "app/link_names.h"
+
+#ifndef LOADERS_VERSION
+#error "the build gives the project's version as LOADERS_VERSION"
+#endif
+
+namespace app {
+namespace {
+
+using platform::OptionSpec;
+
+constexpr std::array<std::string_view, 3> kSimAnswers{"enter", "backspace", "none"};
+constexpr std::array<std::string_view, 8> kLedStates{"0", "1", "2", "3", "4", "5", "6", "7"};
+constexpr std::array<std::string_view, 2> kMemorySizes{"128", "256"};
+
+constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
+constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
+constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
+                             "with --compile: the throttle's memory (default 128)"};
+constexpr OptionSpec kLink{"link", "BACKEND", kLinkValues,
+                           "the LED link"};
+constexpr OptionSpec kSimAnswer{"sim-answer", "ANSWER", kSimAnswers,
+                                "the simulated controller's key at the download prompts"};
+constexpr OptionSpec kSimLeds{"sim-leds", "N", kLedStates,
+                              "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps"};
+constexpr OptionSpec kSimOut{"sim-out", "FILE", {},
+                             "write the image bytes the simulated controller received"};
+constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED write"};
+constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
+constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
+
+constexpr std::array kStickOptions{kCompile, kOutput, kLink,  kSimAnswer, kSimLeds,
+                                   kSimOut,  kSimTrace, kHelp, kVersion};
+constexpr std::array kThrottleOptions{kCompile, kOutput,   kMemory, kLink,   kSimAnswer,
+                                      kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
+
+constexpr std::array<std::string_view, 3> kStickUsage{
+    "FILE [Q] [1] [OPTION]...", "--compile FILE [--output=FILE]", "--help | --version"};
+constexpr std::array<std::string_view, 3> kStickParameters{
+    "FILE  the programming file; \".K7R\" is added when the name has no dot",
+    "Q     quiet: a file unchanged since its last download is skipped silently",
+    "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
+constexpr std::array<std::string_view, 3> kThrottleUsage{
+    "FILE [ANY] [OPTION]...", "--compile FILE [--memory=SIZE] [--output=FILE]",
+    "--help | --version"};
+constexpr std::array<std::string_view, 2> kThrottleParameters{
+    "FILE  the programming file; \".ADV\" is added when the name has no dot",
+    "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};
+
+constexpr ToolDescription kStick{
+    "k7rload", kStickUsage, kStickParameters,
+    "Compiles a VELK stick programming file and downloads it through the keyboard LEDs.",
+    kStickOptions};
+constexpr ToolDescription kThrottle{
+    "svqload", kThrottleUsage, kThrottleParameters,
+    "Compiles a Sarvek ZRK throttle programming file and downloads it through the keyboard LEDs.",
+    kThrottleOptions};
+
+// A short fixed set is shown in place of the value's name; a longer one, or one with forms
+// that carry a device, is listed after the help line.
+bool ListsChoicesInline(const OptionSpec& o) {
+  if (o.accepts.empty() || o.accepts.size() > 4) return false;
+  return std::none_of(o.accepts.begin(), o.accepts.end(),
+                      [](std::string_view c) { return platform::ChoiceBase(c) != c; });
+}
+
+std::string ValueForm(const OptionSpec& o) {
+  if (!ListsChoicesInline(o)) return std::string(o.value);
+  std::string s;
+  for (const auto c : o.accepts) s += (s.empty() ? "" : "|") + std::string(c);
+  return s;
+}
+
+std::string HelpLine(const OptionSpec& o) {
+  std::string line(o.help);
+  if (o.accepts.empty() || ListsChoicesInline(o) || o.accepts.size() > 4) return line;
+  line += ": ";
+  for (std::size_t i = 0; i < o.accepts.size(); ++i)
+    line += (i > 0 ? ", " : "") + std::string(o.accepts[i]);
+  return line;
+}
+
+// The word a value completes to: the choice without its "[:REST]" part.
+std::string CompletionWords(const OptionSpec& o) {
+  std::string words;
+  for (const auto c : o.accepts) words += (words.empty() ? "" : " ") + std::string(platform::ChoiceBase(c));
+  return words;
+}
+
+}  // namespace
+
+const ToolDescription& StickDescription() { return kStick; }
+const ToolDescription& ThrottleDescription() { return kThrottle; }
+
+std::string_view PortVersion() { return LOADERS_VERSION; }
+
+std::string OptionForm(const OptionSpec& o) {
+  if (o.name == "help") return "-h, -?, --help";
+  std::string form = "--" + std::string(o.name);
+  if (!o.value.empty()) form += "=" + ValueForm(o);
+  return form;
+}
+
+void WriteHelp(const ToolDescription& tool, std::ostream& out) {
+  const std::string program(tool.program);
+  for (std::size_t i = 0; i < tool.usage.size(); ++i)
+    out << (i == 0 ? "Usage: " : "       ") << program << ' ' << tool.usage[i] << '\n';
+  out << tool.summary << "\n\nParameters:\n";
+  for (const auto p : tool.parameters) out << "  " << p << '\n';
+  out << "\nOptions (they may stand anywhere; a value may also follow as the next word):\n";
+  std::size_t width = 0;
+  for (const auto& o : tool.options) width = std::max(width, OptionForm(o).size());
+  for (const auto& o : tool.options) {
+    const auto form = OptionForm(o);
+    out << "  " << form << std::string(width + 2 - form.size(), ' ') << HelpLine(o) << '\n';
+  }
+  out << "\nWithout --link: evdev when a keyboard device can be written, else console.\n"
+         "\nExit status: 0 for every ordinary end (a compile error and a declined download\n"
+         "included); 1 for an error of --compile, or when there is no usable terminal or LED\n"
+         "link; 2 for an error on the command line; the DOS error code when a file error ends\n"
+         "the run; 128 + N when signal N ends it.\n";
+}
+
+void WriteVersion(const ToolDescription& tool, std::string_view screenVersion, std::ostream& out) {
+  out << tool.program << ' ' << PortVersion() << " (the screens show v" << screenVersion
+      << ")\n";
+}
+
+void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
+  const std::string fn = "_" + std::string(tool.program);
+  std::string words, valued;
+  for (const auto& o : tool.options) {
+    words += (words.empty() ? "" : " ") + ("--" + std::string(o.name)) + (o.value.empty() ? "" : "=");
+    if (!o.value.empty()) valued += (valued.empty() ? "" : "|") + ("--" + std::string(o.name));
+  }
+  out << "# bash completion for " << tool.program
+      << "; made from its option table at build time, do not edit.\n"
+      << fn << "()\n{\n"
+      << "    local i=$COMP_CWORD cur=${COMP_WORDS[COMP_CWORD]} opt= lead=\n"
+      << "    COMPREPLY=()\n"
+      << "    # With '=' a word break, \"--link=si\" arrives as \"--link\" \"=\" \"si\".\n"
+      << "    if [[ $cur == = ]]; then\n"
+      << "        opt=${COMP_WORDS[i-1]} cur=\n"
+      << "    elif (( i > 1 )) && [[ ${COMP_WORDS[i-1]} == = ]]; then\n"
+      << "        opt=${COMP_WORDS[i-2]}\n"
+      << "    elif [[ $cur == --*=* ]]; then\n"
+      << "        opt=${cur%%=*} lead=${cur%%=*}= cur=${cur#*=}\n"
+      << "    elif (( i > 1 )); then\n"
+      << "        case ${COMP_WORDS[i-1]} in " << valued << ") opt=${COMP_WORDS[i-1]} ;; esac\n"
+      << "    fi\n"
+      << "    case $opt in\n";
+  for (const auto& o : tool.options) {
+    if (o.value.empty()) continue;
+    out << "        --" << o.name << ") ";
+    if (o.accepts.empty())
+      out << "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
+    else
+      out << "COMPREPLY=($(compgen -W \"" << CompletionWords(o) << "\" -- \"$cur\"))";
+    out << " ;;\n";
+  }
+  out << "    esac\n"
+      << "    if [[ -n $opt ]]; then\n"
+      << "        [[ -n $lead ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$lead}\")\n"
+      << "        return 0\n"
+      << "    fi\n"
+      << "    if [[ $cur == -* ]]; then\n"
+      << "        COMPREPLY=($(compgen -W \"" << words << "\" -- \"$cur\"))\n"
+      << "        [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
+      << "        return 0\n"
+      << "    fi\n"
+      << "    compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+      << "}\n"
+      << "complete -F " << fn << ' ' << tool.program << '\n';
+}
+
+}  // namespace app

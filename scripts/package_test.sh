@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it into a scratch root (dpkg -x: nothing is installed on
+# this machine) and runs both programs from there: --help, and --compile on an installed
+# example. Also checks that the package holds the completion, man pages and udev rule.
+# Usage: scripts/package_test.sh [BUILD_DIR]   (default build-package/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-package}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOADERS_PACKAGE=ON \
+  -DLOADERS_TESTS=OFF -DLOADERS_BENCH=OFF > /dev/null
+ninja -C "$build" k7rload svqload bash_completion
+(cd "$build" && cpack -G DEB > /dev/null)
+deb=$(ls -t "$build"/k7rload_*.deb | head -n 1)
+echo "package: $deb"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/k7rload-package.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+dpkg -x "$deb" "$scratch/root"
+usr="$scratch/root/usr"
+fail=0
+check() { # check WHAT COMMAND...: runs COMMAND, reports WHAT when it fails
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else echo "FAIL: $what" >&2; fail=1; fi
+}
+
+for f in bin/k7rload bin/svqload share/bash-completion/completions/k7rload \
+  share/bash-completion/completions/svqload share/man/man1/k7rload.1 share/man/man1/svqload.1 \
+  share/man/man5/k7r.5 share/man/man5/adv.5 lib/udev/rules.d/70-k7rload.rules \
+  share/doc/k7rload/examples/JET1.K7R share/doc/k7rload/examples/JET1.ADV; do
+  check "installs $f" test -e "$usr/$f"
+done
+dpkg-deb -f "$deb" Depends | grep -q ncurses || { echo "FAIL: Depends names no ncurses library" >&2; fail=1; }
+
+examples="$usr/share/doc/k7rload/examples"
+work="$scratch/work"
+mkdir -p "$work"
+cd "$work"
+for prog in k7rload svqload; do
+  check "$prog --help" sh -c "'$usr/bin/$prog' --help < /dev/null | head -n 1 | grep -q '^Usage: $prog '"
+  check "$prog --version" sh -c "'$usr/bin/$prog' --version < /dev/null | grep -q '^$prog '"
+  check "$prog misspelt option exits 2" sh -c "'$usr/bin/$prog' --lnk=sim < /dev/null 2> /dev/null; [ \$? -eq 2 ]"
+done
+check "k7rload --compile JET1.K7R" sh -c \
+  "'$usr/bin/k7rload' --compile '$examples/JET1.K7R' --output=stick.bin | grep -q 'JET1.K7R Used [0-9]* of 1024 Available Bytes' && test -s stick.bin"
+check "svqload --compile JET1.ADV" sh -c \
+  "'$usr/bin/svqload' --compile '$examples/JET1.ADV' --memory=256 --output=throttle.bin | grep -q 'JET1.ADV Used [0-9]* of 256 Available Bytes' && [ \$(stat -c %s throttle.bin) -eq 253 ]"
+exit $fail
