@@ -27,12 +27,11 @@ void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
 int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
             lang::ErrorReporter& reporter, std::ostream& out) {
   if (tool.startUp) tool.startUp();
-  std::string source = platform::UpperCase(cl.Param(1));
+  const std::string source = platform::DosSourceName(cl.Param(1), tool.extension);
   if (source.empty()) {
     reporter.ReportError(std::string("No ") + tool.extension + " File Specified");
     return kCompileFailed;
   }
-  if (source.find('.') == std::string::npos) source = platform::Join(source, tool.extension);
   if (!platform::FileExists(source)) {
     reporter.ReportError("Can't Find " + source);
     return kCompileFailed;

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "formats/check_byte.h"
+
 namespace formats {
 
 void BuildSetupImage(ThrottleImageBuffer& image) {
   std::copy(SetupImage.begin(), SetupImage.end(), image.begin());
-  unsigned sum = 0;
-  for (std::size_t i = 1; i < SetupImage.size(); ++i) sum += image[i];
-  image[0] = static_cast<std::uint8_t>(sum & 0xFF);
+  image[0] = CheckByte(std::span<const std::uint8_t>(image).subspan(kThrottleBodyStart,
+                                                                     SetupImage.size() - 1));
 }
 
 }  // namespace formats

@@ -1,8 +1,8 @@
 #include "link/sim_controller.h"
 
 #include <cstdio>
-#include <numeric>
 
+#include "formats/check_byte.h"
 #include "link/led_channel.h"
 #include "link/transfer.h"
 
@@ -16,10 +16,6 @@ std::string Hex(unsigned v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", v & 0xFF);
   return buf;
-}
-
-unsigned SumOf(const std::vector<std::uint8_t>& bytes, std::size_t from) {
-  return std::accumulate(bytes.begin() + static_cast<long>(from), bytes.end(), 0u) & 0xFF;
 }
 
 }  // namespace
@@ -81,7 +77,8 @@ void SimController::ByteReceived(std::uint8_t b) {
   }
   if (r.expected == 0 || r.image.size() < r.expected) return;
   r.complete = true;
-  const unsigned sum = SumOf(r.image, which_ == Controller::Stick ? 3 : 1);
+  const unsigned sum = formats::CheckByte(std::span<const std::uint8_t>(r.image).subspan(
+      which_ == Controller::Stick ? formats::kStickBodyStart : formats::kThrottleBodyStart));
   if (sum != r.image[0]) {
     Finish("check byte " + Hex(r.image[0]) + " but the bytes sum to " + Hex(sum));
     return;

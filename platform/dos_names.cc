@@ -97,4 +97,26 @@ bool FileExists(const std::string& dosName, const std::string& base) {
   return FindDosPath(dosName, base).has_value();
 }
 
+DosNameParts SplitDosName(const std::string& name) {
+  const std::string s = name.substr(0, 79);
+  const auto sep = s.find_last_of("\\/:");
+  const std::size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
+  std::string rest = s.substr(nameStart);
+  DosNameParts parts;
+  parts.dir = s.substr(0, std::min<std::size_t>(nameStart, 67));
+  const auto dot = rest.rfind('.');
+  if (dot != std::string::npos) {
+    parts.ext = rest.substr(dot, 4);
+    rest.resize(dot);
+  }
+  parts.base = rest.substr(0, 8);
+  return parts;
+}
+
+std::string DosSourceName(const std::string& param, const char* extension) {
+  std::string name = Short(UpperCase(param));
+  if (!name.empty() && name.find('.') == std::string::npos) name = Join(name, extension);
+  return name;
+}
+
 }  // namespace platform

@@ -19,4 +19,17 @@ std::string PathForWrite(const std::string& dosName, const std::string& base = "
 // and also for a dangling link (the entry is there; opening it then fails).
 bool FileExists(const std::string& dosName, const std::string& base = ".");
 
+// A name as DOS's splitter cuts it (the name first to 79 characters): the directory with its
+// separator ("\\", "/" or a drive's ":"), the base name and the extension with its dot.
+struct DosNameParts {
+  std::string dir;   // at most 67 characters
+  std::string base;  // at most 8
+  std::string ext;   // at most 4
+};
+DosNameParts SplitDosName(const std::string& name);
+
+// A source name from the command line as both tools take it: upper-cased, cut at 255
+// characters, with `extension` (".K7R", ".ADV") when it has no dot at all. Empty stays empty.
+std::string DosSourceName(const std::string& param, const char* extension);
+
 }  // namespace platform

@@ -23,12 +23,12 @@ std::uint32_t SourceStamp(const std::string& dir, const std::string& sourceName)
 // Without a throttle record the box is one row shorter and has no reminder.
 bool AskDownloadAnyway(console::ConsoleHelpers& side, const std::string& sourceName,
                        const std::optional<std::string>& reminder) {
-  const SplitName split = SplitSourceName(sourceName);
+  const platform::DosNameParts split = platform::SplitDosName(sourceName);
   app::AlreadyLoadedQuestion q;
   q.left = reminder ? 10 : 11;
   q.right = reminder ? 71 : 70;
   q.title = "THE SPECIFIED K7R FILE IS ALREADY LOADED";
-  q.baseName = split.name;
+  q.baseName = split.base;
   q.ext = split.ext;
   q.lastByLine = " Was the Last File Downloaded by K7RLOAD";
   q.reminder = reminder;

@@ -18,13 +18,5 @@ struct RunOptions {
 
 RunOptions ParseRunOptions(const platform::CommandLine& cl);
 
-// SourceName cut the way the DOS name splitter cuts it, for the record question's name line.
-struct SplitName {
-  std::string dir;   // at most 67 characters, separator kept
-  std::string name;  // at most 8
-  std::string ext;   // at most 4, dot included
-};
-
-SplitName SplitSourceName(const std::string& sourceName);
 
 }  // namespace stick

@@ -1,5 +1,7 @@
 #include "stick/run_options.h"
 
+#include "platform/dos_names.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -53,9 +55,9 @@ TEST(RunOptions, SplitNameCutsAsDosDid) {
       {"A.B.C", "", "A.B", ".C"},
   };
   for (const auto& c : cases) {
-    const SplitName s = SplitSourceName(c.source);
+    const platform::DosNameParts s = platform::SplitDosName(c.source);
     EXPECT_EQ(s.dir, c.dir) << c.source;
-    EXPECT_EQ(s.name, c.name) << c.source;
+    EXPECT_EQ(s.base, c.name) << c.source;
     EXPECT_EQ(s.ext, c.ext) << c.source;
   }
 }

@@ -1,5 +1,6 @@
 #include "stick_compiler/stick_image.h"
 
+#include "formats/check_byte.h"
 #include "stick_compiler/keywords.h"
 
 namespace stick_compiler {
@@ -71,9 +72,8 @@ void StickImageBuilder::BuildStickImage() {
   StickImage[1] = static_cast<std::uint8_t>(body % 256);
   StickImage[2] = static_cast<std::uint8_t>(body / 256 + (StickImage[1] != 0 ? 1 : 0));
   if (ctx_.Failed()) return;
-  unsigned sum = 0;
-  for (int i = 3; i < FillIndex; ++i) sum += StickImage[i];
-  StickImage[0] = static_cast<std::uint8_t>(sum % 256);
+  StickImage[0] = formats::CheckByte(std::span<const std::uint8_t>(StickImage).subspan(
+      formats::kStickBodyStart, static_cast<std::size_t>(FillIndex) - formats::kStickBodyStart));
 }
 
 }  // namespace stick_compiler

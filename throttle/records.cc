@@ -33,7 +33,7 @@ Advice AdviceFor(const std::string& code) {
 
 bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceName,
                        const std::string& switchCode) {
-  const auto parts = SplitSourceName(sourceName);
+  const auto parts = platform::SplitDosName(sourceName);
   const Advice advice = AdviceFor(switchCode);
   app::AlreadyLoadedQuestion q;
   q.left = 6;
@@ -56,22 +56,6 @@ formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& ui) {
 std::string SwitchCodeFor(int gameType, bool hatUsed) {
   if (gameType == 0) return "AD";
   return hatUsed ? "DD" : "DA";
-}
-
-SourceNameParts SplitSourceName(const std::string& sourceName) {
-  const std::string path = sourceName.substr(0, 79);
-  const auto sep = path.find_last_of("\\/:");
-  const std::size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
-  std::string name = path.substr(nameStart);
-  SourceNameParts parts;
-  parts.dir = path.substr(0, nameStart).substr(0, 67);
-  const auto dot = name.rfind('.');
-  if (dot != std::string::npos) {
-    parts.ext = name.substr(dot, 4);
-    name.resize(dot);
-  }
-  parts.base = name.substr(0, 8);
-  return parts;
 }
 
 CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,

@@ -15,13 +15,6 @@ formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& ui);
 // "AD" for game type 0; "DD" or "DA" for game types 1 and 2, by whether a hat is used.
 std::string SwitchCodeFor(int gameType, bool hatUsed);
 
-// The parts of a source name the record question and the macro reader use.
-struct SourceNameParts {
-  std::string dir;   // with its trailing separator, at most 67 characters
-  std::string base;  // at most 8
-  std::string ext;   // with the dot, at most 4
-};
-SourceNameParts SplitSourceName(const std::string& sourceName);
 
 struct CheckedSource {
   bool alreadyLoaded = false;  // unchanged since its last download, and the user said N

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_names.h"
+
 #include "console/test_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
@@ -40,12 +42,12 @@ TEST(SplitSourceName, DirectoryBaseAndExtensionAsDosCutsThem) {
       {"OLD.V1.ADV", "", "OLD.V1", ".ADV"},
   };
   for (const auto& c : cases) {
-    const auto p = SplitSourceName(c.name);
+    const auto p = platform::SplitDosName(c.name);
     EXPECT_EQ(p.dir, c.dir) << c.name;
     EXPECT_EQ(p.base, c.base) << c.name;
     EXPECT_EQ(p.ext, c.ext) << c.name;
   }
-  EXPECT_EQ(SplitSourceName(std::string(70, 'D') + "\\JET1.ADV").dir, std::string(67, 'D'));
+  EXPECT_EQ(platform::SplitDosName(std::string(70, 'D') + "\\JET1.ADV").dir, std::string(67, 'D'));
 }
 
 TEST(SwitchCodeFor, HatMattersOnlyForGameTypesOneAndTwo) {

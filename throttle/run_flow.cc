@@ -12,9 +12,8 @@
 namespace throttle {
 
 std::string SourceNameFrom(const std::string& param) {
-  std::string name = platform::Short(platform::UpperCase(param));
-  if (name.find('.') == std::string::npos) name = platform::Join(name, ".ADV");
-  return name;
+  // svqload names even an empty parameter ".ADV"; the run has reported the missing name by then.
+  return param.empty() ? ".ADV" : platform::DosSourceName(param, ".ADV");
 }
 
 RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::string dir,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/check_byte.h"
 #include "throttle_compiler/keywords.h"
 
 namespace throttle {
@@ -99,10 +100,9 @@ void ThrottleImageBuilder::BuildThrottleImage() {
   }
   if (reporter_.ErrorFlag) return;
 
-  int sum = 0;
-  for (int i = 1; i <= size_.ThrottleImageLast; ++i)
-    sum = (sum + image_.ThrottleImage[static_cast<std::size_t>(i)]) & 0xFF;
-  image_.ThrottleImage[0] = static_cast<std::uint8_t>(sum);
+  image_.ThrottleImage[0] = formats::CheckByte(
+      std::span<const std::uint8_t>(image_.ThrottleImage)
+          .subspan(formats::kThrottleBodyStart, static_cast<std::size_t>(size_.ThrottleImageLast)));
 }
 
 }  // namespace throttle
