@@ -290,6 +290,16 @@ TEST(ThrottleStatements, GameRateAndRockersMakeTheModeByte) {
   }
 }
 
+TEST(ThrottleStatements, AStepCountOfExactly255IsLegal) {
+  const auto r = Compile("GAME 1 20\nTHR 255 255 a b c d e f\nEOF");
+  ASSERT_FALSE(r.error) << r.text;
+  ASSERT_TRUE(r.read.layout) << r.read.error;
+  EXPECT_EQ(r.layout().throttleSteps, 255);
+  ASSERT_GE(r.layout().thrRow.bytes.size(), 3u);
+  EXPECT_EQ(r.layout().thrRow.bytes[1], 255);
+  EXPECT_EQ(r.layout().thrRow.bytes[2], 255);
+}
+
 TEST(ThrottleStatements, HatUseAndGameType) {
   EXPECT_TRUE(Compile("BTN HM a").hatUsed);
   EXPECT_TRUE(Compile("BTN HD a").hatUsed);
