@@ -63,6 +63,17 @@ TEST(ConfigLine, ValuesThatHoldLettersDifferBetweenParsers) {
   EXPECT_EQ(Parse({"DLDELAY=32768"}).stick.LedDelay, 0);
 }
 
+// The eight-bit keys take every value of their byte: 255 is a value, 256 a line ignored.
+TEST(ConfigLine, EightBitKeysTakeTheirWholeByte) {
+  const Both defaults = Parse({});
+  const auto top = Parse({"DLTITLEINK=255"});
+  EXPECT_EQ(top.plain.TitleInk, 255);
+  EXPECT_EQ(top.stick.TitleInk, 255);
+  const auto over = Parse({"DLTITLEINK=256"});
+  EXPECT_EQ(over.plain.TitleInk, defaults.plain.TitleInk);
+  EXPECT_EQ(over.stick.TitleInk, defaults.stick.TitleInk);
+}
+
 TEST(ConfigLine, StickKeys) {
   struct Case {
     std::initializer_list<const char*> lines;

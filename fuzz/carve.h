@@ -22,8 +22,8 @@ struct CarvedInput {
 
 CarvedInput Carve(std::string_view data);
 
-// The number of physical lines a text reader finds in `text` (LF ends a line; a last line
-// without a line end counts).
+// The number of physical lines a text reader finds in `text` (LF, CR LF and a CR alone each
+// end a line; a last line without a line end counts).
 long PhysicalLines(std::string_view text);
 
 }  // namespace fuzz

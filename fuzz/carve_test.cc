@@ -41,6 +41,8 @@ TEST(Carve, CountsPhysicalLines) {
   EXPECT_EQ(PhysicalLines("a"), 1);
   EXPECT_EQ(PhysicalLines("a\r\n"), 1);
   EXPECT_EQ(PhysicalLines("a\n\nb"), 3);
+  EXPECT_EQ(PhysicalLines("a\rb\r"), 2);
+  EXPECT_EQ(PhysicalLines("a\r\rb"), 3);
 }
 
 }  // namespace

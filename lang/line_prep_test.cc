@@ -19,6 +19,9 @@ TEST(StripRem, Table) {
       {"BTN S1 A", "BTN S1 A "},
       {"", " "},
       {"A\tREM\tx", "A\t"},
+      // A blank on one side only is not enough.
+      {"a REMAP", "a REMAP "},
+      {"aREM x", "aREM x "},
   };
   for (auto c : cases) EXPECT_EQ(StripRem(c.in), c.out) << c.in;
 }

@@ -43,6 +43,16 @@ TEST_F(Names, FindsEachComponentWithoutRegardToCaseAndEitherSeparator) {
   EXPECT_FALSE(FileExists("", dir_));
 }
 
+TEST_F(Names, AnExactCaseMatchWinsOverAnotherCaseOfTheSameName) {
+  Write("jet1.k7r", "lower");
+  Write("JET1.K7R", "upper");
+  Write("Jet1.K7r", "mixed");
+  EXPECT_EQ(FindDosPath("JET1.K7R", dir_), dir_ + "/JET1.K7R");
+  EXPECT_EQ(FindDosPath("jet1.k7r", dir_), dir_ + "/jet1.k7r");
+  EXPECT_EQ(FindDosPath("Jet1.K7r", dir_), dir_ + "/Jet1.K7r");
+  EXPECT_EQ(PathForWrite("JET1.K7R", dir_), dir_ + "/JET1.K7R");
+}
+
 TEST_F(Names, WritePathReusesAnExistingEntryInAnyCase) {
   Write("k7rload.dat", "x");
   EXPECT_EQ(PathForWrite("K7RLOAD.DAT", dir_), dir_ + "/k7rload.dat");
@@ -122,6 +132,20 @@ TEST(DosStamp, PacksLocalTimeAndClampsTheRange) {
   std::uint32_t time = (5u << 11) | (34u << 5) | 13u;
   EXPECT_EQ(PackDosStamp(t), date << 16 | time);
   EXPECT_EQ(PackDosStamp(0), 2162688u);  // 1970 clamps to 1 January 1980
+  // Inside 1980 itself nothing is clamped: year 0 of the stamp packs like any other.
+  tm = std::tm{};
+  tm.tm_year = 80, tm.tm_mon = 5, tm.tm_mday = 15, tm.tm_hour = 12, tm.tm_min = 34,
+  tm.tm_sec = 56;
+  EXPECT_EQ(PackDosStamp(::timegm(&tm)),
+            ((6u << 5 | 15u) << 16) | (12u << 11 | 34u << 5 | 28u));
+  tm = std::tm{};
+  tm.tm_year = 80, tm.tm_mon = 0, tm.tm_mday = 1, tm.tm_sec = 2;
+  EXPECT_EQ(PackDosStamp(::timegm(&tm)), (1u << 5 | 1u) << 16 | 1u);
+  tm = std::tm{};
+  tm.tm_year = 80, tm.tm_mon = 11, tm.tm_mday = 31, tm.tm_hour = 23, tm.tm_min = 59,
+  tm.tm_sec = 59;
+  EXPECT_EQ(PackDosStamp(::timegm(&tm)),
+            ((12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u));
   EXPECT_EQ(PackDosStamp(static_cast<std::time_t>(5000000000LL)) >> 16,
             (127u << 9) | (12u << 5) | 31u);
 }

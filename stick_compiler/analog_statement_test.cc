@@ -30,6 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnalogCase{"JSY 2 4 a b c d", "28 19 02 23 21 32 1C", 0x40},
         AnalogCase{"JSX 3 a B c", "28 0D 01 21 5F 32 1C", 0x40},
         AnalogCase{"JSY 2 3 CTL a b c", "28 19 01 21 32 60 1C", 0x40},
+        // All three modifiers are one prefix byte, kept in front of its key when the zone
+        // form turns the order round.
+        AnalogCase{"JSX 3 a SHF CTL ALT b c", "28 0D 01 21 65 32 1C", 0x40},
         AnalogCase{"LBRK 1 5 a b", "28 20 06 1C 32", 0x80},
         AnalogCase{"RBRK 2 2 a B", "28 38 02 1C 5F 32", 0x80},
         AnalogCase{"RDDR 1 7 a b c", "28 41 07 1C 32 21", 0x20},

@@ -25,9 +25,13 @@ void KeySequenceCompiler::AddHeaderItem(std::uint8_t value) {
 void KeySequenceCompiler::AddKeyItem() {
   const ThrottleToken& t = lexer_.Token;
   if (!RoomForItems(1)) return;
+  // The item is taken before the key is looked at, so even a key refused below uses up its
+  // place in the row.
+  Item& item = tables_.Current(++tables_.CurrentItem);
+  item = Item{kFlagKey, 0, 0};
 
   if (platform::UpperCase(t.TokenGroup) == "/N") {
-    tables_.Current(++tables_.CurrentItem) = Item{kFlagKey, kSlashNValue, kLiteralGroup};
+    item = Item{kFlagKey, kSlashNValue, kLiteralGroup};
     AddToEstimate(1);
     lexer_.GetNextToken();
     if (lexer_.Token.TokenIsChar) {
@@ -40,6 +44,7 @@ void KeySequenceCompiler::AddKeyItem() {
 
   const int g = t.ModifierGroup();
   const std::uint8_t c = t.TokenCharCode;
+  item.ItemGroup = static_cast<std::uint8_t>(g);
   KeyTables& keys = tables_.keys;
   const auto group = static_cast<std::size_t>(g);
   std::uint8_t index = keys.KeyIndexTable[group][c];
@@ -58,7 +63,7 @@ void KeySequenceCompiler::AddKeyItem() {
     keys.KeyIndexTable[group][c] = index;
     ++keys.GroupCount[group];
   }
-  tables_.Current(++tables_.CurrentItem) = Item{kFlagKey, index, static_cast<std::uint8_t>(g)};
+  item.ItemValue = index;
 }
 
 void KeySequenceCompiler::ReadPressRelease() {
@@ -72,9 +77,12 @@ void KeySequenceCompiler::ReadPressRelease() {
     reporter_.ReportError("Invalid Press Code");
     return;
   }
-  // A macro whose text names itself feeds keys without end: stop at the first error.
+  // An error inside the string does not end it. What bounds the loop is the row: a macro
+  // whose text names itself feeds keys without end, and every key, even a refused one, takes
+  // an item, so the loop ends with the row-full error at the latest.
   auto readKeys = [&] {
-    while (lexer_.Token.TokenIsChar && !reporter_.ErrorFlag) {
+    while (lexer_.Token.TokenIsChar) {
+      if (!RoomForItems(1)) break;
       AddKeyItem();
       lexer_.GetNextToken();
     }

@@ -125,6 +125,58 @@ TEST(ThrottleStatements, MacrosThatNameThemselvesEndInAnError) {
   }
 }
 
+// 56 different keys, the most the image can address, and none of them "U".
+std::string FiftySixKeys() {
+  std::string keys;
+  for (char c = 'a'; c <= 'z'; ++c) keys += std::string(1, c) + " ";
+  for (char c = 'A'; c <= 'Z'; ++c)
+    if (c != 'U') keys += std::string(1, c) + " ";
+  for (char c = 'a'; c <= 'e'; ++c) keys += std::string("CTL ") + c + " ";
+  return keys;
+}
+
+// An error inside a key string does not end the string: the rest of it is read as the
+// statement expects, so no later report stands in for the real one.
+TEST(ThrottleStatements, AKeyStringGoesOnAfterAnErrorInsideIt) {
+  const std::string keys = FiftySixKeys();
+  const ErrorCase cases[] = {
+      {"/N before a number, toggle", "BTN W1 /T /N 10 a /T b",
+       "ERROR at line 1: A Character Must Follow a /N Command"},
+      {"/N before a number, three parts", "BTN W1 /U /N 10 a /M b /D c",
+       "ERROR at line 1: A Character Must Follow a /N Command"},
+      {"a 57th key in THR", "GAME 2 20\nBTN W1 " + keys + "\nTHR 0 1 U\nEOF",
+       "ERROR at line 3: More Than 56 Different Keys Used"},
+      {"a 57th key in a toggle", "BTN W1 " + keys + "\nBTN W2 /T U\na /T b",
+       "ERROR at line 2: More Than 56 Different Keys Used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = Compile(c.source);
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.text, c.text);
+  }
+}
+
+// Without an early stop the row is what ends a string fed without end: every key takes its
+// item, a refused one and /N included.
+TEST(ThrottleStatements, MacrosThatNameThemselvesAfterFiftySixKeysEndWithTheRow) {
+  const std::string full = "ERROR at line 3: More Than 129 Items in One Definition";
+  const ErrorCase cases[] = {
+      {"a known key", "", full, {{"loop.mdf", "XX=a XX"}}},
+      {"a refused key", "", full, {{"loop.mdf", "XX=U XX"}}},
+      {"/N before itself", "", full, {{"loop.mdf", "XX=/N XX"}}},
+      {"/N before a number", "", full, {{"loop.mdf", "XX=/N 10 XX"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CompileOptions o;
+    o.files = c.files;
+    const auto r = Compile("BTN W1 " + FiftySixKeys() + "\nMDEF LOOP\nBTN W2 XX", o);
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.text, c.text);
+  }
+}
+
 TEST(ThrottleStatements, OnlyTheLastReportOfAStatementIsKept) {
   // The THR string is not a key, and then the count is wrong too.
   const auto r = Compile("GAME 1 20\nTHR 2 3 GAME 0 20");
@@ -236,6 +288,16 @@ TEST(ThrottleStatements, GameRateAndRockersMakeTheModeByte) {
     ASSERT_FALSE(r.error) << r.text;
     EXPECT_EQ(r.image[1], mode);
   }
+}
+
+TEST(ThrottleStatements, AStepCountOfExactly255IsLegal) {
+  const auto r = Compile("GAME 1 20\nTHR 255 255 a b c d e f\nEOF");
+  ASSERT_FALSE(r.error) << r.text;
+  ASSERT_TRUE(r.read.layout) << r.read.error;
+  EXPECT_EQ(r.layout().throttleSteps, 255);
+  ASSERT_GE(r.layout().thrRow.bytes.size(), 3u);
+  EXPECT_EQ(r.layout().thrRow.bytes[1], 255);
+  EXPECT_EQ(r.layout().thrRow.bytes[2], 255);
 }
 
 TEST(ThrottleStatements, HatUseAndGameType) {

@@ -136,6 +136,32 @@ TEST(ThrottleImage, TheLargeThrottleTakesTwoHundredFiftyThreeBytes) {
   EXPECT_EQ(Compile(fits).text, "ERROR: Out of Memory at Line 4");
 }
 
+// With a throttle, the image's last byte is the MT row's 0xC8, not a padding zero: a check
+// byte that left it out would differ.
+TEST(ThrottleImage, TheCheckByteCoversTheLastByteOfAFullImage) {
+  struct Case {
+    std::string source;
+    int last;
+  };
+  const Case cases[] = {
+      {"GAME 1 20\nBTN W1 " + Repeat("a ", 82) + "\nTHR 2 3 b c d e f g\nEOF", 124},
+      {"GAME 2 20\nBTN W1 " + Repeat("a ", 100) + "\nBTN W2 " + Repeat("a ", 119) +
+           "\nTHR 1 1 b c\nEOF",
+       252},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last);
+    CompileOptions o;
+    o.throttleImageLast = c.last;
+    const auto r = Compile(c.source, o);
+    ASSERT_FALSE(r.error) << r.text;
+    EXPECT_EQ(r.fillIndex, c.last + 1) << "the image fills the memory";
+    ASSERT_EQ(r.image.size(), static_cast<std::size_t>(c.last + 1));
+    EXPECT_EQ(r.image.back(), 0xC8);
+    EXPECT_EQ(r.image[0], std::accumulate(r.image.begin() + 1, r.image.end(), 0) & 0xFF);
+  }
+}
+
 TEST(ThrottleImage, EveryCompiledImageReadsBackWithItsOwnLayout) {
   // Sources mixing all the forms; the reader must find the rows the compiler laid out.
   const char* sources[] = {
