@@ -13,6 +13,7 @@
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "testing/link_test_support.h"
+#include "testing/scratch_dir.h"
 #include "link/transfer.h"
 
 namespace ledlink {
@@ -58,17 +59,8 @@ TEST(SimKeys, WithNoAnswerOnlyTheUsersKeyEndsThePrompt) {
   EXPECT_EQ(tc.keys.Remaining(), 0u);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/link_test_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+struct TempDir : test_support::ScratchDir {
+  TempDir() : ScratchDir("link_test") {}
 };
 
 std::vector<std::uint8_t> ReadBytes(const std::string& file) {

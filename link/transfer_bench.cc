@@ -10,23 +10,10 @@
 #include "link/link.h"
 #include "link/sim_link.h"
 #include "testing/link_test_support.h"
+#include "testing/no_keys.h"
 #include "link/transfer.h"
 
 namespace {
-
-class NoKeys : public console::KeySource {
- public:
-  explicit NoKeys(console::Clock& clock) : clock_(clock) {}
-  bool Pending() override { return false; }
-  bool WaitPendingUntil(std::int64_t deadlineUs) override {
-    if (deadlineUs != console::kForever) clock_.SleepUntilUs(deadlineUs);
-    return false;
-  }
-  int Read() override { return 0; }
-
- private:
-  console::Clock& clock_;
-};
 
 struct Result {
   double wallMs;
@@ -37,7 +24,7 @@ struct Result {
 template <typename Send>
 Result Run(ledlink::Controller which, std::int16_t ledDelay, bool bios, int imageBytes, Send send) {
   console::MonotonicClock clock;
-  NoKeys keys(clock);
+  test_support::NoKeys keys(clock);
   ledlink::SimOptions options;
   options.answer = console::kBackspace;  // a 256-byte throttle takes the 253-byte image
   ledlink::SimLink sim(clock, keys, options);

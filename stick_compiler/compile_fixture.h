@@ -15,6 +15,7 @@
 
 #include "config/tool_config.h"
 #include "lang/diagnostics.h"
+#include "testing/scratch_dir.h"
 #include "stick_compiler/compile.h"
 
 namespace stick_compiler::testing {
@@ -38,25 +39,11 @@ inline Bytes Hex(const std::string& text) {
   return out;
 }
 
-class TempDir {
+// The compile tests' working directory: the shared scratch directory, seen as a path.
+class TempDir : public test_support::ScratchDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stickc-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& text) const {
-    const auto p = path_ / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : ScratchDir("stickc") {}
+  std::filesystem::path Path() const { return path(); }
 };
 
 // The image as the stick reads it, checked against its own header.

@@ -26,10 +26,15 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::string& path() const { return path_; }
+  std::string operator/(const std::string& rel) const { return Path(rel); }
   std::string Path(const std::string& rel) const { return path_ + "/" + rel; }
 
-  void Write(const std::string& rel, const std::string& text) const {
-    std::ofstream(Path(rel), std::ios::binary) << text;
+  // Creates the directories on the way; returns the file's full path.
+  std::string Write(const std::string& rel, const std::string& text) const {
+    const std::string full = Path(rel);
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+    std::ofstream(full, std::ios::binary) << text;
+    return full;
   }
   std::string Read(const std::string& rel) const {
     std::ifstream in(Path(rel), std::ios::binary);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang/diagnostics.h"
+#include "testing/scratch_dir.h"
 #include "formats/throttle_image_reader.h"
 #include "throttle_compiler/compile.h"
 
@@ -17,30 +18,10 @@ namespace throttle::testing {
 
 using namespace formats;
 
-class ScratchDir {
+// The compile tests' working directory.
+class ScratchDir : public test_support::ScratchDir {
  public:
-  ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "svq_test_XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const auto full = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
-    return full.string();
-  }
-
- private:
-  std::string path_;
+  ScratchDir() : test_support::ScratchDir("svq_test") {}
 };
 
 struct Compiled {
