@@ -7,6 +7,8 @@
 #include "stick/run_flow.h"
 #include "stick/title_screen.h"
 #include "app/compile_driver.h"
+#include "app/image_dump.h"
+#include "stick/image_dump.h"
 #include "config/tool_config.h"
 #include "stick_compiler/compile.h"
 
@@ -44,6 +46,15 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
   return app::CompileOnlyMain(tool, cl, out, err);
 }
 
+int Dump(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+  return app::DumpMain(
+      "k7rload",
+      [](const std::vector<std::uint8_t>& bytes, const platform::CommandLine&, std::ostream& o) {
+        return DumpStickImage(bytes, o);
+      },
+      cl, out, err);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -52,7 +63,8 @@ int Main(int argc, char** argv) {
       {"k7rload", platform::Tool::Stick, kVersion, &app::StickDescription(), CompileOnly,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
-       }});
+       },
+       Dump});
 }
 
 }  // namespace stick

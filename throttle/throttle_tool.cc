@@ -4,6 +4,8 @@
 
 #include "app/tool_main.h"
 #include "app/compile_driver.h"
+#include "app/image_dump.h"
+#include "throttle/image_dump.h"
 #include "throttle_compiler/compile.h"
 #include "throttle/run_flow.h"
 
@@ -58,13 +60,25 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
   return app::CompileOnlyMain(tool, cl, out, err);
 }
 
+int DumpMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+  std::optional<int> imageLast;
+  if (const auto memory = cl.Value("memory"))
+    imageLast = *memory == "256" ? formats::kThrottleImageLast256 : formats::kThrottleImageLast128;
+  return app::DumpMain(
+      "svqload",
+      [imageLast](const std::vector<std::uint8_t>& bytes, const platform::CommandLine&,
+                  std::ostream& o) { return DumpThrottleImage(bytes, imageLast, o); },
+      cl, out, err);
+}
+
 int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
       {"svqload", platform::Tool::Throttle, kVersion, &app::ThrottleDescription(), CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
-       }});
+       },
+       DumpMain});
 }
 
 }  // namespace throttle
