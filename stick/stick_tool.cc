@@ -29,6 +29,9 @@ class StickRun : public app::ToolRun {
   StickTool tool_;
 };
 
+// The estimate's limit: past it the stick's memory has run out.
+constexpr int kStickEstimateLimit = 1000;
+
 int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
   config::ToolConfig cfg;
   stick_compiler::CompileInput in;
@@ -36,13 +39,16 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
   const app::CompileOnlyTool tool{
       platform::Tool::Stick, ".K7R", lang::ErrorReporter::Keep::First,
       [&] { config::ReadStickConfig(cfg, in.hbxThrottle); },
-      [&](const std::string& source, lang::ErrorReporter& reporter)
-          -> std::optional<app::CompiledImage> {
+      [&](const std::string& source, lang::ErrorReporter& reporter,
+          const lang::StatementObserver& onStatement) -> std::optional<app::CompiledImage> {
         in.sourceName = source;
+        in.onStatement = onStatement;
         auto r = stick_compiler::Compile(in, reporter);
         if (!r.HasImage()) return std::nullopt;
-        return app::CompiledImage{std::move(r.image), r.SummaryLine(source)};
-      }};
+        const std::size_t used = r.image.size();
+        return app::CompiledImage{std::move(r.image), r.SummaryLine(source), used};
+      },
+      kStickEstimateLimit};
   return app::CompileOnlyMain(tool, cl, out, err);
 }
 

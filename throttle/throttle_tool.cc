@@ -47,16 +47,19 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
   }
   const app::CompileOnlyTool tool{
       platform::Tool::Throttle, ".ADV", lang::ErrorReporter::Keep::Last, nullptr,
-      [imageLast](const std::string& source, lang::ErrorReporter& reporter)
-          -> std::optional<app::CompiledImage> {
+      [imageLast](const std::string& source, lang::ErrorReporter& reporter,
+                  const lang::StatementObserver& onStatement) -> std::optional<app::CompiledImage> {
         CompileInput in;
         in.sourceName = source;
         in.throttleImageLast = imageLast;
+        in.onStatement = onStatement;
         const auto r = Compile(in, reporter);
         if (!r.hasImage) return std::nullopt;
         const auto sent = r.Sent();
-        return app::CompiledImage{{sent.begin(), sent.end()}, r.SummaryLine(source)};
-      }};
+        return app::CompiledImage{{sent.begin(), sent.end()}, r.SummaryLine(source),
+                                  static_cast<std::size_t>(r.fillIndex)};
+      },
+      imageLast + 1};
   return app::CompileOnlyMain(tool, cl, out, err);
 }
 
