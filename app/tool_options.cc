@@ -145,8 +145,11 @@ void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
   const std::string fn = "_" + std::string(tool.program);
   std::string words, valued;
   for (const auto& o : tool.options) {
-    words += (words.empty() ? "" : " ") + ("--" + std::string(o.name)) + (o.value.empty() ? "" : "=");
-    if (!o.value.empty()) valued += (valued.empty() ? "" : "|") + ("--" + std::string(o.name));
+    // An optional value is given only after "=", so the word completes without it.
+    words += (words.empty() ? "" : " ") + ("--" + std::string(o.name)) +
+             (o.value.empty() || o.valueOptional ? "" : "=");
+    if (!o.value.empty() && !o.valueOptional)
+      valued += (valued.empty() ? "" : "|") + ("--" + std::string(o.name));
   }
   out << "# bash completion for " << tool.program
       << "; made from its option table at build time, do not edit.\n"
