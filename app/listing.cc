@@ -28,7 +28,8 @@ Listing::Listing(std::string sourceName, int limit)
     : sourceName_(std::move(sourceName)), limit_(limit) {
   // The compile has read the file already; a listing without texts is still a listing.
   try {
-    if (const auto path = platform::FindDosPath(sourceName_)) lines_ = platform::ReadTextLines(*path);
+    if (const auto path = platform::FindDosPath(sourceName_))
+      lines_ = platform::ReadTextLines(*path);
   } catch (const platform::RunError&) {
     lines_.clear();
   }
@@ -56,8 +57,8 @@ void Listing::Write(std::ostream& out, const ListingTotals* totals) const {
   if (!totals) return;
   out << "summary: " << totals->summary << '\n'
       << "image: " << totals->imageBytes << " bytes, check byte 0x" << std::hex << std::uppercase
-      << std::setw(2) << std::setfill('0') << int{totals->checkByte} << std::dec << std::setfill(' ')
-      << '\n';
+      << std::setw(2) << std::setfill('0') << int{totals->checkByte} << std::dec
+      << std::setfill(' ') << '\n';
 }
 
 }  // namespace app

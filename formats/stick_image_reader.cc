@@ -42,7 +42,8 @@ StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
   if (img[6] < 23 + 8) return Fail("byte 6 puts block 1 inside the header");
   const std::size_t block1 = img[6] - 23u;
   if (block1 > n - 2) return Fail("byte 6 puts block 1 past the end");
-  if (!(block1 == 8 && img[7] == kEmptyStickBlock)) l.mt.assign(img.begin() + 7, img.begin() + block1);
+  if (!(block1 == 8 && img[7] == kEmptyStickBlock))
+    l.mt.assign(img.begin() + 7, img.begin() + block1);
 
   std::size_t i = block1;
   auto take = [&](std::vector<std::uint8_t>& into) {

@@ -17,8 +17,7 @@ inline constexpr std::uint8_t kEmptyStickBlock = 0x37;
 
 // Bits of header byte 4 (0x80 is always set) and byte 5.
 namespace stick_flag {
-inline constexpr std::uint8_t kHbx = 0x02, kAuxIO = 0x04, kZrk = 0x08, kFclk = 0x20,
-                              kSwapTg = 0x40;
+inline constexpr std::uint8_t kHbx = 0x02, kAuxIO = 0x04, kZrk = 0x08, kFclk = 0x20, kSwapTg = 0x40;
 }  // namespace stick_flag
 
 struct StickImageLayout {
@@ -29,7 +28,7 @@ struct StickImageLayout {
   std::uint8_t rate = 0;
   std::uint8_t imageFlags = 0;  // byte 4 without its 0x80
   std::uint8_t buttonFlags = 0;
-  std::vector<std::uint8_t> mt;  // empty: no MT string
+  std::vector<std::uint8_t> mt;                                     // empty: no MT string
   std::array<std::optional<std::vector<std::uint8_t>>, 89> button;  // blocks 1..88
   // The blocks after block 88, each without its length byte: analog blocks in number order,
   // then the mouse block when the image carries one.

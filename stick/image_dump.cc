@@ -20,7 +20,8 @@ int DecodeCount(std::uint8_t low, std::uint8_t high) {
 std::string KeyName(std::uint8_t code) {
   std::string name = app::ScanCodeName(code, kStickF7);
   // A letter alone is written in lower case in a source; upper case means SHIFT with it.
-  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+    name[0] = static_cast<char>(name[0] - 'A' + 'a');
   return name;
 }
 
@@ -44,29 +45,51 @@ std::string DecodeKeys(const std::vector<std::uint8_t>& d) {
     const std::uint8_t v = b & 0x7F;
     bool ends = (b & 0x80) != 0;
     switch (v) {
-      case 0x00: word("/N"); break;
-      case 0x02: word("/O-/I"); break;
-      case 0x08: word("/T"); break;
+      case 0x00:
+        word("/N");
+        break;
+      case 0x02:
+        word("/O-/I");
+        break;
+      case 0x08:
+        word("/T");
+        break;
       case 0x39: {
         const int states = raw();
         const int variable = raw();
-        word("/T(" + std::to_string(states) + " states, variable " + std::to_string(variable) + ")");
+        word("/T(" + std::to_string(states) + " states, variable " + std::to_string(variable) +
+             ")");
         break;
       }
-      case 0x3F: word("/U-/M-/D"); break;
-      case 0x0F: word("/H"); break;
-      case 0x13: word("{"); break;
+      case 0x3F:
+        word("/U-/M-/D");
+        break;
+      case 0x0F:
+        word("/H");
+        break;
+      case 0x13:
+        word("{");
+        break;
       case 0x17:
       case 0x18: {
         const std::uint8_t low = raw();
         const std::uint8_t high = raw();
-        word(std::string(v == 0x17 ? "DLY" : "RPT") + "(" + std::to_string(DecodeCount(low, high)) + ")");
+        word(std::string(v == 0x17 ? "DLY" : "RPT") + "(" + std::to_string(DecodeCount(low, high)) +
+             ")");
         break;
       }
-      case 0x19: word("("); break;
-      case 0x1F: word("(hold release)"); break;
-      case 0x20: word("/R"); break;
-      case 0x27: word("}"); break;
+      case 0x19:
+        word("(");
+        break;
+      case 0x1F:
+        word("(hold release)");
+        break;
+      case 0x20:
+        word("/R");
+        break;
+      case 0x27:
+        word("}");
+        break;
       case 0x38: {
         std::string values;
         for (;;) {
@@ -98,9 +121,9 @@ struct AnalogName {
   const char* name;
   const char* kind;
 };
-constexpr AnalogName kAnalog[8] = {{"JSX", "bipolar"},  {"JSY", "bipolar"},  {"LBRK", "unipolar"},
+constexpr AnalogName kAnalog[8] = {{"JSX", "bipolar"},   {"JSY", "bipolar"},  {"LBRK", "unipolar"},
                                    {"RBRK", "unipolar"}, {"RDDR", "bipolar"}, {"THR", "throttle"},
-                                   {"ANT", "bipolar"},  {"RNG", "unipolar"}};
+                                   {"ANT", "bipolar"},   {"RNG", "unipolar"}};
 
 // An analog block: 0x28, the control byte (its high nibble names the control, 0x08 and 0x0C
 // the type), then numbers and keys as they stand.
@@ -158,10 +181,11 @@ std::string DumpStickImage(const std::vector<std::uint8_t>& image, std::ostream&
   if (l.imageFlags & kAuxIO) options += " XIO";
   if (l.imageFlags & kFclk) options += " FCLK";
   if (l.imageFlags & kSwapTg) options += " SWAPTG";
-  out << "options" << (options.empty() ? " none" : options) << " (byte 4 "
-      << app::HexByte(image[4]) << ")\n";
+  out << "options" << (options.empty() ? " none" : options) << " (byte 4 " << app::HexByte(image[4])
+      << ")\n";
   out << "button flags " << app::HexByte(l.buttonFlags) << ':';
-  constexpr const char* kFlagNames[8] = {"TG1", "S2", "S3", "S4", "THR", "RDDR", "JSX/JSY", "LBRK/RBRK"};
+  constexpr const char* kFlagNames[8] = {"TG1", "S2",   "S3",      "S4",
+                                         "THR", "RDDR", "JSX/JSY", "LBRK/RBRK"};
   for (int bit = 0; bit < 8; ++bit)
     if (l.buttonFlags & (1 << bit)) out << ' ' << kFlagNames[bit];
   out << '\n';

@@ -22,7 +22,8 @@ std::string Modifiers(int group) {
 
 std::string KeyName(std::uint8_t code) {
   std::string name = app::ScanCodeName(code, kThrottleF7);
-  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] - 'A' + 'a');
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+    name[0] = static_cast<char>(name[0] - 'A' + 'a');
   return name;
 }
 
@@ -35,21 +36,44 @@ std::string KeyAt(const formats::ThrottleImageLayout& l, int offset) {
 
 // Item bytes as words: the headers and /N by name, keys by name, "|" where a string ends,
 // "/R" where a press part hands over to its release part.
-std::string DecodeItems(const formats::ThrottleImageLayout& l, const std::vector<std::uint8_t>& items) {
+std::string DecodeItems(const formats::ThrottleImageLayout& l,
+                        const std::vector<std::uint8_t>& items) {
   std::string out;
   auto word = [&](const std::string& w) { out += (out.empty() ? "" : " ") + w; };
   for (const auto b : items) {
-    if (b == 0x02) { word("/U-/M-/D"); continue; }
-    if (b == 0x03) { word("/T"); continue; }
-    if (b == 0x06) { word("(HM header)"); continue; }
-    if (b == 0x47) { word("/N"); continue; }
-    if (b == 0xC8) { word("(empty)"); continue; }
+    if (b == 0x02) {
+      word("/U-/M-/D");
+      continue;
+    }
+    if (b == 0x03) {
+      word("/T");
+      continue;
+    }
+    if (b == 0x06) {
+      word("(HM header)");
+      continue;
+    }
+    if (b == 0x47) {
+      word("/N");
+      continue;
+    }
+    if (b == 0xC8) {
+      word("(empty)");
+      continue;
+    }
     word(KeyAt(l, b & 0x3F));
     switch (b & 0xC0) {
-      case 0x80: word("|"); break;
-      case 0xC0: word("/R"); break;
-      case 0x00: word("|"); break;
-      default: break;
+      case 0x80:
+        word("|");
+        break;
+      case 0xC0:
+        word("/R");
+        break;
+      case 0x00:
+        word("|");
+        break;
+      default:
+        break;
     }
   }
   return out;
@@ -66,7 +90,8 @@ std::string ControlName(int control) {
 
 std::string DumpThrottleImage(const std::vector<std::uint8_t>& image, std::optional<int> imageLast,
                               std::ostream& out) {
-  const std::size_t small = formats::kThrottleImageLast128 + 1, large = formats::kThrottleImageLast256 + 1;
+  const std::size_t small = formats::kThrottleImageLast128 + 1,
+                    large = formats::kThrottleImageLast256 + 1;
   if (imageLast) {
     const std::size_t want = static_cast<std::size_t>(*imageLast) + 1;
     if (image.size() != want)
@@ -87,7 +112,10 @@ std::string DumpThrottleImage(const std::vector<std::uint8_t>& image, std::optio
   int start = 8;
   for (std::size_t g = 0; g < 8; ++g) {
     if (!l.groupCodes[g].empty()) {
-      out << "keys " << (g == 0 ? std::string("without modifier") : "with " + Modifiers(static_cast<int>(g)).substr(0, Modifiers(static_cast<int>(g)).size() - 1))
+      out << "keys "
+          << (g == 0 ? std::string("without modifier")
+                     : "with " + Modifiers(static_cast<int>(g))
+                                     .substr(0, Modifiers(static_cast<int>(g)).size() - 1))
           << " (offsets " << start << "-" << l.groupEnds[g] - 1 << "):";
       for (const auto code : l.groupCodes[g]) out << ' ' << KeyName(code);
       out << '\n';
