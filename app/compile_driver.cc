@@ -1,6 +1,9 @@
 #include "app/compile_driver.h"
 
 #include <new>
+#include <sstream>
+
+#include "app/listing.h"
 
 #include "platform/binary_file.h"
 #include "platform/dos_names.h"
@@ -24,6 +27,19 @@ void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
   }
 }
 
+// To stdout when --listing names no file.
+void WriteListing(const Listing& listing, const ListingTotals* totals, const std::string& path,
+                  std::ostream& out) {
+  if (path.empty()) {
+    listing.Write(out, totals);
+    return;
+  }
+  std::ostringstream text;
+  listing.Write(text, totals);
+  const std::string s = text.str();
+  WriteImage(path, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+}
+
 int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
             lang::ErrorReporter& reporter, std::ostream& out) {
   if (tool.startUp) tool.startUp();
@@ -36,7 +52,18 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
     reporter.ReportError("Can't Find " + source);
     return kCompileFailed;
   }
-  const auto image = tool.compile(source, reporter);
+  std::optional<Listing> listing;
+  lang::StatementObserver onStatement;
+  if (cl.Has("listing")) {
+    listing.emplace(source, tool.estimateLimit);
+    onStatement = [&listing](const lang::StatementRecord& r) { listing->Add(r); };
+  }
+  const auto image = tool.compile(source, reporter, onStatement);
+  if (listing) {
+    ListingTotals totals;
+    if (image) totals = {image->summary, image->used, image->bytes.empty() ? std::uint8_t{0} : image->bytes[0]};
+    WriteListing(*listing, image ? &totals : nullptr, cl.Value("listing").value_or(""), out);
+  }
   if (!image) return kCompileFailed;
   if (const auto output = cl.Value("output")) WriteImage(*output, image->bytes);
   out << image->summary << '\n';

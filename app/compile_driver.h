@@ -10,14 +10,16 @@
 #include <string>
 
 #include "lang/diagnostics.h"
+#include "lang/statement_record.h"
 #include "platform/command_line.h"
 #include "platform/error_text.h"
 
 namespace app {
 
 struct CompiledImage {
-  std::vector<std::uint8_t> bytes;  // what --output writes
+  std::vector<std::uint8_t> bytes;  // what --output writes, check byte first
   std::string summary;              // the line printed on success
+  std::size_t used = 0;             // the bytes the image really takes (a listing's last figure)
 };
 
 struct CompileOnlyTool {
@@ -26,10 +28,14 @@ struct CompileOnlyTool {
   lang::ErrorReporter::Keep keep;
   // Runs first, as the tool's start-up would (reading CV.CFG); may throw platform::RunError.
   std::function<void()> startUp;
-  // Compiles `sourceName` (it exists). Nothing when the compile reported an error.
+  // Compiles `sourceName` (it exists), telling `onStatement` (may be empty) of each
+  // statement. Nothing when the compile reported an error.
   std::function<std::optional<CompiledImage>(const std::string& sourceName,
-                                             lang::ErrorReporter& reporter)>
+                                             lang::ErrorReporter& reporter,
+                                             const lang::StatementObserver& onStatement)>
       compile;
+  // What a listing measures the estimate against: the memory the image may fill.
+  int estimateLimit = 0;
 };
 
 // The exit status: 0 on success, 1 on a compile or image error, the DOS code of a file or

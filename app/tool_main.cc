@@ -64,6 +64,7 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     return 0;
   }
   if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr);
+  if (cl.Has("dump") && entry.dump) return entry.dump(cl, std::cout, std::cerr);
 
   if (auto refusal = console::TerminalSession::Check(entry.program)) {
     std::cerr << *refusal << '\n';

@@ -44,6 +44,8 @@ struct ToolEntry {
       compileOnly;
   std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&, const platform::CommandLine&)>
       makeRun;
+  // PROGRAM --dump IMAGE: reads an image file; like --compile, no terminal and no link.
+  std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)> dump;
 };
 
 int ToolMain(int argc, char** argv, const ToolEntry& tool);

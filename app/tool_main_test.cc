@@ -34,7 +34,8 @@ struct MainProbe {
         [this](console::Console&, ledlink::Link&, const platform::CommandLine&) {
           ++runsMade;
           return std::unique_ptr<ToolRun>();
-        }};
+        },
+        {}};
     return ToolMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), entry);
   }
 };

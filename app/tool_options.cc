@@ -22,7 +22,13 @@ constexpr std::array<std::string_view, 2> kMemorySizes{"128", "256"};
 constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
 constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
 constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
-                             "with --compile: the throttle's memory (default 128)"};
+                             "with --compile or --dump: the throttle's memory (default 128)"};
+constexpr OptionSpec kListing{"listing", "FILE", {},
+                              "with --compile: one line per statement with the bytes it adds, "
+                              "to FILE or stdout",
+                              true};
+constexpr OptionSpec kDump{"dump", "IMAGE", {},
+                           "show an image file as the controller reads it, and exit"};
 constexpr OptionSpec kLink{"link", "BACKEND", kLinkValues,
                            "the LED link"};
 constexpr OptionSpec kSimAnswer{"sim-answer", "ANSWER", kSimAnswers,
@@ -35,20 +41,22 @@ constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED 
 constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
 constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile, kOutput, kLink,  kSimAnswer, kSimLeds,
-                                   kSimOut,  kSimTrace, kHelp, kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput,   kMemory, kLink,   kSimAnswer,
-                                      kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
+constexpr std::array kStickOptions{kCompile, kOutput,   kListing, kDump,  kLink,   kSimAnswer,
+                                   kSimLeds, kSimOut,   kSimTrace, kHelp, kVersion};
+constexpr std::array kThrottleOptions{kCompile, kOutput, kListing,  kMemory, kDump,   kLink,
+                                      kSimAnswer, kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
 
-constexpr std::array<std::string_view, 3> kStickUsage{
-    "FILE [Q] [1] [OPTION]...", "--compile FILE [--output=FILE]", "--help | --version"};
+constexpr std::array<std::string_view, 4> kStickUsage{
+    "FILE [Q] [1] [OPTION]...", "--compile FILE [--output=FILE] [--listing[=FILE]]",
+    "--dump IMAGE", "--help | --version"};
 constexpr std::array<std::string_view, 3> kStickParameters{
     "FILE  the programming file; \".K7R\" is added when the name has no dot",
     "Q     quiet: a file unchanged since its last download is skipped silently",
     "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
-constexpr std::array<std::string_view, 3> kThrottleUsage{
-    "FILE [ANY] [OPTION]...", "--compile FILE [--memory=SIZE] [--output=FILE]",
-    "--help | --version"};
+constexpr std::array<std::string_view, 4> kThrottleUsage{
+    "FILE [ANY] [OPTION]...",
+    "--compile FILE [--memory=SIZE] [--output=FILE] [--listing[=FILE]]",
+    "--dump IMAGE [--memory=SIZE]", "--help | --version"};
 constexpr std::array<std::string_view, 2> kThrottleParameters{
     "FILE  the programming file; \".ADV\" is added when the name has no dot",
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};
@@ -103,6 +111,7 @@ std::string_view PortVersion() { return LOADERS_VERSION; }
 std::string OptionForm(const OptionSpec& o) {
   if (o.name == "help") return "-h, -?, --help";
   std::string form = "--" + std::string(o.name);
+  if (o.valueOptional) return form + "[=" + ValueForm(o) + "]";
   if (!o.value.empty()) form += "=" + ValueForm(o);
   return form;
 }
@@ -136,8 +145,11 @@ void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
   const std::string fn = "_" + std::string(tool.program);
   std::string words, valued;
   for (const auto& o : tool.options) {
-    words += (words.empty() ? "" : " ") + ("--" + std::string(o.name)) + (o.value.empty() ? "" : "=");
-    if (!o.value.empty()) valued += (valued.empty() ? "" : "|") + ("--" + std::string(o.name));
+    // An optional value is given only after "=", so the word completes without it.
+    words += (words.empty() ? "" : " ") + ("--" + std::string(o.name)) +
+             (o.value.empty() || o.valueOptional ? "" : "=");
+    if (!o.value.empty() && !o.valueOptional)
+      valued += (valued.empty() ? "" : "|") + ("--" + std::string(o.name));
   }
   out << "# bash completion for " << tool.program
       << "; made from its option table at build time, do not edit.\n"

@@ -36,7 +36,7 @@ std::set<std::string> HelpOptionNames(const ToolDescription& tool) {
     if (line.empty()) break;
     const auto start = line.find("--");
     EXPECT_NE(start, std::string::npos) << line;
-    const auto end = line.find_first_of("= ", start);
+    const auto end = line.find_first_of("=[ ", start);
     names.insert(line.substr(start + 2, end - start - 2));
   }
   return names;

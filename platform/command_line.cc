@@ -163,6 +163,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
       cl.options.emplace_back(std::string(name), std::string());
       continue;
     }
+    if (spec->valueOptional && eq == std::string_view::npos) {
+      cl.options.emplace_back(std::string(name), std::string());
+      continue;
+    }
     std::string_view value;
     if (eq != std::string_view::npos) {
       value = a.substr(eq + 1);

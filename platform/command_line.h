@@ -34,6 +34,9 @@ struct OptionSpec {
   // "evdev" alone or "evdev:" followed by anything.
   std::span<const std::string_view> accepts;
   std::string_view help;  // one line
+  // The value may be left out ("--name" alone); it is then given only as "--name=VALUE", so
+  // the next word stays a parameter.
+  bool valueOptional = false;
 };
 
 // What the strict parser refuses; what() is the one line for stderr, without the program name.

@@ -7,6 +7,8 @@
 #include "stick/run_flow.h"
 #include "stick/title_screen.h"
 #include "app/compile_driver.h"
+#include "app/image_dump.h"
+#include "stick/image_dump.h"
 #include "config/tool_config.h"
 #include "stick_compiler/compile.h"
 
@@ -27,6 +29,9 @@ class StickRun : public app::ToolRun {
   StickTool tool_;
 };
 
+// The estimate's limit: past it the stick's memory has run out.
+constexpr int kStickEstimateLimit = 1000;
+
 int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
   config::ToolConfig cfg;
   stick_compiler::CompileInput in;
@@ -34,14 +39,26 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
   const app::CompileOnlyTool tool{
       platform::Tool::Stick, ".K7R", lang::ErrorReporter::Keep::First,
       [&] { config::ReadStickConfig(cfg, in.hbxThrottle); },
-      [&](const std::string& source, lang::ErrorReporter& reporter)
-          -> std::optional<app::CompiledImage> {
+      [&](const std::string& source, lang::ErrorReporter& reporter,
+          const lang::StatementObserver& onStatement) -> std::optional<app::CompiledImage> {
         in.sourceName = source;
+        in.onStatement = onStatement;
         auto r = stick_compiler::Compile(in, reporter);
         if (!r.HasImage()) return std::nullopt;
-        return app::CompiledImage{std::move(r.image), r.SummaryLine(source)};
-      }};
+        const std::size_t used = r.image.size();
+        return app::CompiledImage{std::move(r.image), r.SummaryLine(source), used};
+      },
+      kStickEstimateLimit};
   return app::CompileOnlyMain(tool, cl, out, err);
+}
+
+int Dump(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+  return app::DumpMain(
+      "k7rload",
+      [](const std::vector<std::uint8_t>& bytes, const platform::CommandLine&, std::ostream& o) {
+        return DumpStickImage(bytes, o);
+      },
+      cl, out, err);
 }
 
 }  // namespace
@@ -52,7 +69,8 @@ int Main(int argc, char** argv) {
       {"k7rload", platform::Tool::Stick, kVersion, &app::StickDescription(), CompileOnly,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
-       }});
+       },
+       Dump});
 }
 
 }  // namespace stick

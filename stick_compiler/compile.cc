@@ -15,6 +15,7 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   config::ToolConfig& cfg = input.config ? *input.config : defaults;
   StickCompiler compiler(reporter, input.keyPending, cfg, input.baseDir);
   compiler.HbxThrottle = input.hbxThrottle;
+  compiler.SetStatementObserver(input.onStatement);
 
   // Compiling stays set if a file error escapes, so its text carries the line number.
   reporter.Compiling = true;
@@ -22,7 +23,12 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   reporter.Compiling = false;
   if (input.stickSupportsHbx && compiler.HbxThrottle && !*input.stickSupportsHbx)
     reporter.ReportError("VELK Must Be Updated To Use HBX");
-  if (!reporter.ErrorFlag) compiler.BuildStickImage();
+  if (!reporter.ErrorFlag) {
+    const int before = compiler.ByteEstimate();
+    compiler.BuildStickImage();
+    if (input.onStatement && !reporter.ErrorFlag)
+      input.onStatement({0, before, compiler.ByteEstimate()});
+  }
 
   CompileResult r;
   if (!reporter.ErrorFlag) r.image.assign(compiler.Image().begin(), compiler.Image().end());

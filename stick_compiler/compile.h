@@ -10,6 +10,7 @@
 #include "config/tool_config.h"
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/statement_record.h"
 
 namespace stick_compiler {
 
@@ -27,6 +28,9 @@ struct CompileInput {
   // the HBX throttle needs a stick that said it supports it.
   std::optional<bool> stickSupportsHbx;
   lang::KeyPending keyPending = lang::NoKeyPending;
+  // Told after each statement, and once more for what the image builder adds, so that the
+  // last estimateAfter is the figure of the summary line. Empty: nobody listens.
+  lang::StatementObserver onStatement;
 };
 
 struct CompileResult {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "config/tool_config.h"
+#include "formats/stick_image_reader.h"
 #include "lang/diagnostics.h"
 #include "testing/scratch_dir.h"
 #include "stick_compiler/compile.h"
@@ -46,56 +47,30 @@ class TempDir : public test_support::ScratchDir {
   std::filesystem::path Path() const { return path(); }
 };
 
-// The image as the stick reads it, checked against its own header.
+// The image as the stick reads it, checked against its own header by the one stick image
+// reader, check byte included.
 struct Layout {
   bool valid = false;
   std::string problem;
-  Bytes mt;                                  // empty: no MT string
+  Bytes mt;                                     // empty: no MT string
   std::array<std::optional<Bytes>, 89> button;  // 1..88
-  std::vector<Bytes> after;                  // analog blocks, then the mouse block
+  std::vector<Bytes> after;                     // analog blocks, then the mouse block
 };
 
 inline Layout ReadLayout(const Bytes& img) {
   Layout l;
-  auto fail = [&](const std::string& why) {
-    l.problem = why;
+  const auto read = formats::ReadStickImage(img);
+  if (!read.layout) {
+    l.problem = read.error;
     return l;
-  };
-  const std::size_t n = img.size();
-  if (n < 98) return fail("shorter than the smallest image");
-  if (img[1] != (n - 3) % 256) return fail("byte 1 does not give the length");
-  if (img[2] != (n - 3) / 256 + (img[1] != 0)) return fail("byte 2 does not give the pages");
-  unsigned sum = 0;
-  for (std::size_t i = 3; i < n; ++i) sum += img[i];
-  if (img[0] != sum % 256) return fail("check byte");
-  if ((img[4] & 0x80) == 0) return fail("byte 4 without 0x80");
-  const std::size_t m = img[6] - 30;
-  std::size_t i = 7;
-  if (!(m == 1 && img[7] == 0x37)) l.mt.assign(img.begin() + 7, img.begin() + 7 + m);
-  i += m;
-  auto take = [&](Bytes& into) {
-    if (i >= n) return false;
-    const std::size_t len = img[i] & 0x7F;
-    if ((img[i] & 0x80) == 0 || i + 1 + len > n) return false;
-    into.assign(img.begin() + i + 1, img.begin() + i + 1 + len);
-    i += 1 + len;
-    return true;
-  };
-  for (int b = 1; b <= 88; ++b) {
-    if (i < n && img[i] == 0x37) {
-      ++i;
-      continue;
-    }
-    Bytes data;
-    if (!take(data)) return fail("block " + std::to_string(b) + " runs past the end");
-    l.button[b] = data;
   }
-  while (i + 2 < n) {
-    Bytes data;
-    if (!take(data)) return fail("block after 88 runs past the end");
-    l.after.push_back(data);
+  if (!read.layout->checkByteMatches) {
+    l.problem = "check byte";
+    return l;
   }
-  if (i + 2 != n || img[n - 2] != 0x81 || img[n - 1] != 0x30) return fail("closing bytes");
+  l.mt = read.layout->mt;
+  l.button = read.layout->button;
+  l.after = read.layout->after;
   l.valid = true;
   return l;
 }

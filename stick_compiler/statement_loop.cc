@@ -10,6 +10,7 @@ void StatementLoop::FetchNext() {
   ctx_.reporter.ErrorFlag = false;
   for (;;) {
     lexer_.GetNextToken();
+    const long line = lexer_.LineCount();
     switch (lexer_.Current().TokenID) {
       case kw::kRATE: DoRate(); break;
       case kw::kUSE: DoUse(); break;
@@ -33,6 +34,7 @@ void StatementLoop::FetchNext() {
         break;
       default: ctx_.Report("Device ID or Command Function Expected");
     }
+    if (onStatement) onStatement(line, ctx_.EndOfSource);
     if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) return;
   }
 }

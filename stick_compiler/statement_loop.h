@@ -1,5 +1,7 @@
 #pragma once
 // The statement loop over a whole source, and the directives RATE, USE, SWAPTG and MDEF.
+#include <functional>
+
 #include "lang/key_pending.h"
 #include "stick_compiler/analog_statement.h"
 #include "stick_compiler/button_statement.h"
@@ -22,6 +24,9 @@ class StatementLoop {
   void DoUse();
   // Block 98: the mouse driver for the HBX throttle.
   void BuildMouseBlock(int driver);
+
+  // Called after each statement with the line its keyword stood on.
+  std::function<void(long line, bool end)> onStatement;
 
  private:
   void DoMouseType();

@@ -80,6 +80,21 @@ void StickCompiler::FetchNext(const std::string& sourceName) {
   s_->statements.FetchNext();
 }
 
+void StickCompiler::SetStatementObserver(lang::StatementObserver observer) {
+  if (!observer) {
+    s_->statements.onStatement = nullptr;
+    return;
+  }
+  // Nothing but statements moves the estimate during the loop, so one statement starts where
+  // the one before ended.
+  s_->statements.onStatement = [state = s_.get(), observer = std::move(observer),
+                                before = s_->estimate.ByteEstimate](long line, bool end) mutable {
+    const int after = state->estimate.ByteEstimate;
+    observer({line, before, after, end});
+    before = after;
+  };
+}
+
 void StickCompiler::BuildStickImage() { s_->image.BuildStickImage(); }
 
 int StickCompiler::ByteEstimate() const { return s_->estimate.ByteEstimate; }

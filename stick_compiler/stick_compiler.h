@@ -13,6 +13,7 @@
 #include "config/tool_config.h"
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/statement_record.h"
 
 namespace stick_compiler {
 
@@ -33,6 +34,8 @@ class StickCompiler {
   // The statement loop over the source `sourceName` (upper-cased DOS name; found without regard
   // to case; macro files come from its directory). File errors throw platform::RunError.
   void FetchNext(const std::string& sourceName);
+  // Told after each statement of FetchNext with the estimate before and after it.
+  void SetStatementObserver(lang::StatementObserver observer);
   // Lays out the image after a compile without error.
   void BuildStickImage();
 

@@ -4,6 +4,8 @@
 
 #include "app/tool_main.h"
 #include "app/compile_driver.h"
+#include "app/image_dump.h"
+#include "throttle/image_dump.h"
 #include "throttle_compiler/compile.h"
 #include "throttle/run_flow.h"
 
@@ -45,17 +47,31 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
   }
   const app::CompileOnlyTool tool{
       platform::Tool::Throttle, ".ADV", lang::ErrorReporter::Keep::Last, nullptr,
-      [imageLast](const std::string& source, lang::ErrorReporter& reporter)
-          -> std::optional<app::CompiledImage> {
+      [imageLast](const std::string& source, lang::ErrorReporter& reporter,
+                  const lang::StatementObserver& onStatement) -> std::optional<app::CompiledImage> {
         CompileInput in;
         in.sourceName = source;
         in.throttleImageLast = imageLast;
+        in.onStatement = onStatement;
         const auto r = Compile(in, reporter);
         if (!r.hasImage) return std::nullopt;
         const auto sent = r.Sent();
-        return app::CompiledImage{{sent.begin(), sent.end()}, r.SummaryLine(source)};
-      }};
+        return app::CompiledImage{{sent.begin(), sent.end()}, r.SummaryLine(source),
+                                  static_cast<std::size_t>(r.fillIndex)};
+      },
+      imageLast + 1};
   return app::CompileOnlyMain(tool, cl, out, err);
+}
+
+int DumpMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+  std::optional<int> imageLast;
+  if (const auto memory = cl.Value("memory"))
+    imageLast = *memory == "256" ? formats::kThrottleImageLast256 : formats::kThrottleImageLast128;
+  return app::DumpMain(
+      "svqload",
+      [imageLast](const std::vector<std::uint8_t>& bytes, const platform::CommandLine&,
+                  std::ostream& o) { return DumpThrottleImage(bytes, imageLast, o); },
+      cl, out, err);
 }
 
 int Main(int argc, char** argv) {
@@ -64,7 +80,8 @@ int Main(int argc, char** argv) {
       {"svqload", platform::Tool::Throttle, kVersion, &app::ThrottleDescription(), CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
-       }});
+       },
+       DumpMain});
 }
 
 }  // namespace throttle

@@ -14,12 +14,25 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   ThrottleCompiler compiler(reporter, input.keyPending, input.baseDir);
   compiler.size.ThrottleImageLast = input.throttleImageLast;
   compiler.size.ThrottleSizeOpen = false;
+  // The last statement's estimate, where the MT row and the layout take over.
+  int lastEstimate = compiler.ByteEstimate();
+  if (input.onStatement)
+    compiler.SetStatementObserver([&](const lang::StatementRecord& r) {
+      lastEstimate = r.estimateAfter;
+      input.onStatement(r);
+    });
 
   // Compiling stays set if a file error escapes, so its text carries the line number.
   reporter.Compiling = true;
   compiler.CompileThrottleSource(input.sourceName);
   reporter.Compiling = false;
-  if (!reporter.ErrorFlag) compiler.BuildThrottleImage();
+  if (!reporter.ErrorFlag) {
+    // The MT row was completed after the last statement; the layout is exact where the
+    // estimate was not, so the listing ends at the bytes really used.
+    compiler.BuildThrottleImage();
+    if (input.onStatement && !reporter.ErrorFlag)
+      input.onStatement({0, lastEstimate, compiler.FillIndex()});
+  }
 
   CompileResult r;
   r.hasImage = !reporter.ErrorFlag;

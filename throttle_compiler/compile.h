@@ -10,6 +10,7 @@
 #include "formats/throttle_layout.h"
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/statement_record.h"
 
 namespace throttle {
 
@@ -21,6 +22,9 @@ struct CompileInput {
   // The last image index the throttle's memory allows (124 or 252).
   int throttleImageLast = formats::kThrottleImageLast128;
   lang::KeyPending keyPending = lang::NoKeyPending;
+  // Told after each statement, and once more for the MT row and the image layout after the
+  // last one, whose estimateAfter is the image's size (FillIndex). Empty: nobody listens.
+  lang::StatementObserver onStatement;
 };
 
 struct CompileResult {

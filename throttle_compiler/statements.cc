@@ -44,6 +44,7 @@ void StatementCompiler::CompileStatements() {
   reporter_.ErrorFlag = false;
   do {
     lexer_.GetNextToken();
+    const long line = lexer_.LineCount();
     switch (lexer_.Token.TokenID) {
       case kw::Game: GameStatement(); break;
       case kw::Btn:
@@ -53,6 +54,7 @@ void StatementCompiler::CompileStatements() {
       case kw::Mdef: MdefStatement(); break;
       default: reporter_.ReportError("GAME, MDEF, RKR, BTN, or THR Expected"); break;
     }
+    if (onStatement) onStatement(line, run_.EndOfSource);
   } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag);
 }
 

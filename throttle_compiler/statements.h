@@ -1,6 +1,7 @@
 #pragma once
 // The throttle statements: GAME, BTN/RKR, THR, MDEF and EOF, read one after another until the
 // end of the source, an error, or a key pressed on the keyboard.
+#include <functional>
 #include <string>
 
 #include "lang/diagnostics.h"
@@ -25,6 +26,9 @@ class StatementCompiler {
   // The statement loop over the lexer's source. Does not complete the MT row.
   void CompileStatements();
   void EndControlRow();
+
+  // Called after each statement with the line its keyword stood on.
+  std::function<void(long line, bool end)> onStatement;
 
  private:
   void GameStatement();

@@ -58,6 +58,21 @@ void ThrottleCompiler::CompileThrottleSource(const std::string& sourceName) {
   if (!s_->reporter.ErrorFlag) CompleteMtRow(s_->tables, s_->keySequences, s_->reporter);
 }
 
+void ThrottleCompiler::SetStatementObserver(lang::StatementObserver observer) {
+  if (!observer) {
+    s_->statements.onStatement = nullptr;
+    return;
+  }
+  // Nothing but statements moves the estimate during the loop, so one statement starts where
+  // the one before ended.
+  s_->statements.onStatement = [this, observer = std::move(observer),
+                                before = ByteEstimate()](long line, bool end) mutable {
+    const int after = ByteEstimate();
+    observer({line, before, after, end});
+    before = after;
+  };
+}
+
 void ThrottleCompiler::BuildThrottleImage() { s_->builder.BuildThrottleImage(); }
 
 std::span<const std::uint8_t, 253> ThrottleCompiler::ThrottleImage() const {

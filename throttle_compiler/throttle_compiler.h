@@ -13,6 +13,7 @@
 #include "lang/diagnostics.h"
 #include "formats/throttle_layout.h"
 #include "lang/key_pending.h"
+#include "lang/statement_record.h"
 
 namespace throttle {
 
@@ -33,6 +34,8 @@ class ThrottleCompiler {
   // macro files from its directory), then CompleteMtRow when no error was reported.
   void CompileThrottleSource(const std::string& sourceName);
   void BuildThrottleImage();
+  // Told after each statement of CompileThrottleSource with the estimate before and after it.
+  void SetStatementObserver(lang::StatementObserver observer);
 
   // The memory size the first download answer fixes (shared with the throttle-side helpers).
   formats::ThrottleSize size;

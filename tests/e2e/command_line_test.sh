@@ -82,7 +82,7 @@ for name in k7rload svqload; do
   tl_expect_eq "$name completion of --" "$(complete_words "$script" "$name" --)" "$listed"
 done
 script="$BUILD/packaging/completions/k7rload"
-tl_expect_eq "completion --li" "$(complete_words "$script" k7rload --li)" "--link= "
+tl_expect_eq "completion --lin" "$(complete_words "$script" k7rload --lin)" "--link= "
 tl_expect_eq "completion --link = (word break)" "$(complete_words "$script" k7rload --link = "")" \
   "console evdev serio sim "
 tl_expect_eq "completion --sim-answer=b (no word break)" \

@@ -1,0 +1,47 @@
+#pragma once
+// Reads a stick image back into its parts: the header, the MT string, the 88 button blocks and
+// the blocks behind them (the defined analog controls, then the mouse block). Independent of the
+// compiler, so the fuzz checker, the compiler's tests and --dump all read images the one way.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace formats {
+
+inline constexpr std::size_t kStickImageSmallest = 98;  // header, MT 0x37, 88 x 0x37, 0x81 0x30
+inline constexpr std::size_t kStickImageLargest = 1000;
+inline constexpr std::uint8_t kEmptyStickBlock = 0x37;
+
+// Bits of header byte 4 (0x80 is always set) and byte 5.
+namespace stick_flag {
+inline constexpr std::uint8_t kHbx = 0x02, kAuxIO = 0x04, kZrk = 0x08, kFclk = 0x20, kSwapTg = 0x40;
+}  // namespace stick_flag
+
+struct StickImageLayout {
+  std::uint8_t checkByte = 0;
+  std::uint8_t checkSum = 0;  // what the bytes from index 3 on add up to
+  bool checkByteMatches = false;
+  std::size_t length = 0;
+  std::uint8_t rate = 0;
+  std::uint8_t imageFlags = 0;  // byte 4 without its 0x80
+  std::uint8_t buttonFlags = 0;
+  std::vector<std::uint8_t> mt;                                     // empty: no MT string
+  std::array<std::optional<std::vector<std::uint8_t>>, 89> button;  // blocks 1..88
+  // The blocks after block 88, each without its length byte: analog blocks in number order,
+  // then the mouse block when the image carries one.
+  std::vector<std::vector<std::uint8_t>> after;
+};
+
+struct StickImageReadResult {
+  std::optional<StickImageLayout> layout;
+  std::string error;  // where the bytes stop following the layout
+};
+
+// `image` is the whole image, check byte first. A wrong length, page byte or block structure
+// fails the read; the check byte is compared, not required.
+StickImageReadResult ReadStickImage(std::span<const std::uint8_t> image);
+
+}  // namespace formats

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# --listing and --dump over every example: the listing's last running estimate is the summary
+# line's figure, the dump of its image names every control the source defines, and damaged
+# images are refused with a plain word and a non-zero status.
+set -u
+BUILD="$(cd "${1:?usage: listing_dump_test.sh BUILD_DIR}" && pwd)"
+K7R="$BUILD/stick/k7rload" SVQ="$BUILD/throttle/svqload"
+for b in "$K7R" "$SVQ"; do [ -x "$b" ] || { echo "missing $b" >&2; exit 1; }; done
+EXAMPLES="$(cd "$(dirname "$0")/../../examples" && pwd)"
+OUT="$(mktemp -d)"
+trap 'rm -rf "$OUT"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The controls a source defines, as the dump names them: the word after BTN or RKR (the
+# throttle's aliases and button numbers turned into their controls), and analog keywords.
+stick_controls() {
+  awk 'toupper($1) == "BTN" { print "BTN " toupper($2) ":" }
+       toupper($1) ~ /^(JSX|JSY|LBRK|RBRK|RDDR|THR|ANT|RNG)$/ { print toupper($1) " (" }' "$1" | sort -u
+}
+throttle_controls() {
+  awk 'BEGIN { a["REV"]="LB"; a["BRK"]="MB"; a["SD"]="UB"; a["SU"]="TG"
+               for (i = 1; i <= 6; i++) a[i] = "W" i }
+       toupper($1) == "BTN" || toupper($1) == "RKR" {
+         c = toupper($2); if (c in a) c = a[c]; print "BTN " c ":" }
+       toupper($1) == "THR" { print "THR:" }' "$1" | sort -u
+}
+
+# tool, source, limit, image file; extra options after them.
+check_example() {
+  local tool="$1" src="$2" limit="$3" image="$4"
+  shift 4
+  local name listing
+  name="$(basename "$src")"
+  if ! listing="$(cd "$EXAMPLES" && "$tool" --compile "$name" "$@" --output "$image" --listing)"; then
+    fail "$name does not compile with --listing"
+    return
+  fi
+  local last summary used real
+  last="$(grep " of $limit\$" <<< "$listing" | tail -1 | awk '{ print $(NF-2) }')"
+  summary="$(grep '^summary: ' <<< "$listing" | sed 's/.* Used \([0-9]*\) of \([0-9]*\).*/\1 \2/')"
+  used="${summary% *}"
+  real="$(grep '^image: ' <<< "$listing" | awk '{ print $2 }')"
+  # The stick's summary shows the estimate itself; the throttle's shows the image's bytes in
+  # the whole memory, 3 more than the image part a download fills.
+  local want="$used"
+  [ "$tool" = "$SVQ" ] && want=$((used - 3))
+  [ -n "$last" ] && [ "$last" = "$want" ] || fail "$name: the listing ends at '$last', the summary says $used"
+  [ "$tool" = "$SVQ" ] && [ "$real" != "$last" ] && fail "$name: image of $real bytes, listing ends at $last"
+  local statements
+  statements="$(grep -c "^$name:[0-9]" <<< "$listing")"
+  [ "$statements" -gt 0 ] || fail "$name: the listing has no statements"
+
+  local dump
+  if ! dump="$("$tool" --dump "$image" "$@" 2> "$OUT/err")"; then
+    fail "$name: --dump of its image fails: $(cat "$OUT/err")"
+    return
+  fi
+  local controls
+  if [ "$tool" = "$K7R" ]; then controls="$(stick_controls "$src")"; else controls="$(throttle_controls "$src")"; fi
+  while IFS= read -r c; do
+    [ -n "$c" ] || continue
+    grep -qF -- "$c" <<< "$dump" || fail "$name: the dump does not name $c"
+    grep -F -- "$c" <<< "$dump" | grep -q "not programmed" && fail "$name: the dump has $c unprogrammed"
+  done <<< "$controls"
+}
+
+count=0
+for src in "$EXAMPLES"/*.K7R; do
+  count=$((count + 1))
+  check_example "$K7R" "$src" 1000 "$OUT/$(basename "$src").bin"
+done
+for src in "$EXAMPLES"/*.ADV; do
+  count=$((count + 1))
+  # An example that does not fit the small throttle is meant for the large one.
+  if (cd "$EXAMPLES" && "$SVQ" --compile "$(basename "$src")" > /dev/null 2>&1); then
+    check_example "$SVQ" "$src" 125 "$OUT/$(basename "$src").img" --memory 128
+  else
+    check_example "$SVQ" "$src" 253 "$OUT/$(basename "$src").img" --memory 256
+  fi
+done
+[ "$count" -gt 0 ] || fail "no examples found"
+
+# Damaged images: what is changed, the tool, and the words its refusal must hold.
+damage() {  # file, offset, byte in hex
+  printf "\\x$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+stick="$OUT/JET1.K7R.bin" throttle="$OUT/JET1.ADV.img"
+cp "$stick" "$OUT/check.bin"; damage "$OUT/check.bin" 0 "$(printf '%02x' $(( ($(od -An -tu1 -N1 "$stick") + 1) % 256 )))"
+head -c 150 "$stick" > "$OUT/short.bin"
+cp "$stick" "$OUT/page.bin"; damage "$OUT/page.bin" 2 05
+cp "$throttle" "$OUT/check.img"; damage "$OUT/check.img" 0 "$(printf '%02x' $(( ($(od -An -tu1 -N1 "$throttle") + 1) % 256 )))"
+head -c 100 "$throttle" > "$OUT/short.img"
+while read -r tool file words; do
+  if "$tool" --dump "$file" > /dev/null 2> "$OUT/err"; then
+    fail "--dump of $(basename "$file") exits 0"
+  elif ! grep -qF "$words" "$OUT/err"; then
+    fail "--dump of $(basename "$file") says '$(cat "$OUT/err")', not '$words'"
+  fi
+done << CASES
+$K7R $OUT/check.bin wrong check byte
+$K7R $OUT/short.bin wrong length
+$K7R $OUT/page.bin wrong page byte
+$K7R $OUT/missing.bin cannot read the image file
+$SVQ $OUT/check.img wrong check byte
+$SVQ $OUT/short.img wrong length
+$SVQ $OUT/missing.img cannot read the image file
+CASES
+
+[ "$failures" -eq 0 ] || exit 1
+echo "all passed"
