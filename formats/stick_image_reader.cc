@@ -1,5 +1,7 @@
 #include "formats/stick_image_reader.h"
 
+#include "formats/check_byte.h"
+
 namespace formats {
 namespace {
 
@@ -30,9 +32,7 @@ StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
   StickImageLayout l;
   l.length = n;
   l.checkByte = img[0];
-  unsigned sum = 0;
-  for (std::size_t i = 3; i < n; ++i) sum += img[i];
-  l.checkSum = static_cast<std::uint8_t>(sum & 0xFF);
+  l.checkSum = CheckByte(img.subspan(kStickBodyStart, n - kStickBodyStart));
   l.checkByteMatches = l.checkSum == l.checkByte;
   l.rate = img[3];
   l.imageFlags = img[4] & 0x7F;

@@ -1,5 +1,7 @@
 #include "formats/throttle_image_reader.h"
 
+#include "formats/check_byte.h"
+
 namespace formats {
 
 namespace {
@@ -38,9 +40,7 @@ ImageReadResult ReadThrottleImage(std::span<const std::uint8_t> image) {
 
   ThrottleImageLayout l;
   l.checkByte = image[0];
-  unsigned sum = 0;
-  for (std::size_t i = 1; i < image.size(); ++i) sum += image[i];
-  l.checkByteMatches = (sum & 0xFF) == l.checkByte;
+  l.checkByteMatches = CheckByte(image.subspan(kThrottleBodyStart)) == l.checkByte;
   l.mode = image[1];
   l.rateBits = l.mode & 0xFC;
   l.ubWithoutA = (l.mode & 2) != 0;

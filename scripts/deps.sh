@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-}" != "--programs" ]; then
-  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux)
+  packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux)
 fi
 missing=()
 for p in "${packages[@]}"; do
