@@ -61,7 +61,8 @@ void KernelLink::TransferEnds(bool unwinding) {
 void KernelLink::Write(std::uint8_t state, LedPath path, std::int16_t ledDelayMs) {
   SaveOnce();
   state &= 7;
-  spacer_.SetSpacingUs(std::max<std::int64_t>(kKernelSpacingUs, std::int64_t{ledDelayMs} * 1000));
+  const std::int64_t spacing = device_->WholeFrames() ? kKernelSpacingUs : kSplitFrameSpacingUs;
+  spacer_.SetSpacingUs(std::max<std::int64_t>(spacing, std::int64_t{ledDelayMs} * 1000));
   // The input core drops an event that changes nothing; the other Caps Lock phase first makes
   // the first state of a transfer a change the controller sees.
   if (state == tracker_.shown) spacer_.ShowLeds(state ^ kCapsLock, path);

@@ -117,19 +117,27 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
   if (!choice.empty() || cl.Has("link"))
     throw LinkError("--link=" + choice + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
 
-  // No choice made: the keyboard's input device, else the console, else say what was tried.
+  // No choice made: the console, else the keyboard's input device, else say what was tried.
+  // The console comes first: its tasklet hands the AT driver a whole frame without any help,
+  // where the input device needs real-time priority for that (see kernel_spacing.h).
   std::string tried;
-  const auto found = FindLedKeyboards();
-  if (found.empty()) tried = "evdev: no keyboard with LEDs found";
-  for (const auto& c : found) {
-    const std::string why = TryEvdev(c.path, dev);
-    if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
-    tried += (tried.empty() ? "" : ", ") + ("evdev " + c.path + ": " + why);
-  }
-  const std::string why = TryConsole(kDefaultConsole, dev);
+  bool denied = false;
+  std::string why = TryConsole(kDefaultConsole, dev);
   if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
-  tried += std::string(", console ") + kDefaultConsole + ": " + why;
-  throw LinkError("No keyboard LEDs can be set (" + tried + "); " + kSimHint + ".");
+  denied = why == "permission denied";
+  tried = std::string("console ") + kDefaultConsole + ": " + why;
+  const auto found = FindLedKeyboards();
+  if (found.empty()) tried += ", evdev: no keyboard with LEDs found";
+  for (const auto& c : found) {
+    why = TryEvdev(c.path, dev);
+    if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+    denied = denied || why == "permission denied";
+    tried += ", evdev " + c.path + ": " + why;
+  }
+  const std::string advice = denied ? "run as root, or give your user write access to " + std::string(kDefaultConsole) +
+                                          " or the keyboard's event device (the input group); or "
+                                    : "";
+  throw LinkError("No keyboard LEDs can be set (" + tried + "); " + advice + kSimHint + ".");
 }
 
 }  // namespace ledlink

@@ -123,7 +123,7 @@ guest_nonroot() {
   wait_tool 1
   check "one line on stderr" "$(wc -l < /tmp/tool.err | tr -d ' ')" 1
   check "it names the denied devices" \
-    "$(grep -c 'evdev /dev/input/event0: permission denied.*console /dev/tty0: permission denied' /tmp/tool.err)" 1
+    "$(grep -c 'console /dev/tty0: permission denied.*evdev /dev/input/event0: permission denied' /tmp/tool.err)" 1
   check "it gives the advice" "$(grep -c 'run as root.*--link=sim' /tmp/tool.err)" 1
   check "nothing drawn" "$(row 2 | tr -d ' ')" ""
 }
