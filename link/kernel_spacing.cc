@@ -20,6 +20,12 @@ void AtkbdMergeModel::Event(std::uint8_t bit, bool on) {
   const bool soon = lastEventJiffies_ && j <= *lastEventJiffies_ + DeferralJiffies();
   lastEventJiffies_ = j;
   if (dueUs_) return;  // queued already: it sends whatever the LEDs are then
+  // A writer that lets the work in between its events has it run at once, mid-frame; the
+  // latency counts where the work waits its turn (after the writer, or after the timer).
+  if (!soon && midFrameNext_ && !timing_.wholeFrames) {
+    dueUs_ = now;
+    return;
+  }
   const std::int64_t tickUs = 1'000'000 / timing_.hz;
   dueUs_ = (soon ? (j + DeferralJiffies()) * tickUs : now) + timing_.workLatencyUs;
 }
@@ -38,8 +44,9 @@ void AtkbdMergeModel::ShowLeds(std::uint8_t state, LedPath path) {
   frameUnsent_ = true;
   for (std::uint8_t bit : order) {
     if (!(changed & bit)) continue;
+    midFrameNext_ = --left > 0;
     Event(bit, state & bit);
-    midFrame_ = --left > 0;
+    midFrame_ = midFrameNext_;
     if (!timing_.wholeFrames && midFrame_) RunDue();
   }
   midFrame_ = false;

@@ -33,7 +33,8 @@ inline constexpr std::int64_t kSplitFrameSpacingUs = 117'000;
 
 struct AtkbdTiming {
   int hz = 250;
-  std::int64_t workLatencyUs = 0;  // from the work's due time to the moment it reads the LEDs
+  // From the work's due time to the moment it reads the LEDs (a loaded machine, a slow VM).
+  std::int64_t workLatencyUs = 0;
   // The writer gives the kernel each frame in one piece (console, evdev at real-time
   // priority); otherwise the work can run after every single LED change of a frame.
   bool wholeFrames = true;
@@ -67,6 +68,7 @@ class AtkbdMergeModel : public LedSink {
   LedPath path_ = LedPath::Kbc;
   bool frameUnsent_ = false;
   bool midFrame_ = false;
+  bool midFrameNext_ = false;  // more LEDs of the frame follow the current event
 };
 
 // Sleeps before a write until the spacing has passed since the end of the previous write

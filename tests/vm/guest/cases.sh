@@ -44,7 +44,7 @@ stick_runs() {
     i=$((i + 1))
     rm -f /work/K7RLOAD.DAT
     start_tool k7rload "$VM_STICK" "$@"
-    stick_steps ret
+    stick_steps ret || abort_tool
     wait_tool 0
     check_leds_back
   done
@@ -56,7 +56,7 @@ throttle_runs() {  # throttle_runs ANSWER
     i=$((i + 1))
     rm -f /work/SVQLOAD.DAT
     start_tool svqload JET1
-    throttle_steps "$1"
+    throttle_steps "$1" || abort_tool
     wait_tool 0
     check_leds_back
   done
@@ -84,10 +84,8 @@ want_setup() {
 guest_setup() {
   user_leds 2
   start_tool k7rload SETUP
-  stick_steps ret
-  wait_text "Do You Wish to Download It Now(Y or N)?" || return 1
-  key y
-  throttle_steps ret
+  { stick_steps ret && wait_text "Do You Wish to Download It Now(Y or N)?" && key y &&
+    throttle_steps ret; } || abort_tool
   wait_tool 0
   check_leds_back
 }
@@ -98,11 +96,8 @@ want_ctrlc() { :; }
 guest_ctrlc() {
   user_leds 2
   start_tool k7rload HELO
-  wait_text "press ENTER." || return 1
-  key ret
-  wait_text "clear the VELK buffer." || return 1
-  key ret
-  wait_text "FILE TRANSFER IN PROGRESS" 10 || return 1
+  { wait_text "press ENTER." && key ret && wait_text "clear the VELK buffer." && key ret &&
+    wait_text "FILE TRANSFER IN PROGRESS" 10; } || abort_tool
   sleep 4
   key ctrl-c
   wait_tool 130

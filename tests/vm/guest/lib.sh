@@ -51,6 +51,8 @@ start_tool() {
   TOOL_PID=$!
   TOOL_START=$(date +%s)
 }
+# After a step that failed: the tool would wait for ever at its prompt.
+abort_tool() { say "@@CHECK fail a step failed; ending the tool"; kill -TERM "$TOOL_PID" 2>/dev/null; }
 wait_tool() {  # wait_tool WANTED_STATUS
   wait "$TOOL_PID"
   rc=$?
@@ -118,6 +120,7 @@ throttle_steps() {
   wait_text "FILE TRANSFER IN PROGRESS" 10 || return 1
   check_transfer_box "Sarvek ZRK"
   wait_text "Pull the throttle all the way back" 900 || return 1
+  key ret
   wait_text "Press Any Key to Continue" || return 1
   sleep 0.7
   key spc
