@@ -109,5 +109,7 @@ cp "$ROOT"/examples/* "$ROOTFS/work/"
 printf 'root:x:0:0:root:/root:/bin/sh\npilot:x:1000:1000:pilot:/work:/bin/sh\n' > "$ROOTFS/etc/passwd"
 printf 'root:x:0:\npilot:x:1000:\n' > "$ROOTFS/etc/group"
 
-(cd "$ROOTFS" && find . | sort | "$BUSYBOX" cpio -o -H newc 2>/dev/null) | gzip -1 > "$OUT/initramfs.cpio.gz"
+# Written beside and renamed, so a VM booting meanwhile reads a whole image.
+(cd "$ROOTFS" && find . | sort | "$BUSYBOX" cpio -o -H newc 2>/dev/null) | gzip -1 > "$OUT/initramfs.new"
+mv "$OUT/initramfs.new" "$OUT/initramfs.cpio.gz"
 echo "$OUT"
