@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -44,8 +46,10 @@ class FakeDevice : public KernelLedDevice {
     leds_ = saved.leds;
   }
   void Grab(bool on) override { grabbed = on; }
+  bool WholeFrames() const override { return wholeFrames; }
 
   console::Clock& clock;
+  bool wholeFrames = true;
   int failAfter = -1;
   int writes = 0;
   int writesWhileGrabbed = 0;
@@ -58,7 +62,7 @@ class FakeDevice : public KernelLedDevice {
     void ShowLeds(std::uint8_t s, LedPath) override { c_.SeeLeds(s); }
     SimController& c_;
   } eyes{controller};
-  AtkbdMergeModel merging{clock, eyes};
+  AtkbdMergeModel merging{clock, eyes, {250, 0, true}};
 
  private:
   std::uint8_t leds_;
@@ -89,17 +93,29 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
   struct Case {
     std::int16_t ledDelay;
     bool bios;
+    bool wholeFrames;  // false: the kernel may see a state in two pieces
     std::int64_t gapUs;
   };
-  for (const Case c : {Case{0, false, 65'000}, Case{5, true, 65'000}, Case{100, false, 100'000}}) {
+  for (const Case c : {Case{0, false, true, 65'000}, Case{5, true, true, 65'000}, Case{100, false, true, 100'000},
+                       Case{0, false, false, 117'000}, Case{200, false, false, 200'000}}) {
     Rig r;
+    r.device->wholeFrames = c.wholeFrames;
+    // Split states meet a driver work that runs mid-state and then 60 ms late: only the wider
+    // spacing keeps every state.
+    r.device->merging.SetTiming({250, c.wholeFrames ? 0 : 60'000, c.wholeFrames});
     r.channel->LedDelay = c.ledDelay;
     r.channel->UseBiosLeds = c.bios;
     TransferThrottleImage(*r.channel, r.helpers, testing::ThrottleImageOf(124), 124);
     EXPECT_GE(SmallestGapUs(r.device->seen), c.gapUs) << c.ledDelay;
     EXPECT_EQ(r.device->merging.merged, 0) << c.ledDelay;
-    ASSERT_EQ(r.device->controller.receptions().size(), 1u);
-    EXPECT_TRUE(r.device->controller.receptions()[0].ok()) << r.device->controller.receptions()[0].fault;
+    // The simulated controller takes every state it sees, so it can judge whole states only;
+    // intermediate ones keep the old Caps Lock and a real controller ignores them.
+    if (c.wholeFrames) {
+      ASSERT_EQ(r.device->controller.receptions().size(), 1u);
+      EXPECT_TRUE(r.device->controller.receptions()[0].ok()) << r.device->controller.receptions()[0].fault;
+    } else {
+      EXPECT_GT(r.device->merging.intermediate, 0) << "the driver's work ran mid-state";
+    }
     EXPECT_EQ(r.device->writes, r.device->writesWhileGrabbed) << "grabbed while writing";
     EXPECT_FALSE(r.device->grabbed) << "released after the transfer";
     ASSERT_EQ(r.device->restoredAtUs.size(), 1u);
@@ -186,6 +202,28 @@ TEST(EvdevLeds, WritesOnlyChangedBitsCapsLockLastThenSyn) {
   close(fds[0]);
   signal(SIGPIPE, SIG_IGN);
   EXPECT_THROW(leds.ShowLeds(0, LedPath::Kbc), LinkError) << "a reader that went away";
+}
+
+// A packet socket keeps write() boundaries: each state must reach the kernel in one write, so
+// that the input core applies all of its LEDs before the keyboard driver's work can run.
+TEST(EvdevLeds, EachStateInOneWriteAndTheSchedulingPutBack) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+  const int policyBefore = sched_getscheduler(0);
+  {
+    EvdevLeds leds(sv[1], "socket");
+    for (std::uint8_t state : {std::uint8_t{7}, std::uint8_t{0}, std::uint8_t{6}, std::uint8_t{3}}) {
+      leds.ShowLeds(state, LedPath::Kbc);
+      EXPECT_EQ(sched_getscheduler(0), policyBefore) << "real-time only for the write";
+    }
+    const std::size_t changed[] = {3, 3, 2, 2};  // LEDs changed by each state, then EV_SYN
+    for (std::size_t n : changed) {
+      input_event ev[8];
+      const ssize_t got = recv(sv[0], ev, sizeof ev, MSG_DONTWAIT);
+      EXPECT_EQ(got, static_cast<ssize_t>((n + 1) * sizeof(input_event)));
+    }
+  }
+  close(sv[0]);
 }
 
 void WriteFile(const fs::path& p, const std::string& text) {
