@@ -57,10 +57,15 @@ class FakeDevice : public KernelLedDevice {
   std::vector<testing::SeenLed> seen;
   std::vector<std::int64_t> restoredAtUs;
   SimController controller{Controller::Throttle, 128};
+  // The keyboard: the controller sees each state, and the keyboard acknowledges it twice.
   struct Eyes : LedSink {
     explicit Eyes(SimController& c) : c_(c) {}
-    void ShowLeds(std::uint8_t s, LedPath) override { c_.SeeLeds(s); }
+    void ShowLeds(std::uint8_t s, LedPath) override {
+      c_.SeeLeds(s);
+      acks += 2;
+    }
     SimController& c_;
+    std::uint64_t acks = 0;
   } eyes{controller};
   AtkbdMergeModel merging{clock, eyes, {250, 0, true}};
 
@@ -120,6 +125,42 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
     EXPECT_FALSE(r.device->grabbed) << "released after the transfer";
     ASSERT_EQ(r.device->restoredAtUs.size(), 1u);
     EXPECT_GE(r.device->restoredAtUs[0] - r.device->seen.back().atUs, c.gapUs);
+  }
+}
+
+struct AcksOf : InterruptCounter {
+  explicit AcksOf(FakeDevice& d) : device(d) {}
+  std::optional<std::uint64_t> Count() override {
+    device.merging.RunDue();  // the kernel runs the work when its time has come
+    return device.eyes.acks;
+  }
+  FakeDevice& device;
+};
+
+// A driver work that starts 150 ms late (a stalled machine): without the keyboard's
+// acknowledgements the spacing alone loses states; with them every write waits.
+TEST(KernelLink, WaitsForTheKeyboardsAcknowledgementWhenTheDriverIsLate) {
+  for (const bool acks : {false, true}) {
+    console::TestConsole tc;
+    auto d = std::make_unique<FakeDevice>(tc.clock, 2);
+    FakeDevice* device = d.get();
+    device->merging.SetTiming({250, 150'000, true});
+    std::unique_ptr<InterruptCounter> counter;
+    if (acks) counter = std::make_unique<AcksOf>(*device);
+    KernelLink link(std::move(d), tc.clock, tc.keys, std::move(counter));
+    auto channel = link.NewChannel(Controller::Throttle);
+    config::ToolConfig cfg;
+    console::ConsoleHelpers helpers{tc.console, cfg};
+    TransferThrottleImage(*channel, helpers, testing::ThrottleImageOf(124), 124);
+    device->merging.RunDue(true);
+    const auto& got = device->controller.receptions();
+    EXPECT_EQ(got.size() == 1 && got[0].ok(), acks) << acks;
+    EXPECT_EQ(device->merging.merged == 0, acks) << acks;
+    if (acks) {
+      EXPECT_GE(SmallestGapUs(device->seen), 150'000) << "each write waited for the one before";
+      ASSERT_EQ(device->restoredAtUs.size(), 1u);
+      EXPECT_EQ(device->eyes.acks, 2 * device->seen.size()) << "the last state reached the keyboard before the restore";
+    }
   }
 }
 

@@ -112,7 +112,7 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
     }
     const std::string why = evdev ? TryEvdev(path, dev) : TryConsole(path, dev);
     if (!why.empty()) throw LinkError(name + " " + path + ": " + why + "; " + kSimHint + ".");
-    return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+    return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
   }
   if (!choice.empty() || cl.Has("link"))
     throw LinkError("--link=" + choice + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
@@ -123,14 +123,14 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
   std::string tried;
   bool denied = false;
   std::string why = TryConsole(kDefaultConsole, dev);
-  if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+  if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
   denied = why == "permission denied";
   tried = std::string("console ") + kDefaultConsole + ": " + why;
   const auto found = FindLedKeyboards();
   if (found.empty()) tried += ", evdev: no keyboard with LEDs found";
   for (const auto& c : found) {
     why = TryEvdev(c.path, dev);
-    if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+    if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
     denied = denied || why == "permission denied";
     tried += ", evdev " + c.path + ": " + why;
   }

@@ -11,7 +11,7 @@ vm_run() {
   rm -f "$dir/mon.in" "$dir/mon.out" "$dir/serial.log" "$dir/trace.log" "$dir/error"
   mkfifo "$dir/mon.in" "$dir/mon.out"
   : > "$dir/serial.log"
-  "$VM_QEMU" -accel "$VM_ACCEL" -m 512 -smp 2 -no-reboot -nodefaults \
+  "$VM_QEMU" -accel "$VM_ACCEL" -m 512 -smp "${VM_SMP:-2}" -no-reboot -nodefaults \
     -kernel "$vmdir/vmlinuz" -initrd "$vmdir/initramfs.cpio.gz" \
     -append "console=ttyS0 loglevel=1 consoleblank=0 $args" \
     -vga std -display none -serial "file:$dir/serial.log" -monitor "pipe:$dir/mon" \

@@ -18,6 +18,7 @@ VM_REPEAT=$(arg vmrepeat)
 . /vm/cases.sh
 for i in $(seq 50); do [ -e /dev/input/event0 ] && [ -e /dev/vcsa1 ] && break; sleep 0.1; done
 say "@@READY $(uname -r) case=$case"
+say "@@R keyboard-irq $(grep -E "^ *1:" /proc/interrupts | tr -s " ")"
 if [ "$case" != probe ]; then
   "guest_$case" || say "@@CHECK fail case guest_$case ended with status $?"
 fi
