@@ -12,9 +12,11 @@
 // write() at real-time priority, so the work (queued on the writer's CPU) runs only after
 // the last event. Spaced by more than the deferral at every HZ from 100 to 1000, every frame
 // queues the work at once; a frame is lost only if the work starts later than the next
-// frame, a whole spacing after it was queued. A writer that cannot hold the work off (evdev
-// without real-time priority) lets it run after a frame's first event and again, deferred,
-// after the last one: its frames are spaced to cover the deferral as well.
+// frame, a whole spacing after it was queued (and where the keyboard's interrupts can be
+// counted, the next frame waits for its acknowledgements: see keyboard_acks.h). A writer that
+// cannot hold the work off (evdev without real-time priority) lets it run after a frame's
+// first event and again, deferred, after the last one: its frames are spaced to cover the
+// deferral as well.
 #include <cstdint>
 #include <optional>
 

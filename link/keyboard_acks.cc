@@ -34,7 +34,8 @@ std::optional<std::uint64_t> KeyboardInterruptsIn(const std::string& procInterru
     if (!(words >> irq) || irq != "1:" || line.find("i8042") == std::string::npos) continue;
     std::uint64_t sum = 0;
     std::string w;
-    while (words >> w && w.find_first_not_of("0123456789") == std::string::npos) sum += std::strtoull(w.c_str(), nullptr, 10);
+    while (words >> w && w.find_first_not_of("0123456789") == std::string::npos)
+      sum += std::strtoull(w.c_str(), nullptr, 10);
     return sum;
   }
   return std::nullopt;

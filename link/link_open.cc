@@ -66,6 +66,12 @@ class OpenedSimLink : public SimLink {
 // Num Lock on: what most users have at their keyboard while they run the tools.
 constexpr std::uint8_t kDefaultUserLeds = kNumLock;
 
+// Where the keyboard's interrupts can be counted, each LED write waits for its acknowledgement.
+std::unique_ptr<Link> KernelLinkOn(std::unique_ptr<KernelLedDevice> dev, console::Clock& clock,
+                                   console::KeySource& terminalKeys) {
+  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
+}
+
 SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
   SimOptions o;
   if (auto a = cl.Value("sim-answer")) {
@@ -112,7 +118,7 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
     }
     const std::string why = evdev ? TryEvdev(path, dev) : TryConsole(path, dev);
     if (!why.empty()) throw LinkError(name + " " + path + ": " + why + "; " + kSimHint + ".");
-    return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
+    return KernelLinkOn(std::move(dev), clock, terminalKeys);
   }
   if (!choice.empty() || cl.Has("link"))
     throw LinkError("--link=" + choice + " is not known; use sim, evdev[:DEVICE] or console[:TTY].");
@@ -123,14 +129,14 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
   std::string tried;
   bool denied = false;
   std::string why = TryConsole(kDefaultConsole, dev);
-  if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
+  if (why.empty()) return KernelLinkOn(std::move(dev), clock, terminalKeys);
   denied = why == "permission denied";
   tried = std::string("console ") + kDefaultConsole + ": " + why;
   const auto found = FindLedKeyboards();
   if (found.empty()) tried += ", evdev: no keyboard with LEDs found";
   for (const auto& c : found) {
     why = TryEvdev(c.path, dev);
-    if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
+    if (why.empty()) return KernelLinkOn(std::move(dev), clock, terminalKeys);
     denied = denied || why == "permission denied";
     tried += ", evdev " + c.path + ": " + why;
   }
