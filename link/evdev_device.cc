@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/input.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -81,6 +82,25 @@ std::vector<EvdevCandidate> FindLedKeyboards(const std::string& sysClassInput,
   return found;
 }
 
+EvdevLeds::EvdevLeds(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+  sched_param p{};
+  policy_ = sched_getscheduler(0);
+  if (policy_ >= 0 && sched_getparam(0, &p) == 0) priority_ = p.sched_priority;
+  // Tried once: without CAP_SYS_NICE (or an RLIMIT_RTPRIO) the writes are spaced wider.
+  realTime_ = policy_ >= 0 && RealTime(true) && RealTime(false);
+}
+
+// The evdev write hands the events to the input core one by one and may reschedule between
+// them. The AT driver's work, queued by the first event, runs on this CPU; at a real-time
+// priority no such reschedule lets it start before the frame's last event is in.
+bool EvdevLeds::RealTime(bool on) {
+  sched_param p{};
+  p.sched_priority = on ? 1 : priority_;
+  if (!on) return sched_setscheduler(0, policy_, &p) == 0;
+  if (policy_ == SCHED_FIFO || policy_ == SCHED_RR) return true;  // real-time already
+  return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p) == 0;
+}
+
 EvdevLeds::~EvdevLeds() {
   if (grabbed_) ioctl(fd_, EVIOCGRAB, 0);
   close(fd_);
@@ -117,8 +137,12 @@ void EvdevLeds::Write(std::uint8_t state) {
   ++count;
   const auto bytes = static_cast<ssize_t>(sizeof(input_event) * static_cast<std::size_t>(count));
   ssize_t written;
+  const bool raised = realTime_ && RealTime(true);
   do written = write(fd_, events, static_cast<std::size_t>(bytes));
   while (written < 0 && errno == EINTR);
+  const int writeErrno = errno;
+  if (raised) RealTime(false);
+  errno = writeErrno;
   if (written != bytes)
     throw LinkError("Setting the keyboard LEDs through " + path_ + " failed: " +
                     (written < 0 ? ErrnoText() : std::string("short write")) + ".");

@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard's Linux input device: LED states become EV_LED events, Caps Lock last, then
-// EV_SYN; the kernel's AT keyboard driver sends the set-LEDs command.
+// EV_SYN, in one write() made at real-time priority when the process may have it; the
+// kernel's AT keyboard driver sends the set-LEDs command.
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace ledlink {
 class EvdevLeds : public KernelLedDevice {
  public:
   // Takes an open descriptor of `path`.
-  EvdevLeds(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  EvdevLeds(int fd, std::string path);
   ~EvdevLeds() override;
   EvdevLeds(const EvdevLeds&) = delete;
   EvdevLeds& operator=(const EvdevLeds&) = delete;
@@ -21,14 +22,19 @@ class EvdevLeds : public KernelLedDevice {
   void ShowLeds(std::uint8_t state, LedPath path) override;
   void Restore(const Saved& saved) override;
   void Grab(bool on) override;
+  bool WholeFrames() const override { return realTime_; }
 
  private:
   void Write(std::uint8_t state);
+  bool RealTime(bool on);
 
   int fd_;
   std::string path_;
   std::uint8_t shown_ = 0;
   bool grabbed_ = false;
+  int policy_ = 0;  // the process's own scheduling, put back after each write
+  int priority_ = 0;
+  bool realTime_ = false;
 };
 
 // Event devices with Scroll, Num and Caps Lock LEDs, the PS/2 keyboard first.

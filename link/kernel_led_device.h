@@ -24,6 +24,9 @@ class KernelLedDevice : public LedSink {
   virtual void Restore(const Saved& saved) = 0;
   // Holds the device for ourselves during a transfer, so nobody else changes the LEDs.
   virtual void Grab(bool) {}
+  // The kernel sees each state's LED changes before its keyboard work can run (see
+  // kernel_spacing.h); otherwise the writes need the wider spacing.
+  virtual bool WholeFrames() const { return true; }
 };
 
 }  // namespace ledlink

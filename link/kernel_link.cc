@@ -20,9 +20,9 @@ struct KernelLink::ChannelParts : public LedSink {
 };
 
 KernelLink::KernelLink(std::unique_ptr<KernelLedDevice> device, console::Clock& clock,
-                       console::KeySource& terminalKeys)
+                       console::KeySource& terminalKeys, std::unique_ptr<InterruptCounter> keyboardAcks)
     : device_(std::move(device)), clock_(clock), keys_(terminalKeys), tracker_(*device_),
-      spacer_(clock, tracker_) {}
+      acked_(clock, tracker_, std::move(keyboardAcks)), spacer_(clock, acked_) {}
 
 KernelLink::~KernelLink() {
   try {
@@ -61,7 +61,8 @@ void KernelLink::TransferEnds(bool unwinding) {
 void KernelLink::Write(std::uint8_t state, LedPath path, std::int16_t ledDelayMs) {
   SaveOnce();
   state &= 7;
-  spacer_.SetSpacingUs(std::max<std::int64_t>(kKernelSpacingUs, std::int64_t{ledDelayMs} * 1000));
+  const std::int64_t spacing = device_->WholeFrames() ? kKernelSpacingUs : kSplitFrameSpacingUs;
+  spacer_.SetSpacingUs(std::max<std::int64_t>(spacing, std::int64_t{ledDelayMs} * 1000));
   // The input core drops an event that changes nothing; the other Caps Lock phase first makes
   // the first state of a transfer a change the controller sees.
   if (state == tracker_.shown) spacer_.ShowLeds(state ^ kCapsLock, path);
@@ -92,8 +93,15 @@ void KernelLink::RestoreNow(bool unwinding) {
     else
       clock_.SleepUntilUs(deadline);
   }
+  // The transfer's last state must reach the keyboard before the user's LEDs replace it.
+  try {
+    acked_.AwaitLast();
+  } catch (const console::Interrupted&) {
+    if (!unwinding) throw;
+  }
   changed_ = false;
   device_->Restore(*saved_);
+  acked_.Forget();
   spacer_.NoteWriteEnd();
   tracker_.shown = saved_->leds;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // A link through a kernel LED device (evdev or console). The channels' keyboard-controller and
 // BIOS operations run against a keyboard model that answers at once; the LED states it takes
-// go to the device, spaced so the kernel's AT keyboard driver merges none of them. During a
-// transfer the device is held for us alone; afterwards, and on every way out, the user's LEDs
-// come back.
+// go to the device, spaced so the kernel's AT keyboard driver merges none of them, and, where
+// the keyboard's interrupts can be counted, each only after the keyboard acknowledged the one
+// before. During a transfer the device is held for us alone; afterwards, and on every way out,
+// the user's LEDs come back.
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "console/ports.h"
+#include "link/keyboard_acks.h"
 #include "link/kernel_led_device.h"
 #include "link/kernel_spacing.h"
 #include "link/keyboard_model.h"
@@ -19,7 +21,7 @@ namespace ledlink {
 class KernelLink : public Link, public TransferObserver {
  public:
   KernelLink(std::unique_ptr<KernelLedDevice> device, console::Clock& clock,
-             console::KeySource& terminalKeys);
+             console::KeySource& terminalKeys, std::unique_ptr<InterruptCounter> keyboardAcks = nullptr);
   ~KernelLink() override;
 
   console::KeySource& keys() override { return keys_; }
@@ -56,6 +58,7 @@ class KernelLink : public Link, public TransferObserver {
   console::Clock& clock_;
   console::KeySource& keys_;
   Tracker tracker_;
+  AckedLedSink acked_;
   SpacedLedSink spacer_;
   std::optional<KernelLedDevice::Saved> saved_;
   bool changed_ = false;  // the LEDs differ from what the user had

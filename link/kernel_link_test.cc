@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <sched.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -45,8 +47,10 @@ class FakeDevice : public KernelLedDevice {
     leds_ = saved.leds;
   }
   void Grab(bool on) override { grabbed = on; }
+  bool WholeFrames() const override { return wholeFrames; }
 
   console::Clock& clock;
+  bool wholeFrames = true;
   int failAfter = -1;
   int writes = 0;
   int writesWhileGrabbed = 0;
@@ -54,12 +58,17 @@ class FakeDevice : public KernelLedDevice {
   std::vector<test_support::SeenLed> seen;
   std::vector<std::int64_t> restoredAtUs;
   SimController controller{Controller::Throttle, 128};
+  // The keyboard: the controller sees each state, and the keyboard acknowledges it twice.
   struct Eyes : LedSink {
     explicit Eyes(SimController& c) : c_(c) {}
-    void ShowLeds(std::uint8_t s, LedPath) override { c_.SeeLeds(s); }
+    void ShowLeds(std::uint8_t s, LedPath) override {
+      c_.SeeLeds(s);
+      acks += 2;
+    }
     SimController& c_;
+    std::uint64_t acks = 0;
   } eyes{controller};
-  AtkbdMergeModel merging{clock, eyes};
+  AtkbdMergeModel merging{clock, eyes, {250, 0, true}};
 
  private:
   std::uint8_t leds_;
@@ -90,21 +99,69 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
   struct Case {
     std::int16_t ledDelay;
     bool bios;
+    bool wholeFrames;  // false: the kernel may see a state in two pieces
     std::int64_t gapUs;
   };
-  for (const Case c : {Case{0, false, 65'000}, Case{5, true, 65'000}, Case{100, false, 100'000}}) {
+  for (const Case c : {Case{0, false, true, 65'000}, Case{5, true, true, 65'000}, Case{100, false, true, 100'000},
+                       Case{0, false, false, 117'000}, Case{200, false, false, 200'000}}) {
     Rig r;
+    r.device->wholeFrames = c.wholeFrames;
+    // Split states meet a driver work that runs mid-state and then 60 ms late: only the wider
+    // spacing keeps every state.
+    r.device->merging.SetTiming({250, c.wholeFrames ? 0 : 60'000, c.wholeFrames});
     r.channel->LedDelay = c.ledDelay;
     r.channel->UseBiosLeds = c.bios;
     TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
     EXPECT_GE(SmallestGapUs(r.device->seen), c.gapUs) << c.ledDelay;
     EXPECT_EQ(r.device->merging.merged, 0) << c.ledDelay;
-    ASSERT_EQ(r.device->controller.receptions().size(), 1u);
-    EXPECT_TRUE(r.device->controller.receptions()[0].ok()) << r.device->controller.receptions()[0].fault;
+    // The simulated controller takes every state it sees, so it can judge whole states only;
+    // intermediate ones keep the old Caps Lock and a real controller ignores them.
+    if (c.wholeFrames) {
+      ASSERT_EQ(r.device->controller.receptions().size(), 1u);
+      EXPECT_TRUE(r.device->controller.receptions()[0].ok()) << r.device->controller.receptions()[0].fault;
+    } else {
+      EXPECT_GT(r.device->merging.intermediate, 0) << "the driver's work ran mid-state";
+    }
     EXPECT_EQ(r.device->writes, r.device->writesWhileGrabbed) << "grabbed while writing";
     EXPECT_FALSE(r.device->grabbed) << "released after the transfer";
     ASSERT_EQ(r.device->restoredAtUs.size(), 1u);
     EXPECT_GE(r.device->restoredAtUs[0] - r.device->seen.back().atUs, c.gapUs);
+  }
+}
+
+struct AcksOf : InterruptCounter {
+  explicit AcksOf(FakeDevice& d) : device(d) {}
+  std::optional<std::uint64_t> Count() override {
+    device.merging.RunDue();  // the kernel runs the work when its time has come
+    return device.eyes.acks;
+  }
+  FakeDevice& device;
+};
+
+// A driver work that starts 150 ms late (a stalled machine): without the keyboard's
+// acknowledgements the spacing alone loses states; with them every write waits.
+TEST(KernelLink, WaitsForTheKeyboardsAcknowledgementWhenTheDriverIsLate) {
+  for (const bool acks : {false, true}) {
+    console::TestConsole tc;
+    auto d = std::make_unique<FakeDevice>(tc.clock, 2);
+    FakeDevice* device = d.get();
+    device->merging.SetTiming({250, 150'000, true});
+    std::unique_ptr<InterruptCounter> counter;
+    if (acks) counter = std::make_unique<AcksOf>(*device);
+    KernelLink link(std::move(d), tc.clock, tc.keys, std::move(counter));
+    auto channel = link.NewChannel(Controller::Throttle);
+    config::ToolConfig cfg;
+    console::ConsoleHelpers helpers{tc.console, cfg};
+    TransferThrottleImage(*channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
+    device->merging.RunDue(true);
+    const auto& got = device->controller.receptions();
+    EXPECT_EQ(got.size() == 1 && got[0].ok(), acks) << acks;
+    EXPECT_EQ(device->merging.merged == 0, acks) << acks;
+    if (acks) {
+      EXPECT_GE(SmallestGapUs(device->seen), 150'000) << "each write waited for the one before";
+      ASSERT_EQ(device->restoredAtUs.size(), 1u);
+      EXPECT_EQ(device->eyes.acks, 2 * device->seen.size()) << "the last state reached the keyboard before the restore";
+    }
   }
 }
 
@@ -187,6 +244,28 @@ TEST(EvdevLeds, WritesOnlyChangedBitsCapsLockLastThenSyn) {
   close(fds[0]);
   signal(SIGPIPE, SIG_IGN);
   EXPECT_THROW(leds.ShowLeds(0, LedPath::Kbc), LinkError) << "a reader that went away";
+}
+
+// A packet socket keeps write() boundaries: each state must reach the kernel in one write, so
+// that the input core applies all of its LEDs before the keyboard driver's work can run.
+TEST(EvdevLeds, EachStateInOneWriteAndTheSchedulingPutBack) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+  const int policyBefore = sched_getscheduler(0);
+  {
+    EvdevLeds leds(sv[1], "socket");
+    for (std::uint8_t state : {std::uint8_t{7}, std::uint8_t{0}, std::uint8_t{6}, std::uint8_t{3}}) {
+      leds.ShowLeds(state, LedPath::Kbc);
+      EXPECT_EQ(sched_getscheduler(0), policyBefore) << "real-time only for the write";
+    }
+    const std::size_t changed[] = {3, 3, 2, 2};  // LEDs changed by each state, then EV_SYN
+    for (std::size_t n : changed) {
+      input_event ev[8];
+      const ssize_t got = recv(sv[0], ev, sizeof ev, MSG_DONTWAIT);
+      EXPECT_EQ(got, static_cast<ssize_t>((n + 1) * sizeof(input_event)));
+    }
+  }
+  close(sv[0]);
 }
 
 void WriteFile(const fs::path& p, const std::string& text) {

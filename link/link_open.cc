@@ -67,6 +67,12 @@ class OpenedSimLink : public SimLink {
 // Num Lock on: what most users have at their keyboard while they run the tools.
 constexpr std::uint8_t kDefaultUserLeds = kNumLock;
 
+// Where the keyboard's interrupts can be counted, each LED write waits for its acknowledgement.
+std::unique_ptr<Link> KernelLinkOn(std::unique_ptr<KernelLedDevice> dev, console::Clock& clock,
+                                   console::KeySource& terminalKeys) {
+  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
+}
+
 SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
   SimOptions o;
   if (auto a = cl.Value("sim-answer")) {
@@ -107,7 +113,7 @@ std::unique_ptr<Link> OpenEvdev(const std::string& device, const platform::Comma
   std::unique_ptr<KernelLedDevice> dev;
   const std::string why = TryEvdev(path, dev);
   if (!why.empty()) throw LinkError("evdev " + path + ": " + why + "; " + kSimHint + ".");
-  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+  return KernelLinkOn(std::move(dev), clock, terminalKeys);
 }
 
 std::unique_ptr<Link> OpenConsole(const std::string& device, const platform::CommandLine&,
@@ -116,7 +122,7 @@ std::unique_ptr<Link> OpenConsole(const std::string& device, const platform::Com
   std::unique_ptr<KernelLedDevice> dev;
   const std::string why = TryConsole(path, dev);
   if (!why.empty()) throw LinkError("console " + path + ": " + why + "; " + kSimHint + ".");
-  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
+  return KernelLinkOn(std::move(dev), clock, terminalKeys);
 }
 
 constexpr BackendInfo kBackends[] = {
@@ -156,20 +162,28 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
   if (!choice.empty() || cl.Has("link"))
     throw LinkError("--link=" + choice + " is not known; use " + KnownBackends() + ".");
 
-  // No choice made: the keyboard's input device, else the console, else say what was tried.
+  // No choice made: the console, else the keyboard's input device, else say what was tried.
+  // The console comes first: its tasklet hands the AT driver a whole frame without any help,
+  // where the input device needs real-time priority for that (see kernel_spacing.h).
   std::unique_ptr<KernelLedDevice> dev;
   std::string tried;
+  bool denied = false;
+  std::string why = TryConsole(kDefaultConsole, dev);
+  if (why.empty()) return KernelLinkOn(std::move(dev), clock, terminalKeys);
+  denied = why == "permission denied";
+  tried = std::string("console ") + kDefaultConsole + ": " + why;
   const auto found = FindLedKeyboards();
-  if (found.empty()) tried = "evdev: no keyboard with LEDs found";
+  if (found.empty()) tried += ", evdev: no keyboard with LEDs found";
   for (const auto& c : found) {
-    const std::string why = TryEvdev(c.path, dev);
-    if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
-    tried += (tried.empty() ? "" : ", ") + ("evdev " + c.path + ": " + why);
+    why = TryEvdev(c.path, dev);
+    if (why.empty()) return KernelLinkOn(std::move(dev), clock, terminalKeys);
+    denied = denied || why == "permission denied";
+    tried += ", evdev " + c.path + ": " + why;
   }
-  const std::string why = TryConsole(kDefaultConsole, dev);
-  if (why.empty()) return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys);
-  tried += std::string(", console ") + kDefaultConsole + ": " + why;
-  throw LinkError("No keyboard LEDs can be set (" + tried + "); " + kSimHint + ".");
+  const std::string advice = denied ? "run as root, or give your user write access to " + std::string(kDefaultConsole) +
+                                          " or the keyboard's event device (the input group); or "
+                                    : "";
+  throw LinkError("No keyboard LEDs can be set (" + tried + "); " + advice + kSimHint + ".");
 }
 
 }  // namespace ledlink

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for building and testing. As root it uses
-# apt-get; otherwise it prints the apt-get line to run and stops. With --programs, only what
-# building the two programs needs.
+# apt-get; otherwise it prints the apt-get line to run and stops.
+#   deps.sh             the build and the tests
+#   deps.sh --programs  only what building the two programs needs
+#   deps.sh vm          QEMU for the VM bench (tests/vm downloads its kernel and busybox itself)
 set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev)
-if [ "${1:-}" != "--programs" ]; then
-  packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux)
-fi
+case "${1:-}" in
+  --programs) ;;
+  vm) packages=(qemu-system-x86 binutils) ;;
+  *) packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,4 +22,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

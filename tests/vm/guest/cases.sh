@@ -1,0 +1,124 @@
+# The bench's cases, shared by the host (tests/vm/run.sh) and the VM (sourced by init).
+# A case is one line of VM_CASES ("name|what the table calls it") and two functions:
+#   guest_NAME   runs in the VM: starts the tool on tty1, waits for its screens, asks for keys,
+#                checks the screen, the exit status and the LEDs afterwards;
+#   want_NAME    runs on the host in the tools' build: writes the images the wire must carry,
+#                in order, as want1.bin, want2.bin, ... into the current directory (none: the
+#                case sends nothing).
+# VM_STICK names the stick program of the stick cases (SHORT for CI, BIG for the full bench);
+# VM_REPEAT runs the transfer cases that many times in one boot (the pacing proof).
+VM_CASES="
+default|default link (no --link)
+evdev|--link=evdev
+console|--link=console
+bios|1 --link=console (BIOS path)
+svq_enter|svqload, ENTER (125 bytes)
+svq_backspace|svqload, BACKSPACE (253 bytes)
+setup|k7rload throttle setup
+ctrlc|Ctrl-C mid-transfer
+nonroot|not root
+"
+: "${VM_STICK:=SHORT}" "${VM_REPEAT:=1}"
+
+# want_stick PROGRAM [N]: the stick image N times over (N transfers in one boot).
+want_stick() {
+  i=0
+  while [ "$i" -lt "${2:-$VM_REPEAT}" ]; do
+    i=$((i + 1))
+    "$VM_K7R" --compile "$VM_PROGRAMS/$1" --output "want$i.bin" > /dev/null || return 1
+  done
+}
+want_throttle() {  # want_throttle MEMORY
+  i=0
+  while [ "$i" -lt "$VM_REPEAT" ]; do
+    i=$((i + 1))
+    "$VM_SVQ" --compile "$VM_PROGRAMS/JET1.ADV" --memory "$1" --output "want$i.bin" > /dev/null || return 1
+  done
+}
+
+# stick_runs ARGS...: k7rload VM_STICK ARGS, VM_REPEAT times, the user's Num Lock on.
+stick_runs() {
+  user_leds 2
+  i=0
+  while [ "$i" -lt "$VM_REPEAT" ]; do
+    i=$((i + 1))
+    rm -f /work/K7RLOAD.DAT
+    start_tool k7rload "$VM_STICK" "$@"
+    stick_steps ret || abort_tool
+    wait_tool 0
+    check_leds_back
+  done
+}
+throttle_runs() {  # throttle_runs ANSWER
+  user_leds 2
+  i=0
+  while [ "$i" -lt "$VM_REPEAT" ]; do
+    i=$((i + 1))
+    rm -f /work/SVQLOAD.DAT
+    start_tool svqload JET1
+    throttle_steps "$1" || abort_tool
+    wait_tool 0
+    check_leds_back
+  done
+}
+
+want_default() { want_stick "$VM_STICK"; }
+guest_default() { stick_runs; }
+want_evdev() { want_stick "$VM_STICK"; }
+guest_evdev() { stick_runs --link=evdev; }
+want_console() { want_stick "$VM_STICK"; }
+guest_console() { stick_runs --link=console; }
+want_bios() { want_stick "$VM_STICK"; }
+guest_bios() { stick_runs 1 --link=console; }
+
+want_svq_enter() { want_throttle 128; }
+guest_svq_enter() { throttle_runs ret; }
+want_svq_backspace() { want_throttle 256; }
+guest_svq_backspace() { throttle_runs backspace; }
+
+# k7rload SETUP: the stick image, then the built-in setup program for the ZRK.
+want_setup() {
+  want_stick SETUP 1
+  "$VM_SETUP_IMAGE" want2.bin
+}
+guest_setup() {
+  user_leds 2
+  start_tool k7rload SETUP
+  { stick_steps ret && wait_text "Do You Wish to Download It Now(Y or N)?" && key y &&
+    throttle_steps ret; } || abort_tool
+  wait_tool 0
+  check_leds_back
+}
+
+# Ctrl-C a few seconds into the transfer: status 130, the LEDs back, and the keyboard works:
+# a command typed afterwards reaches a shell on the same console.
+want_ctrlc() { :; }
+guest_ctrlc() {
+  user_leds 2
+  start_tool k7rload HELO
+  { wait_text "press ENTER." && key ret && wait_text "clear the VELK buffer." && key ret &&
+    wait_text "FILE TRANSFER IN PROGRESS" 10; } || abort_tool
+  sleep 4
+  key ctrl-c
+  wait_tool 130
+  check_leds_back
+  printf '\033[H\033[2J' > /dev/tty1
+  setsid -c sh <> /dev/tty1 >&0 2>&0 &
+  sleep 1
+  key t o u c h spc slash t m p slash t y p e d ret
+  n=50
+  while [ $n -gt 0 ] && [ ! -e /tmp/typed ]; do sleep 0.2; n=$((n - 1)); done
+  check "a command typed afterwards reached the shell" "$([ -e /tmp/typed ] && echo yes)" yes
+}
+
+# A user who is not root: one line on stderr, saying what was tried and what to do.
+want_nonroot() { :; }
+guest_nonroot() {
+  start_tool -u k7rload SHORT
+  wait_tool 1
+  check "one line on stderr" "$(wc -l < /tmp/tool.err | tr -d ' ')" 1
+  check "it names the denied devices" \
+    "$(grep -c 'console /dev/tty0: permission denied.*evdev /dev/input/event0: permission denied' /tmp/tool.err)" 1
+  check "it gives the advice" "$(grep -c 'run as root.*--link=sim' /tmp/tool.err)" 1
+  check "nothing drawn" "$(row 2 | tr -d ' ')" ""
+}

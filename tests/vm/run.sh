@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The VM bench: boots Debian's kernel in QEMU once per case, runs the tool on tty1, types the
+# user's and the controller's keys through QEMU's monitor, reads every LED byte the kernel sent
+# to the emulated PS/2 keyboard from QEMU's trace, decodes it as the controller does and
+# compares it with `--compile --output`. Prints one table row per case.
+#   run.sh BUILD_DIR [CASE...]      (default: every case of guest/cases.sh)
+#   VM_STICK=SHORT|BIG|HELO  the stick program of the stick cases (tests/vm/programs, examples)
+#   VM_REPEAT=N              transfers per case in one boot (default 1)
+#   VM_JOBS=N                VMs at once (default 3)
+#   VM_LOAD=1                busy loops on every host core while the cases run
+#   VM_ACCEL=kvm|tcg         default: kvm when /dev/kvm boots the VM, else tcg
+#   VM_CACHE                 package cache (see prepare.sh)
+# Exit status 0 when every case passed.
+set -uo pipefail
+BUILD=$(cd "${1:?usage: run.sh BUILD_DIR [CASE...]}" && pwd)
+shift
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/vm_lib.sh"
+source "$HERE/guest/cases.sh"
+
+export VM_K7R=$BUILD/stick/k7rload VM_SVQ=$BUILD/throttle/svqload
+export VM_SETUP_IMAGE=$BUILD/tests/vm/vm_setup_image
+export VM_PROGRAMS=$BUILD/vm/rootfs/work
+VMDIR=$("$HERE/prepare.sh" "$BUILD") || exit 1
+vm_pick_accel "$VMDIR" || exit 1
+
+cases=("$@")
+if [ ${#cases[@]} -eq 0 ]; then
+  while IFS='|' read -r name _; do [ -n "$name" ] && cases+=("$name"); done <<< "$VM_CASES"
+fi
+label_of() { printf '%s\n' "$VM_CASES" | awk -F'|' -v n="$1" '$1 == n {print $2}'; }
+
+RUN=$VMDIR/runs/$(date +%Y%m%d-%H%M%S)-$$
+mkdir -p "$RUN"
+load_pids=()
+if [ "${VM_LOAD:-0}" = 1 ]; then
+  for _ in $(seq "$(nproc)"); do (while :; do :; done) & load_pids+=($!); done
+  echo "vm: host loaded: $(nproc) busy loops" >&2
+fi
+stop_load() { [ ${#load_pids[@]} -gt 0 ] && kill "${load_pids[@]}" 2>/dev/null; load_pids=(); }
+trap 'stop_load' EXIT
+
+# One case: its images, one boot, the checks from the VM, the decoded wire.
+run_one() {
+  local name=$1 dir=$RUN/$1
+  mkdir -p "$dir"
+  (cd "$dir" && "want_$name") || { echo "want_$name failed" > "$dir/error"; return 1; }
+  vm_run "$VMDIR" "$dir" "vmcase=$name vmstick=$VM_STICK vmrepeat=$VM_REPEAT" "${VM_CASE_TIMEOUT:-1800}"
+  local wants=("$dir"/want*.bin)
+  if [ -e "${wants[0]}" ]; then
+    mapfile -t wants < <(ls "$dir"/want*.bin | sort -V)
+    "$BUILD/tests/vm/vm_led_wire" "$dir/trace.log" "${wants[@]}" > "$dir/wire.txt" 2>&1
+  else
+    "$BUILD/tests/vm/vm_led_wire" "$dir/trace.log" > "$dir/wire.txt" 2>&1
+  fi
+  return 0
+}
+
+jobs=${VM_JOBS:-3}
+for name in "${cases[@]}"; do
+  declare -F "guest_$name" > /dev/null || { echo "vm: no case $name" >&2; exit 1; }
+  while [ "$(jobs -rp | wc -l)" -ge "$((jobs + ${#load_pids[@]}))" ]; do sleep 0.5; done
+  run_one "$name" &
+done
+while [ "$(jobs -rp | wc -l)" -gt "${#load_pids[@]}" ]; do sleep 0.5; done
+stop_load
+
+failed=0
+printf '\n%-34s %9s %7s %5s %9s %-10s %s\n' "path" "states" "extra" "lost" "s/byte" "LEDs back" "result"
+for name in "${cases[@]}"; do
+  dir=$RUN/$name
+  vm_case_row "$(label_of "$name")" "$dir" || failed=1
+done
+echo
+echo "vm: logs in $RUN (accel $VM_ACCEL)"
+exit $failed
