@@ -27,7 +27,8 @@ class StickRun : public app::ToolRun {
   StickTool tool_;
 };
 
-int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+                std::optional<app::CompiledImage>* image) {
   config::ToolConfig cfg;
   stick_compiler::CompileInput in;
   in.config = &cfg;
@@ -41,7 +42,7 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
         if (!r.HasImage()) return std::nullopt;
         return app::CompiledImage{std::move(r.image), r.SummaryLine(source)};
       }};
-  return app::CompileOnlyMain(tool, cl, out, err);
+  return app::CompileOnlyMain(tool, cl, out, err, image);
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ int Main(int argc, char** argv) {
       {"k7rload", platform::Tool::Stick, kVersion, &app::StickDescription(), CompileOnly,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
-       }});
+       },
+       nullptr});
 }
 
 }  // namespace stick

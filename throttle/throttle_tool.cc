@@ -26,7 +26,8 @@ class ThrottleRun : public app::ToolRun {
 
 }  // namespace
 
-int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+                    std::optional<app::CompiledImage>* image) {
   int imageLast = formats::kThrottleImageLast128;
   if (const auto memory = cl.Value("memory")) {
     if (*memory == "128") {
@@ -55,7 +56,7 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
         const auto sent = r.Sent();
         return app::CompiledImage{{sent.begin(), sent.end()}, r.SummaryLine(source)};
       }};
-  return app::CompileOnlyMain(tool, cl, out, err);
+  return app::CompileOnlyMain(tool, cl, out, err, image);
 }
 
 int Main(int argc, char** argv) {
@@ -64,7 +65,8 @@ int Main(int argc, char** argv) {
       {"svqload", platform::Tool::Throttle, kVersion, &app::ThrottleDescription(), CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
-       }});
+       },
+       nullptr});
 }
 
 }  // namespace throttle
