@@ -5,7 +5,9 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-}" != "--programs" ]; then
-  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux)
+  # dpkg-dev and file: cpack's Debian package reads the programs' library needs with
+  # dpkg-shlibdeps, and finds the programs with file (scripts/package_test.sh).
+  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux dpkg-dev file)
 fi
 missing=()
 for p in "${packages[@]}"; do

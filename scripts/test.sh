@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test; then the same suite under
+# Builds everything with warnings as errors and runs every test; then builds the Debian package
+# and runs the tools from it unpacked in a scratch root; then the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time
 # (FUZZ_SECONDS, default 60).
 set -euo pipefail
@@ -11,6 +12,7 @@ ninja -C build -j "$jobs"
 # The end-to-end tests mostly wait on real time (tmux, the simulated controller's pace), so even
 # a 2-core machine runs at least four tests at once.
 ctest --test-dir build -j "$(( jobs < 4 ? 4 : jobs ))" --output-on-failure
+./scripts/package_test.sh < /dev/null
 
 ./scripts/sanitize.sh
 ./scripts/fuzz.sh
