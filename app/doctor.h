@@ -14,9 +14,9 @@ namespace app {
 
 struct DoctorInput {
   ledlink::ProbeEnv env;
-  std::string fileName;                  // as the compile named it, for the time column
+  std::string fileName;                   // as the compile named it, for the time column
   std::optional<std::size_t> imageBytes;  // what a download of FILE sends after the start byte
-  int ledDelayMs = 0;                    // DLDELAY from CV.CFG
+  int ledDelayMs = 0;                     // DLDELAY from CV.CFG
 };
 
 // "about 0.7 s", "about 33 s", "about 4 min 21 s".

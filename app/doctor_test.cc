@@ -133,9 +133,12 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
       {"nobody", m.As(1001, "bob", {"bob"}, {"bob"}), 1,
        "LED paths on this machine for bob:\n" + sim +
            "  evdev:/dev/input/event3 (AT Translated Set 2 keyboard, on the i8042 port): not "
-           "usable (permission denied); fix: " + kUsermod + "\n"
+           "usable (permission denied); fix: " +
+           kUsermod +
+           "\n"
            "  evdev:/dev/input/event5 (USB Keyboard): not usable (permission denied); fix: " +
-           kUsermod + "\n"
+           kUsermod +
+           "\n"
            "  console:/dev/tty0 (the Linux virtual console): not usable (permission denied); "
            "fix: run as root (sudo)\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): not usable (needs root); fix: run as "
@@ -239,7 +242,8 @@ TEST(Doctor, EachPathGivesTheDownloadTimeOfTheFile) {
            c.paced},
           {"(no hardware)): usable; JET1.K7R downloads in ", c.paced}})
       EXPECT_NE(text.find(std::string(path) + time + "\n"), std::string::npos)
-          << path << time << "\n" << text;
+          << path << time << "\n"
+          << text;
   }
   // Only where a download could go, now or after the fix.
   EXPECT_EQ(Doctor({env, "JET1.K7R", 100, 0}).find("(not the keyboard's port); JET1"),
@@ -248,10 +252,14 @@ TEST(Doctor, EachPathGivesTheDownloadTimeOfTheFile) {
 }
 
 TEST(Doctor, DurationsReadAsAUserSaysThem) {
-  const std::pair<std::int64_t, const char*> cases[] = {
-      {0, "about 0.0 s"},         {680, "about 0.7 s"},       {9'949, "about 9.9 s"},
-      {9'999, "about 10 s"},      {59'499, "about 59 s"},     {59'500, "about 1 min 0 s"},
-      {260'260, "about 4 min 20 s"}, {3'600'000, "about 60 min 0 s"}};
+  const std::pair<std::int64_t, const char*> cases[] = {{0, "about 0.0 s"},
+                                                        {680, "about 0.7 s"},
+                                                        {9'949, "about 9.9 s"},
+                                                        {9'999, "about 10 s"},
+                                                        {59'499, "about 59 s"},
+                                                        {59'500, "about 1 min 0 s"},
+                                                        {260'260, "about 4 min 20 s"},
+                                                        {3'600'000, "about 60 min 0 s"}};
   for (const auto& [ms, text] : cases) EXPECT_EQ(DurationText(ms), text) << ms;
 }
 

@@ -128,7 +128,8 @@ std::string FixFor(const ProbeEnv& env, const std::string& backend, const std::s
     if (denied && !env.root()) return "run as root (sudo)";
     return "";
   }
-  if (error == kNotLedDevice) return "name the event device of a keyboard with LEDs (--check lists them)";
+  if (error == kNotLedDevice)
+    return "name the event device of a keyboard with LEDs (--check lists them)";
   if (!denied || env.root()) return "";
   const std::string group = env.groupOf ? env.groupOf(device) : "";
   if (group.empty() || group == "root") return kUdevRule + std::string(", or run as root");
@@ -138,8 +139,8 @@ std::string FixFor(const ProbeEnv& env, const std::string& backend, const std::s
 }
 
 std::vector<PathReport> ProbeSim(const ProbeEnv&) {
-  return {{"sim", "", "a simulated keyboard controller, keyboard and controller (no hardware)", true,
-           "", ""}};
+  return {{"sim", "", "a simulated keyboard controller, keyboard and controller (no hardware)",
+           true, "", ""}};
 }
 
 std::vector<PathReport> ProbeEvdev(const ProbeEnv& env) {
@@ -150,8 +151,9 @@ std::vector<PathReport> ProbeEvdev(const ProbeEnv& env) {
     reports.push_back(Report(env, "evdev", k.path, what));
   }
   if (reports.empty())
-    reports.push_back({"evdev", "", "no keyboard with lock LEDs", false, "none found",
-                       "plug in a PS/2 keyboard (a keyboard without LEDs cannot carry a download)"});
+    reports.push_back(
+        {"evdev", "", "no keyboard with lock LEDs", false, "none found",
+         "plug in a PS/2 keyboard (a keyboard without LEDs cannot carry a download)"});
   return reports;
 }
 
@@ -180,7 +182,8 @@ std::vector<PathReport> ProbeSerio(const ProbeEnv& env) {
       r.why = "not the keyboard's port";
     } else if (!env.root()) {
       r.why = "needs root";
-      r.fix = rawDriver ? "run as root (sudo)" : "run as root (sudo), after sudo modprobe serio_raw";
+      r.fix =
+          rawDriver ? "run as root (sudo)" : "run as root (sudo), after sudo modprobe serio_raw";
     } else if (!rawDriver) {
       r.why = "serio_raw is not loaded";
       r.fix = "sudo modprobe serio_raw";

@@ -29,15 +29,17 @@ TEST(LinkOpen, ANamedDeviceThatIsNoLedDeviceFailsAtOnceWithAdvice) {
   const std::pair<std::string, std::string> cases[] = {
       {"evdev:/dev/null",
        "evdev /dev/null: not an input device with lock LEDs; name the event device of a keyboard "
-       "with LEDs (--check lists them)" + sim},
-      {"evdev:" + file,
-       "evdev " + file + ": not an input device with lock LEDs; name the event device of a "
-       "keyboard with LEDs (--check lists them)" + sim},
+       "with LEDs (--check lists them)" +
+           sim},
+      {"evdev:" + file, "evdev " + file +
+                            ": not an input device with lock LEDs; name the event device of a "
+                            "keyboard with LEDs (--check lists them)" +
+                            sim},
       {"console:/dev/null",
        "console /dev/null: not a virtual console; name a virtual console, such as /dev/tty0" + sim},
-      {"console:" + file,
-       "console " + file + ": not a virtual console; name a virtual console, such as /dev/tty0" +
-           sim},
+      {"console:" + file, "console " + file +
+                              ": not a virtual console; name a virtual console, such as /dev/tty0" +
+                              sim},
       {"evdev:" + dir.Path("gone"), "evdev " + dir.Path("gone") + ": not found" + sim},
   };
   console::TestConsole tc;
@@ -76,11 +78,23 @@ TEST(LinkProbe, TheFixFitsTheUserAndTheDevice) {
     std::string fix;
   };
   const Case cases[] = {
-      {"evdev", EACCES, "input", {"carol"}, 1000,
+      {"evdev",
+       EACCES,
+       "input",
+       {"carol"},
+       1000,
        "sudo usermod -aG input carol, then log in again; or " + udev},
-      {"evdev", EACCES, "plugdev", {"carol"}, 1000,
+      {"evdev",
+       EACCES,
+       "plugdev",
+       {"carol"},
+       1000,
        "sudo usermod -aG plugdev carol, then log in again; or " + udev},
-      {"evdev", EACCES, "input", {"carol", "input"}, 1000,
+      {"evdev",
+       EACCES,
+       "input",
+       {"carol", "input"},
+       1000,
        "log in again: carol joined the group input after this session began"},
       {"evdev", EACCES, "root", {"carol"}, 1000, udev + ", or run as root"},
       {"evdev", EPERM, "", {"carol"}, 1000, udev + ", or run as root"},
@@ -88,7 +102,12 @@ TEST(LinkProbe, TheFixFitsTheUserAndTheDevice) {
       {"evdev", ENOENT, "input", {"carol"}, 1000, ""},
       {"console", EACCES, "tty", {"carol"}, 1000, "run as root (sudo)"},
       {"console", EACCES, "tty", {"root"}, 0, ""},
-      {"console", kNotLedDevice, "tty", {"carol"}, 1000, "name a virtual console, such as /dev/tty0"},
+      {"console",
+       kNotLedDevice,
+       "tty",
+       {"carol"},
+       1000,
+       "name a virtual console, such as /dev/tty0"},
   };
   for (const auto& c : cases) {
     owner = c.owner;

@@ -143,7 +143,8 @@ std::map<std::string, std::string> StickParts(const std::vector<std::uint8_t>& i
   }
   unsigned sum = 0;
   for (std::size_t i = 3; i < n; ++i) sum += image[i];
-  if (image[0] != (sum & 0xFF) || image[1] != ((n - 3) & 0xFF)) problem = "bad check or length byte";
+  if (image[0] != (sum & 0xFF) || image[1] != ((n - 3) & 0xFF))
+    problem = "bad check or length byte";
   parts["rate"] = HexText({image[3]});
   parts["flags"] = HexText({image[4]});
   parts["buttons"] = HexText({image[5]});
@@ -152,11 +153,12 @@ std::map<std::string, std::string> StickParts(const std::vector<std::uint8_t>& i
   std::size_t at = blocksStart;
   for (int b = 1; b <= 88 && at < n; ++b) {
     const std::size_t size = image[at] == 0x37 ? 1 : 1 + (image[at] & 0x7F);
-    parts["block " + std::to_string(b)] =
-        HexText({image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + size)});
+    parts["block " + std::to_string(b)] = HexText(
+        {image.begin() + static_cast<long>(at), image.begin() + static_cast<long>(at + size)});
     at += size;
   }
-  parts["tail"] = at + 2 <= n ? HexText({image.begin() + static_cast<long>(at), image.end() - 2}) : "";
+  parts["tail"] =
+      at + 2 <= n ? HexText({image.begin() + static_cast<long>(at), image.end() - 2}) : "";
   return parts;
 }
 
