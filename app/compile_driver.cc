@@ -41,7 +41,7 @@ void WriteListing(const Listing& listing, const ListingTotals* totals, const std
 }
 
 int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
-            lang::ErrorReporter& reporter, std::ostream& out) {
+            lang::ErrorReporter& reporter, std::ostream& out, std::optional<CompiledImage>* kept) {
   if (tool.startUp) tool.startUp();
   const std::string source = platform::DosSourceName(cl.Param(1), tool.extension);
   if (source.empty()) {
@@ -67,17 +67,18 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
   if (!image) return kCompileFailed;
   if (const auto output = cl.Value("output")) WriteImage(*output, image->bytes);
   out << image->summary << '\n';
+  if (kept) *kept = image;
   return 0;
 }
 
 }  // namespace
 
 int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl,
-                    std::ostream& out, std::ostream& err) {
+                    std::ostream& out, std::ostream& err, std::optional<CompiledImage>* image) {
   lang::ErrorReporter reporter(tool.keep);
   int status = 0;
   try {
-    status = Compile(tool, cl, reporter, out);
+    status = Compile(tool, cl, reporter, out, image);
   } catch (const platform::RunError& e) {
     // As the run-error handler records it: with the line number while compiling.
     reporter.ReportError(platform::IoErrorText(e.Code(), tool.tool));

@@ -6,7 +6,9 @@
 
 #include "console/interrupt.h"
 #include "console/terminal.h"
+#include "app/doctor.h"
 #include "app/run_error_line.h"
+#include "config/tool_config.h"
 #include "platform/run_error.h"
 
 namespace app {
@@ -45,6 +47,31 @@ Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, 
   }
 }
 
+// --check [FILE]: FILE is compiled as --compile would (its summary or error comes first), then
+// the doctor looks at the machine.
+int Check(const ToolEntry& entry, const platform::CommandLine& cl) {
+  DoctorInput in;
+  in.env = entry.machine ? entry.machine() : ledlink::ProbeEnv::ThisMachine();
+  int compileStatus = 0;
+  if (!cl.Param(1).empty()) {
+    std::optional<CompiledImage> image;
+    compileStatus = entry.compileOnly(cl, std::cout, std::cerr, &image);
+    if (image) {
+      in.imageBytes = image->bytes.size();
+      in.fileName = image->summary.substr(0, image->summary.find(' '));
+    }
+  }
+  try {
+    config::ToolConfig cfg;
+    config::ReadConfig(cfg);
+    in.ledDelayMs = cfg.LedDelay;
+  } catch (const platform::RunError&) {
+    // An unreadable CV.CFG is the run's to report; the times assume no DLDELAY.
+  }
+  const int status = RunDoctor(in, std::cout);
+  return compileStatus != 0 ? compileStatus : status;
+}
+
 }  // namespace
 
 int ToolMain(int argc, char** argv, const ToolEntry& entry) {
@@ -63,8 +90,9 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     WriteVersion(*entry.description, entry.screenVersion, std::cout);
     return 0;
   }
-  if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr);
+  if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr, nullptr);
   if (cl.Has("dump") && entry.dump) return entry.dump(cl, std::cout, std::cerr);
+  if (cl.Has("check")) return Check(entry, cl);
 
   if (auto refusal = console::TerminalSession::Check(entry.program)) {
     std::cerr << *refusal << '\n';

@@ -13,6 +13,7 @@
 #include "platform/error_text.h"
 #include "console/ports.h"
 #include "link/link.h"
+#include "app/compile_driver.h"
 #include "app/tool_options.h"
 #include "platform/command_line.h"
 #include "platform/run_error.h"
@@ -40,12 +41,16 @@ struct ToolEntry {
   std::string screenVersion;
   // The options the command line may hold; --help and --version are answered from it.
   const ToolDescription* description = nullptr;
-  std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)>
+  // --compile; with `image` given (--check FILE), what compiled is kept there too.
+  std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err,
+                    std::optional<CompiledImage>* image)>
       compileOnly;
   std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&, const platform::CommandLine&)>
       makeRun;
   // PROGRAM --dump IMAGE: reads an image file; like --compile, no terminal and no link.
   std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)> dump;
+  // The machine --check looks at; this one when empty.
+  std::function<ledlink::ProbeEnv()> machine;
 };
 
 int ToolMain(int argc, char** argv, const ToolEntry& tool);

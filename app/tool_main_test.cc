@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <vector>
+
+#include "testing/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -20,22 +24,32 @@ struct MainProbe {
   std::ostream* compileOut = nullptr;
   std::ostream* compileErr = nullptr;
 
+  // What the compile gives --check; nothing: an error.
+  std::optional<CompiledImage> compiled;
+  int compileStatus = 7;
+  // The machine --check sees.
+  std::function<ledlink::ProbeEnv()> machine;
+
   int Call(std::vector<const char*> args) {
     args.insert(args.begin(), "k7rload");
     ToolEntry entry{
         "k7rload", platform::Tool::Stick, "3.10", &StickDescription(),
-        [this](const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+        [this](const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+               std::optional<CompiledImage>* image) {
           ++compileCalls;
+          if (image) *image = compiled;
+          if (compiled) out << compiled->summary << '\n';
           compiledWith = cl;
           compileOut = &out;
           compileErr = &err;
-          return 7;
+          return compiled ? 0 : compileStatus;
         },
         [this](console::Console&, ledlink::Link&, const platform::CommandLine&) {
           ++runsMade;
           return std::unique_ptr<ToolRun>();
         },
-        {}};
+        {},
+        machine};
     return ToolMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), entry);
   }
 };
@@ -110,6 +124,56 @@ TEST(ToolMain, HelpAndVersionAnswerOnStdoutAndWinOverCompile) {
     EXPECT_EQ(io.err.str(), "") << ask;
     const std::string want = std::string(ask) == "--version" ? "k7rload " : "Usage: k7rload ";
     EXPECT_EQ(io.out.str().rfind(want, 0), 0u) << io.out.str();
+  }
+}
+
+// --check compiles FILE as --compile does, then times its download on each path of the
+// machine; it needs no terminal and never opens the link.
+TEST(ToolMain, CheckCompilesTheFileFirstThenTellsEachPath) {
+  const test_support::ScratchDir machine("tool_check");
+  auto consoleOnly = [&machine] {
+    ledlink::ProbeEnv env;
+    env.sysRoot = machine.Path("sys");
+    env.devRoot = "/dev";
+    env.uid = 1000;
+    env.user = "alice";
+    env.check = [](const std::string& backend, const std::string&) {
+      return backend == "console" ? 0 : EACCES;
+    };
+    return env;
+  };
+  {
+    MainProbe probe;
+    probe.machine = consoleOnly;
+    probe.compiled = CompiledImage{std::vector<std::uint8_t>(125), "JET1.K7R Used 128 of 1024 Available Bytes"};
+    CapturedStreams io;
+    EXPECT_EQ(probe.Call({"--check", "JET1"}), 0);
+    EXPECT_EQ(probe.compileCalls, 1);
+    EXPECT_EQ(probe.runsMade, 0);
+    EXPECT_EQ(io.out.str().rfind("JET1.K7R Used 128 of 1024 Available Bytes\nLED paths", 0), 0u)
+        << io.out.str();
+    EXPECT_NE(io.out.str().find("  console:/dev/tty0 (the Linux virtual console): usable, taken "
+                                "without --link; JET1.K7R downloads in about 33 s\n"),
+              std::string::npos)
+        << io.out.str();
+    EXPECT_EQ(io.err.str(), "");
+  }
+  {
+    MainProbe probe;
+    probe.machine = consoleOnly;
+    CapturedStreams io;
+    EXPECT_EQ(probe.Call({"--check"}), 0);
+    EXPECT_EQ(probe.compileCalls, 0) << "no FILE, no compile";
+    EXPECT_EQ(io.out.str().find("downloads"), std::string::npos) << io.out.str();
+  }
+  {
+    MainProbe probe;
+    probe.machine = consoleOnly;
+    probe.compileStatus = 1;
+    CapturedStreams io;
+    EXPECT_EQ(probe.Call({"--check", "BROKEN"}), 1) << "the compile's status wins";
+    EXPECT_NE(io.out.str().find("uses --link=console:/dev/tty0"), std::string::npos);
+    EXPECT_EQ(io.out.str().find("downloads"), std::string::npos) << io.out.str();
   }
 }
 

@@ -20,6 +20,8 @@ constexpr std::array<std::string_view, 8> kLedStates{"0", "1", "2", "3", "4", "5
 constexpr std::array<std::string_view, 2> kMemorySizes{"128", "256"};
 
 constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
+constexpr OptionSpec kCheck{"check", "", {},
+                            "the LED paths here, what each needs, and how long FILE takes"};
 constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
 constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
                              "with --compile or --dump: the throttle's memory (default 128)"};
@@ -41,22 +43,22 @@ constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED 
 constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
 constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile, kOutput,   kListing, kDump,  kLink,   kSimAnswer,
-                                   kSimLeds, kSimOut,   kSimTrace, kHelp, kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput, kListing,  kMemory, kDump,   kLink,
+constexpr std::array kStickOptions{kCompile, kOutput, kListing, kDump,    kCheck,  kLink,
+                                   kSimAnswer, kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
+constexpr std::array kThrottleOptions{kCompile, kOutput, kListing, kMemory, kDump,   kCheck, kLink,
                                       kSimAnswer, kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
 
-constexpr std::array<std::string_view, 4> kStickUsage{
+constexpr std::array<std::string_view, 5> kStickUsage{
     "FILE [Q] [1] [OPTION]...", "--compile FILE [--output=FILE] [--listing[=FILE]]",
-    "--dump IMAGE", "--help | --version"};
+    "--dump IMAGE", "--check [FILE]", "--help | --version"};
 constexpr std::array<std::string_view, 3> kStickParameters{
     "FILE  the programming file; \".K7R\" is added when the name has no dot",
     "Q     quiet: a file unchanged since its last download is skipped silently",
     "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
-constexpr std::array<std::string_view, 4> kThrottleUsage{
+constexpr std::array<std::string_view, 5> kThrottleUsage{
     "FILE [ANY] [OPTION]...",
     "--compile FILE [--memory=SIZE] [--output=FILE] [--listing[=FILE]]",
-    "--dump IMAGE [--memory=SIZE]", "--help | --version"};
+    "--dump IMAGE [--memory=SIZE]", "--check [FILE] [--memory=SIZE]", "--help | --version"};
 constexpr std::array<std::string_view, 2> kThrottleParameters{
     "FILE  the programming file; \".ADV\" is added when the name has no dot",
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};

@@ -17,10 +17,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/ports.h"
 #include "link/led_channel.h"
 #include "link/link_error.h"
+#include "link/link_probe.h"
 #include "platform/command_line.h"
 
 // The namespace is ledlink, not link: POSIX declares a function link() in <unistd.h>.
@@ -59,6 +61,11 @@ struct BackendInfo {
   const char* description;
   std::unique_ptr<Link> (*open)(const std::string& device, const platform::CommandLine& cl,
                                 console::Clock& clock, console::KeySource& terminalKeys);
+  // Every path of this kind the machine offers and whether this user may use it; nothing is
+  // written and no keyboard is taken.
+  std::vector<PathReport> (*probe)(const ProbeEnv& env);
+  // How long a download of `bytes` image bytes takes on it, with DLDELAY `ledDelayMs`.
+  std::int64_t (*downloadMs)(std::size_t bytes, int ledDelayMs);
 };
 
 std::span<const BackendInfo> Backends();

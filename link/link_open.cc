@@ -10,6 +10,8 @@
 #include "link/console_device.h"
 #include "link/evdev_device.h"
 #include "link/kernel_link.h"
+#include "link/led_device_open.h"
+#include "link/link_probe.h"
 #include "link/link.h"
 #include "link/serio_link.h"
 #include "link/sim_link.h"
@@ -17,41 +19,36 @@
 namespace ledlink {
 namespace {
 
-constexpr const char* kDefaultConsole = "/dev/tty0";
 constexpr const char* kSimHint = "use --link=sim to try without a controller";
 
-std::string WhyNot(int err) {
-  if (err == EACCES || err == EPERM) return "permission denied";
-  if (err == ENOENT) return "not found";
-  return std::strerror(err);
+// The open error of one device, with what to do about it: "evdev /dev/null: not an input
+// device with lock LEDs; name the event device of a keyboard with LEDs (--check lists them)".
+std::string Failure(const std::string& backend, const std::string& path, int error) {
+  std::string line = backend + " " + path + ": " + WhyNot(backend, error);
+  const std::string fix = FixFor(ProbeEnv::ThisMachine(), backend, path, error);
+  if (!fix.empty()) line += "; " + fix;
+  return line;
 }
 
-int OpenForWriting(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EPERM)) fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  return fd;
+std::unique_ptr<Link> KernelLinkOn(const std::string& backend, const std::string& path, int fd,
+                                   console::Clock& clock, console::KeySource& terminalKeys) {
+  std::unique_ptr<KernelLedDevice> dev;
+  if (backend == "console")
+    dev = std::make_unique<ConsoleLeds>(fd, path);
+  else
+    dev = std::make_unique<EvdevLeds>(fd, path);
+  // Where the keyboard's interrupts can be counted, each LED write waits for its
+  // acknowledgement.
+  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
 }
 
-// Empty on success, else why it failed.
-std::string TryEvdev(const std::string& path, std::unique_ptr<KernelLedDevice>& out) {
-  const int fd = OpenForWriting(path);
-  if (fd < 0) return WhyNot(errno);
-  out = std::make_unique<EvdevLeds>(fd, path);
-  return "";
-}
-
-std::string TryConsole(const std::string& path, std::unique_ptr<KernelLedDevice>& out) {
-  const int fd = OpenForWriting(path);
-  if (fd < 0) return WhyNot(errno);
-  // Setting the flags it already has proves we may change them.
-  char flags = 0;
-  if (ioctl(fd, KDGKBLED, &flags) < 0 || ioctl(fd, KDSKBLED, static_cast<unsigned long>(flags)) < 0) {
-    const int err = errno;
-    close(fd);
-    return err == ENOTTY || err == EINVAL ? "not a virtual console" : WhyNot(err);
-  }
-  out = std::make_unique<ConsoleLeds>(fd, path);
-  return "";
+// A named (or the backend's own default) device: opened and checked now, before any screen.
+std::unique_ptr<Link> OpenKernel(const std::string& backend, const std::string& path,
+                                 console::Clock& clock, console::KeySource& terminalKeys) {
+  int error = 0;
+  const int fd = OpenLedDevice(backend, path, error);
+  if (fd < 0) throw LinkError(Failure(backend, path, error) + "; " + kSimHint + ".");
+  return KernelLinkOn(backend, path, fd, clock, terminalKeys);
 }
 
 class OpenedSimLink : public SimLink {
@@ -66,12 +63,6 @@ class OpenedSimLink : public SimLink {
 
 // Num Lock on: what most users have at their keyboard while they run the tools.
 constexpr std::uint8_t kDefaultUserLeds = kNumLock;
-
-// Where the keyboard's interrupts can be counted, each LED write waits for its acknowledgement.
-std::unique_ptr<Link> KernelLinkOn(std::unique_ptr<KernelLedDevice> dev, console::Clock& clock,
-                                   console::KeySource& terminalKeys) {
-  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
-}
 
 SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
   SimOptions o;
@@ -110,30 +101,27 @@ std::unique_ptr<Link> OpenEvdev(const std::string& device, const platform::Comma
     if (found.empty()) throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
     path = found.front().path;
   }
-  std::unique_ptr<KernelLedDevice> dev;
-  const std::string why = TryEvdev(path, dev);
-  if (!why.empty()) throw LinkError("evdev " + path + ": " + why + "; " + kSimHint + ".");
-  return KernelLinkOn(std::move(dev), clock, terminalKeys);
+  return OpenKernel("evdev", path, clock, terminalKeys);
 }
 
 std::unique_ptr<Link> OpenConsole(const std::string& device, const platform::CommandLine&,
                                   console::Clock& clock, console::KeySource& terminalKeys) {
-  const std::string path = device.empty() ? kDefaultConsole : device;
-  std::unique_ptr<KernelLedDevice> dev;
-  const std::string why = TryConsole(path, dev);
-  if (!why.empty()) throw LinkError("console " + path + ": " + why + "; " + kSimHint + ".");
-  return KernelLinkOn(std::move(dev), clock, terminalKeys);
+  return OpenKernel("console", device.empty() ? ProbeEnv().ConsolePath() : device, clock,
+                    terminalKeys);
 }
 
 constexpr BackendInfo kBackends[] = {
-    {"sim", "", "a simulated keyboard controller, keyboard and controller (no hardware)", OpenSim},
-    {"evdev", "DEVICE", "the PS/2 keyboard's input device (found by itself, or named)", OpenEvdev},
+    {"sim", "", "a simulated keyboard controller, keyboard and controller (no hardware)", OpenSim,
+     ProbeSim, PacedDownloadMs},
+    {"evdev", "DEVICE", "the PS/2 keyboard's input device (found by itself, or named)", OpenEvdev,
+     ProbeEvdev, KernelDownloadMs},
     {"console", "TTY", "the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)",
-     OpenConsole},
+     OpenConsole, ProbeConsole, KernelDownloadMs},
     // Never chosen without being asked for: it takes the keyboard from its driver.
     {"serio", "serioN", "the raw PS/2 keyboard port, at the wire's pace (root only)",
      [](const std::string& port, const platform::CommandLine& cl, console::Clock& clock,
-        console::KeySource& keys) { return OpenSerioLink(cl, port, clock, keys); }},
+        console::KeySource& keys) { return OpenSerioLink(cl, port, clock, keys); },
+     ProbeSerio, PacedDownloadMs},
 };
 
 std::string KnownBackends() {
@@ -162,28 +150,19 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
   if (!choice.empty() || cl.Has("link"))
     throw LinkError("--link=" + choice + " is not known; use " + KnownBackends() + ".");
 
-  // No choice made: the console, else the keyboard's input device, else say what was tried.
-  // The console comes first: its tasklet hands the AT driver a whole frame without any help,
-  // where the input device needs real-time priority for that (see kernel_spacing.h).
-  std::unique_ptr<KernelLedDevice> dev;
-  std::string tried;
-  bool denied = false;
-  std::string why = TryConsole(kDefaultConsole, dev);
-  if (why.empty()) return KernelLinkOn(std::move(dev), clock, terminalKeys);
-  denied = why == "permission denied";
-  tried = std::string("console ") + kDefaultConsole + ": " + why;
-  const auto found = FindLedKeyboards();
-  if (found.empty()) tried += ", evdev: no keyboard with LEDs found";
-  for (const auto& c : found) {
-    why = TryEvdev(c.path, dev);
-    if (why.empty()) return KernelLinkOn(std::move(dev), clock, terminalKeys);
-    denied = denied || why == "permission denied";
-    tried += ", evdev " + c.path + ": " + why;
+  // No choice made: the first of the default paths that opens, else say what was tried and
+  // what would help.
+  std::string tried, fixes;
+  for (const auto& p : DefaultPaths(ProbeEnv())) {
+    int error = 0;
+    const int fd = OpenLedDevice(p.backend, p.device, error);
+    if (fd >= 0) return KernelLinkOn(p.backend, p.device, fd, clock, terminalKeys);
+    tried += (tried.empty() ? "" : ", ") + (p.backend + " " + p.device + ": " + WhyNot(p.backend, error));
+    const std::string fix = FixFor(ProbeEnv::ThisMachine(), p.backend, p.device, error);
+    if (!fix.empty() && fixes.find(fix) == std::string::npos) fixes += "; " + fix;
   }
-  const std::string advice = denied ? "run as root, or give your user write access to " + std::string(kDefaultConsole) +
-                                          " or the keyboard's event device (the input group); or "
-                                    : "";
-  throw LinkError("No keyboard LEDs can be set (" + tried + "); " + advice + kSimHint + ".");
+  if (FindLedKeyboards().empty()) tried = "evdev: no keyboard with LEDs found, " + tried;
+  throw LinkError("No keyboard LEDs can be set (" + tried + ")" + fixes + "; " + kSimHint + ".");
 }
 
 }  // namespace ledlink

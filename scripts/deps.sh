@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ libncurses-dev)
 case "${1:-}" in
   --programs) ;;
   vm) packages=(qemu-system-x86 binutils) ;;
-  *) packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux) ;;
+  *) packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux dpkg-dev file) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -27,7 +27,8 @@ check() { # check WHAT COMMAND...: runs COMMAND, reports WHAT when it fails
 for f in bin/k7rload bin/svqload share/bash-completion/completions/k7rload \
   share/bash-completion/completions/svqload share/man/man1/k7rload.1 share/man/man1/svqload.1 \
   share/man/man5/k7r.5 share/man/man5/adv.5 lib/udev/rules.d/70-k7rload.rules \
-  share/doc/k7rload/examples/JET1.K7R share/doc/k7rload/examples/JET1.ADV; do
+  share/doc/k7rload/examples/JET1.K7R share/doc/k7rload/examples/JET1.ADV \
+  share/doc/k7rload/docs/stick-language.md share/doc/k7rload/docs/throttle-language.md; do
   check "installs $f" test -e "$usr/$f"
 done
 dpkg-deb -f "$deb" Depends | grep -q ncurses || { echo "FAIL: Depends names no ncurses library" >&2; fail=1; }

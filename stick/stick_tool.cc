@@ -32,7 +32,8 @@ class StickRun : public app::ToolRun {
 // The estimate's limit: past it the stick's memory has run out.
 constexpr int kStickEstimateLimit = 1000;
 
-int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+                std::optional<app::CompiledImage>* image) {
   config::ToolConfig cfg;
   stick_compiler::CompileInput in;
   in.config = &cfg;
@@ -49,7 +50,7 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
         return app::CompiledImage{std::move(r.image), r.SummaryLine(source), used};
       },
       kStickEstimateLimit};
-  return app::CompileOnlyMain(tool, cl, out, err);
+  return app::CompileOnlyMain(tool, cl, out, err, image);
 }
 
 int Dump(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
@@ -70,7 +71,7 @@ int Main(int argc, char** argv) {
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<StickRun>(con, link, cl);
        },
-       Dump});
+       Dump, nullptr});
 }
 
 }  // namespace stick

@@ -28,7 +28,8 @@ class ThrottleRun : public app::ToolRun {
 
 }  // namespace
 
-int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+                    std::optional<app::CompiledImage>* image) {
   int imageLast = formats::kThrottleImageLast128;
   if (const auto memory = cl.Value("memory")) {
     if (*memory == "128") {
@@ -60,7 +61,7 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
                                   static_cast<std::size_t>(r.fillIndex)};
       },
       imageLast + 1};
-  return app::CompileOnlyMain(tool, cl, out, err);
+  return app::CompileOnlyMain(tool, cl, out, err, image);
 }
 
 int DumpMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
@@ -81,7 +82,7 @@ int Main(int argc, char** argv) {
        [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
          return std::make_unique<ThrottleRun>(con, link, cl);
        },
-       DumpMain});
+       DumpMain, nullptr});
 }
 
 }  // namespace throttle

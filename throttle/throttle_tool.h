@@ -2,6 +2,7 @@
 // svqload: the throttle tool.
 #include <ostream>
 
+#include "app/compile_driver.h"
 #include "platform/command_line.h"
 
 namespace throttle {
@@ -9,6 +10,8 @@ namespace throttle {
 int Main(int argc, char** argv);
 
 // svqload --compile FILE [--memory 128|256] [--output OUT]: the exit status.
-int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err);
+// `image`, when given, receives what compiled.
+int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+                    std::optional<app::CompiledImage>* image = nullptr);
 
 }  // namespace throttle

@@ -65,6 +65,18 @@ k7rload: unknown option --lnk; did you mean --link?"
 tl_expect_eq "in a terminal: mode" "$(tl_alternate_screen bad)" 0
 tl_expect_restored bad
 
+# A named device that is no LED device is refused when the link opens, before the first
+# screen, with what to do; the run never reaches step 1. (The pane wraps the line at 80
+# columns, so the spaces are left out of the comparison.)
+for link in evdev console; do
+  tl_start "bad$link" 80 25 "'$K7R' JET1 --link=$link:/dev/null"
+  tl_expect_eq "$link:/dev/null: status" "$(tl_wait_exit "bad$link")" 1
+  what=$([ $link = evdev ] && echo "not an input device with lock LEDs; name the event device of a keyboard with LEDs (--check lists them)" || echo "not a virtual console; name a virtual console, such as /dev/tty0")
+  tl_expect_eq "$link:/dev/null: screen" "$(tl_capture "bad$link" | tr -d '\n ')" \
+    "$(tr -d ' ' <<< "TL-BEFOREk7rload: $link /dev/null: $what; use --link=sim to try without a controller.")"
+  tl_expect_restored "bad$link"
+done
+
 # The completion offers the options --help lists, and each option's values.
 complete_words() {
   local script="$1"
