@@ -5,7 +5,8 @@
 //   --link=console[:TTY]     the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)
 //   --link=serio[:serioN]    the PS/2 keyboard line itself, taken from atkbd for each transfer
 //                            (root only; never chosen unless named; see serio_link.h)
-//   no --link                evdev when a device can be written, else console, else LinkError
+//   no --link                the console when it can be set, else a keyboard's input device (the
+//                            rule is DefaultPaths(), shared with --check), else LinkError
 // Sim options: --sim-answer=backspace (the controller's answer at every download prompt;
 // ENTER otherwise; none: it never answers and the tool waits for the user's key),
 // --sim-leds=N (the user's lock LEDs, 0-7, bit 0 Scroll, 1 Num, 2 Caps; Num Lock alone when
