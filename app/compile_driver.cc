@@ -60,7 +60,7 @@ int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl
     reporter.ReportError(platform::IoErrorText(kOutOfHeap, tool.tool));
     status = kOutOfHeap;
   }
-  if (status != 0) err << reporter.ResultLine1 << '\n';
+  if (status != 0) err << reporter.Text() << '\n';
   return status;
 }
 

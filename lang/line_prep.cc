@@ -1,5 +1,9 @@
 #include "lang/line_prep.h"
 
+#include <vector>
+
+#include "lang/source_position.h"
+
 #include "platform/short_string.h"
 
 namespace lang {
@@ -19,29 +23,61 @@ std::string StripRem(const std::string& text) {
   return t;
 }
 
-std::string NormaliseLine(const std::string& text, Brackets brackets) {
-  const std::string t = platform::TrimLeft(StripRem(text));
+namespace {
+
+// The one preparation of a line; `columns`, when given, receives the 1-based column in `text`
+// of each character written.
+std::string Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns) {
+  const std::string stripped = StripRem(text);
+  const std::string t = platform::TrimLeft(stripped);
+  const int lead = static_cast<int>(stripped.size() - t.size());
   std::string out;
   bool separated = false;
-  for (char c : t) {
+  auto put = [&](char c, std::size_t i) {
+    out += c;
+    if (columns) columns->push_back(lead + static_cast<int>(i) + 1);
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    char c = t[i];
     if (c == '\t') c = ' ';
     if (c == ' ') {
       if (!separated) {
-        out += ' ';
+        put(' ', i);
         separated = true;
       }
     } else if (brackets == Brackets::Mark && (c == '(' || c == ')' || c == '{' || c == '}')) {
-      if (!separated && !out.empty()) out += ' ';
-      out += '@';
-      out += c;
-      out += ' ';
+      if (!separated && !out.empty()) put(' ', i);
+      put('@', i);
+      put(c, i);
+      put(' ', i);
       separated = true;
     } else {
-      out += c;
+      put(c, i);
       separated = false;
     }
   }
-  return platform::Short(platform::TrimRight(out));
+  std::string prepared = platform::Short(platform::TrimRight(out));
+  if (columns) columns->resize(prepared.size());
+  return prepared;
+}
+
+}  // namespace
+
+std::string NormaliseLine(const std::string& text, Brackets brackets) {
+  return Prepare(text, brackets, nullptr);
+}
+
+std::vector<int> NormalisedColumns(const std::string& rawLine, Brackets brackets) {
+  std::vector<int> columns;
+  Prepare(rawLine, brackets, &columns);
+  return columns;
+}
+
+int ColumnAt(const std::string& rawLine, Brackets brackets, long offset) {
+  const auto columns = NormalisedColumns(rawLine, brackets);
+  if (offset >= 0 && static_cast<std::size_t>(offset) < columns.size())
+    return columns[static_cast<std::size_t>(offset)];
+  return columns.empty() ? 1 : columns.back() + 1;
 }
 
 }  // namespace lang

@@ -50,6 +50,7 @@ class MacroStore {
   struct Slot {
     std::string name;
     std::string text;
+    MacroOrigin origin;  // where it was defined, for diagnostics
   };
   // Whether an upper-cased name belongs to the language and so cannot be a macro's.
   using ReservedName = std::function<bool(const std::string& upperName)>;
@@ -68,6 +69,8 @@ class MacroStore {
   // The text of the first slot up to MacroTop whose name equals the word (upper-cased,
   // trimmed), or nullptr.
   const std::string* FindMacro(std::string_view word) const;
+  // The same lookup, giving the whole slot.
+  const Slot* FindMacroSlot(std::string_view word) const;
 
   int MacroCursor() const { return cursor_; }
   int MacroTop() const { return top_; }
@@ -76,6 +79,8 @@ class MacroStore {
 
  private:
   void SetName(int slot, std::string name);
+  // Reports a definition error at `column` of the macro-file line being read, when one is.
+  void ReportAt(const std::string& message, int column, ErrorReporter& reporter) const;
 
   const MacroRules& rules_;
   ReservedName reserved_;
@@ -84,6 +89,8 @@ class MacroStore {
   std::unordered_map<std::string, int> firstSlot_;
   int cursor_ = 0;
   int top_ = 0;
+  // The macro-file line DefineMacro is given, while ReadMacroFile reads one.
+  MacroOrigin reading_;
 };
 
 // The directory part of a DOS source name up to its last separator, separator kept

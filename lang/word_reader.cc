@@ -30,12 +30,19 @@ void WordReader::Start(const std::string& sourceName) {
   restPos_ = 0;
   word_.clear();
   lineCount_ = 0;
+  sourcePath_ = sourceName;
+  rawLine_.clear();
+  sourceStart_ = 0;
+  segments_.clear();
+  expansions_.clear();
+  wordPos_ = TokenPos{};
 }
 
 void WordReader::Open() {
   opened_ = true;
   const auto path = platform::FindDosPath(sourceName_, baseDir_);
   if (!path) ThrowNotFound(sourceName_, baseDir_, rules_.tellMissingDirectory);
+  sourcePath_ = *path;
   file_ = std::make_unique<platform::TextFileReader>(*path);
 }
 
@@ -48,13 +55,28 @@ const std::string& WordReader::NextWord() {
       word_ = "EOF";
       if (file_) file_->Close();
       file_.reset();
+      segments_.clear();
+      expansions_.clear();
     } else {
       rest_ = NormaliseLine(line_, rules_.brackets);
       restPos_ = 0;
       ++lineCount_;
+      rawLine_.swap(line_);
+      sourceStart_ = 0;
+      segments_.clear();
+      expansions_.clear();
     }
   }
-  if (atEnd_) return word_;
+  if (atEnd_) {
+    wordPos_ = TokenPos{lineCount_, -1, -1};
+    return word_;
+  }
+  const long at = static_cast<long>(restPos_);
+  while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
+  if (segments_.empty())
+    wordPos_ = TokenPos{lineCount_, at - sourceStart_, -1};
+  else
+    wordPos_ = TokenPos{lineCount_, at - segments_.back().start, segments_.back().expansion};
   const auto blank = rest_.find(' ', restPos_);
   if (blank == std::string::npos) {
     word_.assign(rest_, restPos_);
@@ -66,12 +88,50 @@ const std::string& WordReader::NextWord() {
   return word_;
 }
 
-void WordReader::ExpandMacro(const std::string& text) {
+void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
   std::string joined;
   joined.reserve(text.size() + 1 + rest_.size() - restPos_);
   joined.append(text).append(" ").append(rest_, restPos_);
   rest_ = platform::Short(std::move(joined));
+  // Everything after the text moved by the same amount.
+  const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
+  sourceStart_ += shift;
+  for (Segment& s : segments_) {
+    s.start += shift;
+    s.end += shift;
+  }
   restPos_ = 0;
+  expansions_.push_back(Expansion{origin, wordPos_});
+  segments_.push_back(
+      Segment{0, static_cast<long>(text.size()), static_cast<int>(expansions_.size()) - 1});
+}
+
+int WordReader::ColumnOf(const TokenPos& pos) const {
+  if (pos.expansion < 0) return ColumnAt(rawLine_, rules_.brackets, pos.offset);
+  const MacroOrigin* o = expansions_[static_cast<std::size_t>(pos.expansion)].origin;
+  if (!o) return 0;
+  return ColumnAt(o->rawLine, o->brackets, static_cast<long>(o->textOffset) + pos.offset);
+}
+
+Location WordReader::Resolve(const TokenPos& pos) const {
+  Location loc;
+  loc.at.file = sourcePath_;
+  loc.at.line = pos.line;
+  if (pos.line != lineCount_ || pos.line == 0) return loc;
+  if (pos.expansion >= static_cast<int>(expansions_.size())) return loc;
+  // From the word out to the source word that started the first expansion.
+  std::vector<const Expansion*> chain;
+  for (int e = pos.expansion; e >= 0; e = expansions_[static_cast<std::size_t>(e)].use.expansion)
+    chain.push_back(&expansions_[static_cast<std::size_t>(e)]);
+  loc.at.column = ColumnOf(chain.empty() ? pos : chain.back()->use);
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const MacroOrigin* o = chain[i]->origin;
+    if (!o) continue;
+    const TokenPos& inner = i == 0 ? pos : chain[i - 1]->use;
+    loc.notes.push_back(Note{FilePlace{o->file, o->line, o->file.empty() ? 0 : ColumnOf(inner)},
+                             "in macro " + o->name + " defined here"});
+  }
+  return loc;
 }
 
 }  // namespace lang

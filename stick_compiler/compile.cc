@@ -17,15 +17,15 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   compiler.HbxThrottle = input.hbxThrottle;
 
   // Compiling stays set if a file error escapes, so its text carries the line number.
-  reporter.Compiling = true;
+  reporter.BeginCompile(compiler.Positions());
   compiler.FetchNext(input.sourceName);
-  reporter.Compiling = false;
+  reporter.EndCompile();
   if (input.stickSupportsHbx && compiler.HbxThrottle && !*input.stickSupportsHbx)
     reporter.ReportError("VELK Must Be Updated To Use HBX");
-  if (!reporter.ErrorFlag) compiler.BuildStickImage();
+  if (!reporter.ErrorFlag()) compiler.BuildStickImage();
 
   CompileResult r;
-  if (!reporter.ErrorFlag) r.image.assign(compiler.Image().begin(), compiler.Image().end());
+  if (!reporter.ErrorFlag()) r.image.assign(compiler.Image().begin(), compiler.Image().end());
   r.fillIndex = compiler.FillIndex();
   r.byteEstimate = compiler.ByteEstimate();
   r.lineCount = compiler.LineCount();

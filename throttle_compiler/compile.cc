@@ -16,13 +16,13 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   compiler.size.ThrottleSizeOpen = false;
 
   // Compiling stays set if a file error escapes, so its text carries the line number.
-  reporter.Compiling = true;
+  reporter.BeginCompile(compiler.Positions());
   compiler.CompileThrottleSource(input.sourceName);
-  reporter.Compiling = false;
-  if (!reporter.ErrorFlag) compiler.BuildThrottleImage();
+  reporter.EndCompile();
+  if (!reporter.ErrorFlag()) compiler.BuildThrottleImage();
 
   CompileResult r;
-  r.hasImage = !reporter.ErrorFlag;
+  r.hasImage = !reporter.ErrorFlag();
   r.image = {};
   const auto built = compiler.ThrottleImage();
   std::copy(built.begin(), built.end(), r.image.begin());

@@ -74,7 +74,7 @@ void KeySequenceCompiler::ReadPressRelease() {
   }
   // A macro whose text names itself feeds keys without end: stop at the first error.
   auto readKeys = [&] {
-    while (lexer_.Token.TokenIsChar && !reporter_.ErrorFlag) {
+    while (lexer_.Token.TokenIsChar && !reporter_.ErrorFlag()) {
       AddKeyItem();
       lexer_.GetNextToken();
     }

@@ -41,7 +41,7 @@ int ControlOfAlias(int id) {
 
 void StatementCompiler::CompileStatements() {
   run_.EndOfSource = false;
-  reporter_.ErrorFlag = false;
+  reporter_.ClearErrorFlag();
   do {
     lexer_.GetNextToken();
     switch (lexer_.Token.TokenID) {
@@ -53,7 +53,7 @@ void StatementCompiler::CompileStatements() {
       case kw::Mdef: MdefStatement(); break;
       default: reporter_.ReportError("GAME, MDEF, RKR, BTN, or THR Expected"); break;
     }
-  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag);
+  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag());
 }
 
 void StatementCompiler::EndControlRow() {
@@ -136,7 +136,7 @@ void StatementCompiler::ButtonStatement() {
   } else {
     reporter_.ReportError("Invalid Button ID");
   }
-  if (!reporter_.ErrorFlag) EndControlRow();
+  if (!reporter_.ErrorFlag()) EndControlRow();
 }
 
 void StatementCompiler::GeneralDefinition() {

@@ -34,7 +34,7 @@ void CompleteMtRow(ThrottleTables& tables, KeySequenceCompiler& keySequences,
 }
 
 void ThrottleImageBuilder::AppendImageByte(std::uint8_t b) {
-  if (reporter_.ErrorFlag) return;
+  if (reporter_.ErrorFlag()) return;
   if (image_.FillIndex > size_.ThrottleImageLast) {
     reporter_.ReportError("Out of Memory at Line " + std::to_string(tables_.OverflowLine));
     return;
@@ -51,7 +51,7 @@ void ThrottleImageBuilder::AppendRow(int rowNumber, bool withFlags,
     if (item.ItemGroup < kLiteralGroup) value += starts[item.ItemGroup];
     const int flag = withFlags ? item.ItemFlag : 0;
     AppendImageByte(static_cast<std::uint8_t>(value | flag));
-    if (row[m + 1].ItemGroup == kFreeGroup || reporter_.ErrorFlag) break;
+    if (row[m + 1].ItemGroup == kFreeGroup || reporter_.ErrorFlag()) break;
   }
 }
 
@@ -83,9 +83,9 @@ void ThrottleImageBuilder::BuildThrottleImage() {
   }
 
   const int firstRow = tables_.RowWritten(kw::HM) ? kw::HM : kw::HU;
-  for (int row = firstRow; row <= kw::TG && !reporter_.ErrorFlag; ++row)
+  for (int row = firstRow; row <= kw::TG && !reporter_.ErrorFlag(); ++row)
     AppendRow(row, true, starts);
-  if (reporter_.ErrorFlag) return;
+  if (reporter_.ErrorFlag()) return;
 
   if (run_.GameType == 0) {
     AppendImageByte(0x00);
@@ -95,9 +95,9 @@ void ThrottleImageBuilder::BuildThrottleImage() {
     } else {
       AppendRow(kw::Thr, false, starts);
     }
-    if (!reporter_.ErrorFlag) AppendRow(kw::MT, true, starts);
+    if (!reporter_.ErrorFlag()) AppendRow(kw::MT, true, starts);
   }
-  if (reporter_.ErrorFlag) return;
+  if (reporter_.ErrorFlag()) return;
 
   int sum = 0;
   for (int i = 1; i <= size_.ThrottleImageLast; ++i)
