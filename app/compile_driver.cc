@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "app/diagnostic_output.h"
+
 #include "platform/binary_file.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -20,12 +22,12 @@ void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
     platform::WriteBinaryFile(path, bytes);
   } catch (const platform::RunError& e) {
     if (e.Code() != platform::kFileNotFound) throw;
-    throw platform::RunError(platform::kPathNotFound, e.what());
+    throw platform::RunError(platform::kPathNotFound, e.what(), path);
   }
 }
 
 int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
-            lang::ErrorReporter& reporter, std::ostream& out) {
+            lang::ErrorReporter& reporter, std::string& sourcePath, std::ostream& out) {
   if (tool.startUp) tool.startUp();
   std::string source = platform::UpperCase(cl.Param(1));
   if (source.empty()) {
@@ -37,6 +39,7 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
     reporter.ReportError("Can't Find " + source);
     return kCompileFailed;
   }
+  if (const auto found = platform::FindDosPath(source)) sourcePath = *found;
   const auto image = tool.compile(source, reporter);
   if (!image) return kCompileFailed;
   if (const auto output = cl.Value("output")) WriteImage(*output, image->bytes);
@@ -49,18 +52,27 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
 int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl,
                     std::ostream& out, std::ostream& err) {
   lang::ErrorReporter reporter(tool.keep);
+  const auto style = cl.Value("diagnostics") == std::optional<std::string>("original")
+                         ? DiagnosticStyle::Original
+                         : DiagnosticStyle::Located;
+  std::string sourcePath;
   int status = 0;
   try {
-    status = Compile(tool, cl, reporter, out);
+    status = Compile(tool, cl, reporter, sourcePath, out);
   } catch (const platform::RunError& e) {
     // As the run-error handler records it: with the line number while compiling.
-    reporter.ReportError(platform::IoErrorText(e.Code(), tool.tool));
+    reporter.ReportFileError(platform::IoErrorText(e.Code(), tool.tool), e.File());
     status = e.Code();
   } catch (const std::bad_alloc&) {
     reporter.ReportError(platform::IoErrorText(kOutOfHeap, tool.tool));
     status = kOutOfHeap;
   }
-  if (status != 0) err << reporter.Text() << '\n';
+  if (status == 0) return 0;
+  if (style == DiagnosticStyle::Original)
+    err << reporter.Text() << '\n';
+  else
+    WriteLocated(reporter.Recorded(), tool.tool == platform::Tool::Stick ? "k7rload" : "svqload",
+                 sourcePath, err);
   return status;
 }
 

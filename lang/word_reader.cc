@@ -124,12 +124,40 @@ Location WordReader::Resolve(const TokenPos& pos) const {
   for (int e = pos.expansion; e >= 0; e = expansions_[static_cast<std::size_t>(e)].use.expansion)
     chain.push_back(&expansions_[static_cast<std::size_t>(e)]);
   loc.at.column = ColumnOf(chain.empty() ? pos : chain.back()->use);
+  // A macro that names itself repeats one note: it is said once, with the count.
+  long repeats = 0;
+  auto endRun = [&] {
+    if (repeats > 0) loc.notes.back().text += ", " + std::to_string(repeats + 1) + " times";
+    repeats = 0;
+  };
   for (std::size_t i = chain.size(); i-- > 0;) {
     const MacroOrigin* o = chain[i]->origin;
     if (!o) continue;
     const TokenPos& inner = i == 0 ? pos : chain[i - 1]->use;
-    loc.notes.push_back(Note{FilePlace{o->file, o->line, o->file.empty() ? 0 : ColumnOf(inner)},
-                             "in macro " + o->name + " defined here"});
+    Note note{FilePlace{o->file, o->line, o->file.empty() ? 0 : ColumnOf(inner)},
+              "in macro " + o->name + " defined here"};
+    if (!loc.notes.empty() && repeats >= 0) {
+      const Note& last = loc.notes.back();
+      if (last.place.file == note.place.file && last.place.line == note.place.line &&
+          last.place.column == note.place.column &&
+          last.text.compare(0, note.text.size(), note.text) == 0) {
+        ++repeats;
+        continue;
+      }
+    }
+    endRun();
+    loc.notes.push_back(std::move(note));
+  }
+  endRun();
+  // Macros that call each other in turn: the first and last few say where it went.
+  constexpr std::size_t kNotesKept = 4;
+  if (loc.notes.size() > 2 * kNotesKept + 1) {
+    const std::size_t dropped = loc.notes.size() - 2 * kNotesKept;
+    Note more{loc.notes[kNotesKept].place,
+              "in " + std::to_string(dropped) + " more macro expansions from here"};
+    loc.notes.erase(loc.notes.begin() + static_cast<long>(kNotesKept),
+                    loc.notes.end() - static_cast<long>(kNotesKept));
+    loc.notes.insert(loc.notes.begin() + static_cast<long>(kNotesKept), std::move(more));
   }
   return loc;
 }
