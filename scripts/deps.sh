@@ -5,7 +5,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-}" != "--programs" ]; then
-  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux)
+  # vim: the quickfix test runs --compile in it.
+  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux vim)
 fi
 missing=()
 for p in "${packages[@]}"; do
