@@ -1,26 +1,7 @@
 #include "app/diagnostic_output.h"
 
-#include <exception>
-#include <optional>
-
-#include "platform/dos_files.h"
-
 namespace app {
 namespace {
-
-// Line `number` of `path` as the lexers read it (at most 255 characters), or nothing.
-std::optional<std::string> LineOf(const std::string& path, long number) {
-  if (path.empty() || number <= 0) return std::nullopt;
-  try {
-    platform::TextFileReader file(path);
-    std::string line;
-    for (long n = 1; file.ReadLine(line); ++n)
-      if (n == number) return line;
-  } catch (const std::exception&) {
-    // The line is a help, not the message: a file that cannot be read again goes without it.
-  }
-  return std::nullopt;
-}
 
 void WritePlace(const lang::FilePlace& p, std::ostream& err) {
   err << DisplayPath(p.file) << ':' << p.line << ':';
@@ -30,7 +11,7 @@ void WritePlace(const lang::FilePlace& p, std::ostream& err) {
 // The line, then a caret under `column`; tabs are kept so the caret lines up in a terminal.
 void WriteLineAndCaret(const lang::FilePlace& p, std::ostream& err) {
   if (p.column <= 0) return;
-  const auto line = LineOf(p.file, p.line);
+  const auto line = lang::ReadLineOf(p.file, p.line);
   if (!line) return;
   err << ' ' << *line << '\n' << ' ';
   for (int i = 1; i < p.column; ++i) {

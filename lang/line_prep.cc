@@ -1,9 +1,11 @@
 #include "lang/line_prep.h"
 
+#include <exception>
 #include <vector>
 
 #include "lang/source_position.h"
 
+#include "platform/dos_files.h"
 #include "platform/short_string.h"
 
 namespace lang {
@@ -25,8 +27,9 @@ std::string StripRem(const std::string& text) {
 
 namespace {
 
-// The one preparation of a line; `columns`, when given, receives the 1-based column in `text`
-// of each character written.
+// The one preparation of a line; with kColumns, `columns` receives the 1-based column in
+// `text` of each character written (a template, so the lexers' path pays nothing for it).
+template <bool kColumns>
 std::string Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns) {
   const std::string stripped = StripRem(text);
   const std::string t = platform::TrimLeft(stripped);
@@ -35,7 +38,7 @@ std::string Prepare(const std::string& text, Brackets brackets, std::vector<int>
   bool separated = false;
   auto put = [&](char c, std::size_t i) {
     out += c;
-    if (columns) columns->push_back(lead + static_cast<int>(i) + 1);
+    if constexpr (kColumns) columns->push_back(lead + static_cast<int>(i) + 1);
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
     char c = t[i];
@@ -57,20 +60,33 @@ std::string Prepare(const std::string& text, Brackets brackets, std::vector<int>
     }
   }
   std::string prepared = platform::Short(platform::TrimRight(out));
-  if (columns) columns->resize(prepared.size());
+  if constexpr (kColumns) columns->resize(prepared.size());
   return prepared;
 }
 
 }  // namespace
 
 std::string NormaliseLine(const std::string& text, Brackets brackets) {
-  return Prepare(text, brackets, nullptr);
+  return Prepare<false>(text, brackets, nullptr);
 }
 
 std::vector<int> NormalisedColumns(const std::string& rawLine, Brackets brackets) {
   std::vector<int> columns;
-  Prepare(rawLine, brackets, &columns);
+  Prepare<true>(rawLine, brackets, &columns);
   return columns;
+}
+
+std::optional<std::string> ReadLineOf(const std::string& path, long number) {
+  if (path.empty() || number <= 0) return std::nullopt;
+  try {
+    platform::TextFileReader file(path);
+    std::string line;
+    for (long n = 1; file.ReadLine(line); ++n)
+      if (n == number) return line;
+  } catch (const std::exception&) {
+    // A place is a help to a message: a file that cannot be read again goes without it.
+  }
+  return std::nullopt;
 }
 
 int ColumnAt(const std::string& rawLine, Brackets brackets, long offset) {

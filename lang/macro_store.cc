@@ -20,6 +20,7 @@ MacroStore::MacroStore(const MacroRules& rules, ReservedName reserved)
 
 void MacroStore::ClearMacroStore() {
   slots_.assign(static_cast<std::size_t>(rules_.slots), Slot{});
+  files_.clear();
   firstSlot_.clear();
   cursor_ = 0;
   top_ = 0;
@@ -46,16 +47,16 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
     return;
   }
   platform::TextFileReader file(*path);
+  files_.push_back(*path);
   reading_ = MacroOrigin{};
-  reading_.file = *path;
+  reading_.file = &files_.back();
   reading_.brackets = rules_.brackets;
-  std::string line;
-  while (!reporter.ErrorFlag() && file.ReadLine(line)) {
+  while (!reporter.ErrorFlag() && file.ReadLine(readingLine_)) {
     ++reading_.line;
-    reading_.rawLine = line;
-    DefineMacro(NormaliseLine(line, rules_.brackets), reporter);
+    DefineMacro(NormaliseLine(readingLine_, rules_.brackets), reporter);
   }
   reading_ = MacroOrigin{};
+  readingLine_.clear();
   file.Close();
 }
 
@@ -94,20 +95,21 @@ void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
   std::string text = TrimBoth(after);
   if (text.size() > rules_.textMax) {
     ReportAt(std::string(rules_.textTooLong),
-             ColumnAt(reading_.rawLine, rules_.brackets, static_cast<long>(eq + 1 + lead)),
+             ColumnAt(readingLine_, rules_.brackets, static_cast<long>(eq + 1 + lead)),
              reporter);
     return;
   }
   Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
   slot.text = std::move(text);
   slot.origin = reading_;
-  slot.origin.name = name;
+  slot.origin.name = &slot.name;
   slot.origin.textOffset = eq + 1 + lead;
 
-  const int nameColumn = ColumnAt(reading_.rawLine, rules_.brackets, 0);
+  // The name starts the prepared line.
+  auto nameColumn = [this] { return ColumnAt(readingLine_, rules_.brackets, 0); };
   if (reserved_(name)) {
     ReportAt(std::string(rules_.invalidNameBefore) + name + std::string(rules_.invalidNameAfter),
-             nameColumn, reporter);
+             nameColumn(), reporter);
     SetName(cursor_, "");
     slots_[static_cast<std::size_t>(cursor_)].text.clear();
     return;
@@ -116,21 +118,21 @@ void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
   top_ = cursor_;
   ++cursor_;
   if (cursor_ > rules_.slots - 1) {
-    ReportAt(std::string(rules_.tableFull), nameColumn, reporter);
+    ReportAt(std::string(rules_.tableFull), nameColumn(), reporter);
     cursor_ = rules_.slots - 1;
   }
 }
 
 void MacroStore::ReportAt(const std::string& message, int column,
                           ErrorReporter& reporter) const {
-  if (reading_.file.empty() || !reporter.Compiling()) {
+  if (!reading_.file || !reporter.Compiling()) {
     reporter.ReportError(message);
     return;
   }
   // The error is in the macro file; the MDEF that read it is where the source stood.
   Location where = reporter.Here();
   Location inFile;
-  inFile.at = FilePlace{reading_.file, reading_.line, column};
+  inFile.at = FilePlace{*reading_.file, reading_.line, column};
   if (where.Known()) inFile.notes.push_back(Note{where.at, "macro file read here"});
   reporter.ReportError(message, inFile);
 }

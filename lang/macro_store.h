@@ -5,6 +5,7 @@
 // extension, message texts, which names are reserved, how long expansion may go on) is in
 // MacroRules.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ class MacroStore {
   int top_ = 0;
   // The macro-file line DefineMacro is given, while ReadMacroFile reads one.
   MacroOrigin reading_;
+  std::string readingLine_;
+  // The paths of the macro files read; a deque, so the slots' origins can point into it.
+  std::deque<std::string> files_;
 };
 
 // The directory part of a DOS source name up to its last separator, separator kept

@@ -3,6 +3,7 @@
 // the Location it resolves to: the place in the source, and for a word from a macro's text the
 // chain of macros that led there.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,20 @@ struct Location {
   bool Known() const { return !at.file.empty(); }
 };
 
-// What a macro definition needs so that words of its text can be placed in its file.
+// What a macro definition needs so that words of its text can be placed in its file: no
+// copies, since every definition of every compile gets one. The line itself is read again
+// when a diagnostic asks for a column.
 struct MacroOrigin {
-  std::string name;  // as stored, upper case
-  std::string file;  // the macro file's path on disk; empty for a definition not read from one
-  long line = 0;     // its line in that file
-  std::string rawLine;     // the line as read
+  const std::string* name = nullptr;  // as stored, upper case
+  const std::string* file = nullptr;  // the macro file's path on disk; null when not read from one
+  long line = 0;                      // its line in that file
   Brackets brackets = Brackets::Keep;
   std::size_t textOffset = 0;  // where the text starts in the prepared line
 };
+
+// Line `number` of the text file `path` as the lexers read it (at most 255 characters), or
+// nothing when the file cannot be read again.
+std::optional<std::string> ReadLineOf(const std::string& path, long number);
 
 // The column in `rawLine` of each character of NormaliseLine(rawLine, brackets), 1-based.
 std::vector<int> NormalisedColumns(const std::string& rawLine, Brackets brackets);

@@ -1,5 +1,7 @@
 #include "lang/word_reader.h"
 
+#include <exception>
+
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -36,6 +38,8 @@ void WordReader::Start(const std::string& sourceName) {
   segments_.clear();
   expansions_.clear();
   wordPos_ = TokenPos{};
+  cachedFile_ = nullptr;
+  cachedText_.reset();
 }
 
 void WordReader::Open() {
@@ -72,11 +76,21 @@ const std::string& WordReader::NextWord() {
     return word_;
   }
   const long at = static_cast<long>(restPos_);
-  while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
-  if (segments_.empty())
-    wordPos_ = TokenPos{lineCount_, at - sourceStart_, -1};
-  else
-    wordPos_ = TokenPos{lineCount_, at - segments_.back().start, segments_.back().expansion};
+  wordPos_.line = lineCount_;
+  if (segments_.empty()) {
+    wordPos_.offset = at - sourceStart_;
+    wordPos_.expansion = -1;
+  } else {
+    // Macro texts already read through are left behind.
+    while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
+    if (segments_.empty()) {
+      wordPos_.offset = at - sourceStart_;
+      wordPos_.expansion = -1;
+    } else {
+      wordPos_.offset = at - segments_.back().start;
+      wordPos_.expansion = segments_.back().expansion;
+    }
+  }
   const auto blank = rest_.find(' ', restPos_);
   if (blank == std::string::npos) {
     word_.assign(rest_, restPos_);
@@ -106,18 +120,35 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
       Segment{0, static_cast<long>(text.size()), static_cast<int>(expansions_.size()) - 1});
 }
 
+int WordReader::OlderColumn(const TokenPos& pos) const {
+  const auto line = ReadLineOf(sourcePath_, pos.line);
+  return line ? ColumnAt(*line, rules_.brackets, pos.offset) : 0;
+}
+
 int WordReader::ColumnOf(const TokenPos& pos) const {
   if (pos.expansion < 0) return ColumnAt(rawLine_, rules_.brackets, pos.offset);
   const MacroOrigin* o = expansions_[static_cast<std::size_t>(pos.expansion)].origin;
-  if (!o) return 0;
-  return ColumnAt(o->rawLine, o->brackets, static_cast<long>(o->textOffset) + pos.offset);
+  if (!o || !o->file) return 0;
+  // A macro naming itself asks for one line many times over.
+  if (cachedFile_ != o->file || cachedLine_ != o->line) {
+    cachedFile_ = o->file;
+    cachedLine_ = o->line;
+    cachedText_ = ReadLineOf(*o->file, o->line);
+  }
+  if (!cachedText_) return 0;
+  return ColumnAt(*cachedText_, o->brackets, static_cast<long>(o->textOffset) + pos.offset);
 }
 
 Location WordReader::Resolve(const TokenPos& pos) const {
   Location loc;
   loc.at.file = sourcePath_;
   loc.at.line = pos.line;
-  if (pos.line != lineCount_ || pos.line == 0) return loc;
+  if (pos.line == 0) return loc;
+  if (pos.line != lineCount_) {
+    // An older line is read again; a word from a macro on it keeps its line alone.
+    if (pos.expansion < 0) loc.at.column = OlderColumn(pos);
+    return loc;
+  }
   if (pos.expansion >= static_cast<int>(expansions_.size())) return loc;
   // From the word out to the source word that started the first expansion.
   std::vector<const Expansion*> chain;
@@ -134,8 +165,8 @@ Location WordReader::Resolve(const TokenPos& pos) const {
     const MacroOrigin* o = chain[i]->origin;
     if (!o) continue;
     const TokenPos& inner = i == 0 ? pos : chain[i - 1]->use;
-    Note note{FilePlace{o->file, o->line, o->file.empty() ? 0 : ColumnOf(inner)},
-              "in macro " + o->name + " defined here"};
+    Note note{FilePlace{o->file ? *o->file : std::string(), o->line, o->file ? ColumnOf(inner) : 0},
+              "in macro " + (o->name ? *o->name : std::string()) + " defined here"};
     if (!loc.notes.empty() && repeats >= 0) {
       const Note& last = loc.notes.back();
       if (last.place.file == note.place.file && last.place.line == note.place.line &&

@@ -4,6 +4,7 @@
 // put in front of the rest of the current line. Both languages read their sources this way;
 // they differ only in the rules below.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ class WordReader {
     int expansion;
   };
   int ColumnOf(const TokenPos& pos) const;
+  int OlderColumn(const TokenPos& pos) const;
+  mutable const std::string* cachedFile_ = nullptr;
+  mutable long cachedLine_ = 0;
+  mutable std::optional<std::string> cachedText_;
   std::string sourcePath_;
   std::string rawLine_;
   long sourceStart_ = 0;

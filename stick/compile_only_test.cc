@@ -341,9 +341,21 @@ TEST_F(CompileOnlyTest, EachErrorSaysWhereItIs) {
       {"BTN S1 ( a b\n",
        {},
        1,
-       "t.k7r:1:13: error: Missing Right Parentheses\n"
+       "t.k7r:1:8: error: Missing Right Parentheses\n"
+         " BTN S1 ( a b\n"
+         "        ^\n"
+         "t.k7r:1:13: note: \")\" expected here\n"
          " BTN S1 ( a b\n"
          "             ^\n"},
+      {"BTN S1 a\nBTN S2 ( a b\n\nBTN S3 c\n",
+       {},
+       1,
+       "t.k7r:2:8: error: Missing Right Parentheses\n"
+         " BTN S2 ( a b\n"
+         "        ^\n"
+         "t.k7r:4:1: note: \")\" expected here\n"
+         " BTN S3 c\n"
+         " ^\n"},
       {"RATE 32768\n",
        {},
        1,
@@ -383,7 +395,10 @@ TEST_F(CompileOnlyTest, EachErrorSaysWhereItIs) {
       {"BTN S1 RAW ( #11\n\na\n",
        {},
        1,
-       "t.k7r:3:1: error: Right Parenthesis Expected\n"
+       "t.k7r:1:12: error: Right Parenthesis Expected\n"
+         " BTN S1 RAW ( #11\n"
+         "            ^\n"
+         "t.k7r:3:1: note: \")\" expected here\n"
          " a\n"
          " ^\n"},
       {"BTN S5 /T a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a \n/T a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a \n/T c\n",

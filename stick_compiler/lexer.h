@@ -28,6 +28,8 @@ class Lexer final : public lang::PositionSource {
   long LineCount() const override { return reader_.LineCount(); }
   // Where the current token was read.
   lang::Location Where() const override { return reader_.Resolve(token_.Pos); }
+  // Where an earlier token was read.
+  lang::Location Resolve(const lang::TokenPos& pos) const { return reader_.Resolve(pos); }
 
  private:
   void GetNewToken();
