@@ -39,20 +39,22 @@ constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED 
 constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
 constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile, kOutput, kDiagnostics, kLink,  kSimAnswer, kSimLeds,
-                                   kSimOut,  kSimTrace, kHelp, kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput, kMemory, kDiagnostics, kLink,   kSimAnswer,
-                                      kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
+constexpr std::array kStickOptions{kCompile, kOutput, kDiagnostics, kLink, kSimAnswer,
+                                   kSimLeds, kSimOut, kSimTrace,    kHelp, kVersion};
+constexpr std::array kThrottleOptions{kCompile,  kOutput,    kMemory,  kDiagnostics,
+                                      kLink,     kSimAnswer, kSimLeds, kSimOut,
+                                      kSimTrace, kHelp,      kVersion};
 
 constexpr std::array<std::string_view, 3> kStickUsage{
-    "FILE [Q] [1] [OPTION]...", "--compile FILE [--output=FILE] [--diagnostics=STYLE]", "--help | --version"};
+    "FILE [Q] [1] [OPTION]...", "--compile FILE [--output=FILE] [--diagnostics=STYLE]",
+    "--help | --version"};
 constexpr std::array<std::string_view, 3> kStickParameters{
     "FILE  the programming file; \".K7R\" is added when the name has no dot",
     "Q     quiet: a file unchanged since its last download is skipped silently",
     "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
 constexpr std::array<std::string_view, 3> kThrottleUsage{
-    "FILE [ANY] [OPTION]...", "--compile FILE [--memory=SIZE] [--output=FILE] [--diagnostics=STYLE]",
-    "--help | --version"};
+    "FILE [ANY] [OPTION]...",
+    "--compile FILE [--memory=SIZE] [--output=FILE] [--diagnostics=STYLE]", "--help | --version"};
 constexpr std::array<std::string_view, 2> kThrottleParameters{
     "FILE  the programming file; \".ADV\" is added when the name has no dot",
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};

@@ -55,11 +55,14 @@ TEST(NormalisedColumns, EveryWordStartsWhereItWasWritten) {
     std::vector<std::pair<std::string, int>> words;  // word of the prepared line, its column
   } cases[] = {
       {"BTN S1 a", Brackets::Mark, {{"BTN", 1}, {"S1", 5}, {"a", 8}}},
-      {"\t  BTN\t\tS1   (a b)", Brackets::Mark,
+      {"\t  BTN\t\tS1   (a b)",
+       Brackets::Mark,
        {{"BTN", 4}, {"S1", 9}, {"@(", 14}, {"a", 15}, {"b", 17}, {"@)", 18}}},
       {"\t  BTN\t\tS1   (a b)", Brackets::Keep, {{"BTN", 4}, {"S1", 9}, {"(a", 14}, {"b)", 17}}},
       {"x(y{z", Brackets::Mark, {{"x", 1}, {"@(", 2}, {"y", 3}, {"@{", 4}, {"z", 5}}},
-      {"  FIRE = CTL f REM the gun", Brackets::Mark, {{"FIRE", 3}, {"=", 8}, {"CTL", 10}, {"f", 14}}},
+      {"  FIRE = CTL f REM the gun",
+       Brackets::Mark,
+       {{"FIRE", 3}, {"=", 8}, {"CTL", 10}, {"f", 14}}},
       {std::string(250, ' ') + "abcdefgh", Brackets::Keep, {{"abcde", 251}}},
   };
   for (const auto& c : cases) {

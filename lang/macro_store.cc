@@ -95,8 +95,7 @@ void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
   std::string text = TrimBoth(after);
   if (text.size() > rules_.textMax) {
     ReportAt(std::string(rules_.textTooLong),
-             ColumnAt(readingLine_, rules_.brackets, static_cast<long>(eq + 1 + lead)),
-             reporter);
+             ColumnAt(readingLine_, rules_.brackets, static_cast<long>(eq + 1 + lead)), reporter);
     return;
   }
   Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
@@ -123,8 +122,7 @@ void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
   }
 }
 
-void MacroStore::ReportAt(const std::string& message, int column,
-                          ErrorReporter& reporter) const {
+void MacroStore::ReportAt(const std::string& message, int column, ErrorReporter& reporter) const {
   if (!reading_.file || !reporter.Compiling()) {
     reporter.ReportError(message);
     return;

@@ -158,9 +158,12 @@ TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
     const char* args;
     std::string err;
   } cases[] = {
-      {"--diagnostics=original --compile Z", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
-      {"--diagnostics=original --compile fifo", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
-      {"--diagnostics=original --compile usepipe", "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
+      {"--diagnostics=original --compile Z",
+       "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"--diagnostics=original --compile fifo",
+       "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"--diagnostics=original --compile usepipe",
+       "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -192,326 +195,339 @@ TEST_F(CompileOnlyTest, EachErrorSaysWhereItIs) {
        {},
        1,
        "t.k7r:1:1: error: Device ID or Command Function Expected\n"
-         " a\n"
-         " ^\n"},
+       " a\n"
+       " ^\n"},
       {"RNG 3\n",
        {},
        1,
        "t.k7r:1:5: error: Illegal Analog Type for Device Specified\n"
-         " RNG 3\n"
-         "     ^\n"},
+       " RNG 3\n"
+       "     ^\n"},
       {"BTN S1 /A a\n",
        {},
        1,
        "t.k7r:1:8: error: /A Only Works With Stick Buttons\n"
-         " BTN S1 /A a\n"
-         "        ^\n"},
+       " BTN S1 /A a\n"
+       "        ^\n"},
       {"BTN S1 /O a /H b\n",
        {},
        1,
        "t.k7r:1:13: error: /H Code Found In /I String\n"
-         " BTN S1 /O a /H b\n"
-         "             ^\n"},
+       " BTN S1 /O a /H b\n"
+       "             ^\n"},
       {"BTN S1 /O /H a\n",
        {},
        1,
        "t.k7r:1:11: error: /H Code In /I or /O String\n"
-         " BTN S1 /O /H a\n"
-         "           ^\n"},
+       " BTN S1 /O /H a\n"
+       "           ^\n"},
       {"BTN S1 /U /H a\n",
        {},
        1,
        "t.k7r:1:11: error: /H Code In UMD String\n"
-         " BTN S1 /U /H a\n"
-         "           ^\n"},
+       " BTN S1 /U /H a\n"
+       "           ^\n"},
       {"BTN MT /H a\n",
        {},
        1,
        "t.k7r:1:8: error: /H Code in BTN MT String\n"
-         " BTN MT /H a\n"
-         "        ^\n"},
+       " BTN MT /H a\n"
+       "        ^\n"},
       {"BTN S1 /R a\n",
        {},
        1,
        "t.k7r:1:8: error: /R Codes Must Have /P Codes)\n"
-         " BTN S1 /R a\n"
-         "        ^\n"},
+       " BTN S1 /R a\n"
+       "        ^\n"},
       {"BTN S1 /N\n",
        {},
        1,
        "t.k7r:1:10: error: A Character Must Follow a /N Command\n"
-         " BTN S1 /N\n"
-         "          ^\n"},
+       " BTN S1 /N\n"
+       "          ^\n"},
       {"BTN S1 RAW ( #00 )\n",
        {},
        1,
        "t.k7r:1:14: error: Can't Use #00 for Raw Data\n"
-         " BTN S1 RAW ( #00 )\n"
-         "              ^\n"},
+       " BTN S1 RAW ( #00 )\n"
+       "              ^\n"},
       {"BTN S1 { a DLY }\n",
        {},
        1,
        "t.k7r:1:12: error: Illegal Character or Missing \"}\"\n"
-         " BTN S1 { a DLY }\n"
-         "            ^\n"},
+       " BTN S1 { a DLY }\n"
+       "            ^\n"},
       {"BTN S1 /H BTN\n",
        {},
        1,
        "t.k7r:1:11: error: Illegal Hold Code\n"
-         " BTN S1 /H BTN\n"
-         "           ^\n"},
+       " BTN S1 /H BTN\n"
+       "           ^\n"},
       {"BTN S1 RAW ( a )\n",
        {},
        1,
        "t.k7r:1:14: error: Illegal Raw Data Code\n"
-         " BTN S1 RAW ( a )\n"
-         "              ^\n"},
+       " BTN S1 RAW ( a )\n"
+       "              ^\n"},
       {"BTN S1 RPT (3) BTN\n",
        {},
        1,
        "t.k7r:1:16: error: Illegal/Empty Repeat Group\n"
-         " BTN S1 RPT (3) BTN\n"
-         "                ^\n"},
+       " BTN S1 RPT (3) BTN\n"
+       "                ^\n"},
       {"BTN JSX a\n",
        {},
        1,
        "t.k7r:1:9: error: Invalid Button ID\n"
-         " BTN JSX a\n"
-         "         ^\n"},
+       " BTN JSX a\n"
+       "         ^\n"},
       {"BTN S1 DLY 5\n",
        {},
        1,
        "t.k7r:1:13: error: Invalid Delay Specification\n"
-         " BTN S1 DLY 5\n"
-         "             ^\n"},
+       " BTN S1 DLY 5\n"
+       "             ^\n"},
       {"USE MTYPE TRUE\n",
        {},
        1,
        "t.k7r:1:11: error: Invalid Mouse Driver ID\n"
-         " USE MTYPE TRUE\n"
-         "           ^\n"},
+       " USE MTYPE TRUE\n"
+       "           ^\n"},
       {"RATE\n",
        {},
        1,
        "t.k7r:1:5: error: Invalid Rate Parameter\n"
-         " RATE\n"
-         "     ^\n"},
+       " RATE\n"
+       "     ^\n"},
       {"BTN S1 RPT 3 a\n",
        {},
        1,
        "t.k7r:1:15: error: Invalid Repeat Count\n"
-         " BTN S1 RPT 3 a\n"
-         "               ^\n"},
+       " BTN S1 RPT 3 a\n"
+       "               ^\n"},
       {"BTN S1 RAW #11\n",
        {},
        1,
        "t.k7r:1:12: error: Left Parenthesis Expected\n"
-         " BTN S1 RAW #11\n"
-         "            ^\n"},
+       " BTN S1 RAW #11\n"
+       "            ^\n"},
       {"BTN S1 /U a /M b\n",
        {},
        1,
        "t.k7r:1:17: error: Missing /D Strings\n"
-         " BTN S1 /U a /M b\n"
-         "                 ^\n"},
+       " BTN S1 /U a /M b\n"
+       "                 ^\n"},
       {"BTN S1 /U a /D b\n",
        {},
        1,
        "t.k7r:1:13: error: Missing /M Strings\n"
-         " BTN S1 /U a /D b\n"
-         "             ^\n"},
+       " BTN S1 /U a /D b\n"
+       "             ^\n"},
       {"BTN S1 /I a\n",
        {},
        1,
        "t.k7r:1:12: error: Missing /O Strings\n"
-         " BTN S1 /I a\n"
-         "            ^\n"},
+       " BTN S1 /I a\n"
+       "            ^\n"},
       {"JSY 2 4 a b c\n",
        {},
        1,
        "t.k7r:1:14: error: Missing Character In Analog Statement\n"
-         " JSY 2 4 a b c\n"
-         "              ^\n"},
+       " JSY 2 4 a b c\n"
+       "              ^\n"},
       {"JSX 1 a\n",
        {},
        1,
        "t.k7r:1:7: error: Missing Numeric Value In Analog Statement\n"
-         " JSX 1 a\n"
-         "       ^\n"},
+       " JSX 1 a\n"
+       "       ^\n"},
       {"BTN S1 ( a b\n",
        {},
        1,
        "t.k7r:1:8: error: Missing Right Parentheses\n"
-         " BTN S1 ( a b\n"
-         "        ^\n"
-         "t.k7r:1:13: note: \")\" expected here\n"
-         " BTN S1 ( a b\n"
-         "             ^\n"},
+       " BTN S1 ( a b\n"
+       "        ^\n"
+       "t.k7r:1:13: note: \")\" expected here\n"
+       " BTN S1 ( a b\n"
+       "             ^\n"},
       {"BTN S1 a\nBTN S2 ( a b\n\nBTN S3 c\n",
        {},
        1,
        "t.k7r:2:8: error: Missing Right Parentheses\n"
-         " BTN S2 ( a b\n"
-         "        ^\n"
-         "t.k7r:4:1: note: \")\" expected here\n"
-         " BTN S3 c\n"
-         " ^\n"},
+       " BTN S2 ( a b\n"
+       "        ^\n"
+       "t.k7r:4:1: note: \")\" expected here\n"
+       " BTN S3 c\n"
+       " ^\n"},
       {"RATE 32768\n",
        {},
        1,
        "t.k7r:1:6: error: Number Exceeds 32767\n"
-         " RATE 32768\n"
-         "      ^\n"},
+       " RATE 32768\n"
+       "      ^\n"},
       {"JSX 1 256 a b c\n",
        {},
        1,
        "t.k7r:1:7: error: Numeric Value Too Large In Analog Statement\n"
-         " JSX 1 256 a b c\n"
-         "       ^\n"},
+       " JSX 1 256 a b c\n"
+       "       ^\n"},
       {"BTN S5 /T a\n",
        {},
        1,
        "t.k7r:1:12: error: Second Toggle Definition is Missing\n"
-         " BTN S5 /T a\n"
-         "            ^\n"},
+       " BTN S5 /T a\n"
+       "            ^\n"},
       {"USE FOO\n",
        {},
        1,
        "t.k7r:1:5: error: Unrecognized USE Option\n"
-         " USE FOO\n"
-         "     ^\n"},
+       " USE FOO\n"
+       "     ^\n"},
       {"BTN S1 /O a\nBTN S2 b\n",
        {},
        1,
        "t.k7r:2:1: error: Missing /I Strings\n"
-         " BTN S2 b\n"
-         " ^\n"},
+       " BTN S2 b\n"
+       " ^\n"},
       {"THR 1 3\nx\n",
        {},
        1,
        "t.k7r:2:1: error: Missing Numeric Value In Analog Statement\n"
-         " x\n"
-         " ^\n"},
+       " x\n"
+       " ^\n"},
       {"BTN S1 RAW ( #11\n\na\n",
        {},
        1,
        "t.k7r:1:12: error: Right Parenthesis Expected\n"
-         " BTN S1 RAW ( #11\n"
-         "            ^\n"
-         "t.k7r:3:1: note: \")\" expected here\n"
-         " a\n"
-         " ^\n"},
-      {"BTN S5 /T a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a \n/T a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a \n/T c\n",
+       " BTN S1 RAW ( #11\n"
+       "            ^\n"
+       "t.k7r:3:1: note: \")\" expected here\n"
+       " a\n"
+       " ^\n"},
+      {"BTN S5 /T a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a "
+       "a a a a a a a a a a a a a a a a a a a a a a \n/T a a a a a a a a a a a a a a a a a a a a a "
+       "a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a \n/T c\n",
        {},
        1,
        "t.k7r:3:4: error: Single Button Exceeds 127 Bytes\n"
-         " /T c\n"
-         "    ^\n"},
-      {"BTN S1 /T a /T b /T c\nBTN S2 /T a /T b /T c\nBTN S3 /T a /T b /T c\nBTN S4 /T a /T b /T c\nBTN S5 /T a /T b /T c\nBTN S6 /T a /T b /T c\nBTN TG1 /T a /T b /T c\nBTN TG2 /T a /T b /T c\nBTN H1U /T a /T b /T c\n\n",
+       " /T c\n"
+       "    ^\n"},
+      {"BTN S1 /T a /T b /T c\nBTN S2 /T a /T b /T c\nBTN S3 /T a /T b /T c\nBTN S4 /T a /T b /T "
+       "c\nBTN S5 /T a /T b /T c\nBTN S6 /T a /T b /T c\nBTN TG1 /T a /T b /T c\nBTN TG2 /T a /T b "
+       "/T c\nBTN H1U /T a /T b /T c\n\n",
        {},
        1,
        "t.k7r:9:19: error: Too Many Multiple Toggles\n"
-         " BTN H1U /T a /T b /T c\n"
-         "                   ^\n"},
-      {"BTN S5\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a\n",
+       " BTN H1U /T a /T b /T c\n"
+       "                   ^\n"},
+      {"BTN S5\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T "
+       "a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a "
+       "/T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T "
+       "a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a\n",
        {},
        1,
        "t.k7r:10:1: error: Too Many Toggles\n"
-         " /T a\n"
-         " ^\n"},
+       " /T a\n"
+       " ^\n"},
       {"MDEF M\nBTN S1 PING\n",
        {{"M.M7R", "PING=a PONG\nPONG=b PING\n"}},
        1,
        "t.k7r:2:8: error: Single Button Exceeds 127 Bytes\n"
-         " BTN S1 PING\n"
-         "        ^\n"
-         "M.M7R:1:8: note: in macro PING defined here\n"
-         " PING=a PONG\n"
-         "        ^\n"
-         "M.M7R:2:8: note: in macro PONG defined here\n"
-         " PONG=b PING\n"
-         "        ^\n"
-         "M.M7R:1:8: note: in macro PING defined here\n"
-         " PING=a PONG\n"
-         "        ^\n"
-         "M.M7R:2:8: note: in macro PONG defined here\n"
-         " PONG=b PING\n"
-         "        ^\n"
-         "M.M7R:1:8: note: in 120 more macro expansions from here\n"
-         " PING=a PONG\n"
-         "        ^\n"
-         "M.M7R:1:8: note: in macro PING defined here\n"
-         " PING=a PONG\n"
-         "        ^\n"
-         "M.M7R:2:8: note: in macro PONG defined here\n"
-         " PONG=b PING\n"
-         "        ^\n"
-         "M.M7R:1:8: note: in macro PING defined here\n"
-         " PING=a PONG\n"
-         "        ^\n"
-         "M.M7R:2:6: note: in macro PONG defined here\n"
-         " PONG=b PING\n"
-         "      ^\n"},
+       " BTN S1 PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:8: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:8: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in 120 more macro expansions from here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:8: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:6: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "      ^\n"},
       {"MDEF NONE\n",
        {},
        1,
        "t.k7r:1:6: error: Macro Definition File Not Found\n"
-         " MDEF NONE\n"
-         "      ^\n"},
+       " MDEF NONE\n"
+       "      ^\n"},
       {"MDEF M\nBTN S1 a\n",
-       {{"M.M7R", "OK=a\nLONG=b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b \n"}},
+       {{"M.M7R",
+         "OK=a\nLONG=b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b "
+         "b b b b b b \n"}},
        1,
        "M.M7R:2:6: error: Macro Definition Exceed 80 Characters\n"
-         " LONG=b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b \n"
-         "      ^\n"
-         "t.k7r:1:6: note: macro file read here\n"
-         " MDEF M\n"
-         "      ^\n"},
+       " LONG=b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b "
+       "b b b \n"
+       "      ^\n"
+       "t.k7r:1:6: note: macro file read here\n"
+       " MDEF M\n"
+       "      ^\n"},
       {"MDEF M\n",
        {{"M.M7R", "REM names\n  BTN = x\n"}},
        1,
        "M.M7R:2:3: error: Macro Name 'BTN' Is Invalid\n"
-         "   BTN = x\n"
-         "   ^\n"
-         "t.k7r:1:6: note: macro file read here\n"
-         " MDEF M\n"
-         "      ^\n"},
+       "   BTN = x\n"
+       "   ^\n"
+       "t.k7r:1:6: note: macro file read here\n"
+       " MDEF M\n"
+       "      ^\n"},
       {"MDEF M\nBTN S1 TWO\n",
        {{"M.M7R", "TWO=a ONE\nONE=b\tc #00\n"}},
        1,
        "t.k7r:2:8: error: Can't Use #00 for Raw Data\n"
-         " BTN S1 TWO\n"
-         "        ^\n"
-         "M.M7R:1:7: note: in macro TWO defined here\n"
-         " TWO=a ONE\n"
-         "       ^\n"
-         "M.M7R:2:9: note: in macro ONE defined here\n"
-         " ONE=b\tc #00\n"
-         "      \t  ^\n"},
+       " BTN S1 TWO\n"
+       "        ^\n"
+       "M.M7R:1:7: note: in macro TWO defined here\n"
+       " TWO=a ONE\n"
+       "       ^\n"
+       "M.M7R:2:9: note: in macro ONE defined here\n"
+       " ONE=b\tc #00\n"
+       "      \t  ^\n"},
       {"MDEF M\nBTN S1 LOOP\n",
        {{"M.M7R", "LOOP=a LOOP\n"}},
        1,
        "t.k7r:2:8: error: Single Button Exceeds 127 Bytes\n"
-         " BTN S1 LOOP\n"
-         "        ^\n"
-         "M.M7R:1:8: note: in macro LOOP defined here, 127 times\n"
-         " LOOP=a LOOP\n"
-         "        ^\n"
-         "M.M7R:1:6: note: in macro LOOP defined here\n"
-         " LOOP=a LOOP\n"
-         "      ^\n"},
+       " BTN S1 LOOP\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro LOOP defined here, 127 times\n"
+       " LOOP=a LOOP\n"
+       "        ^\n"
+       "M.M7R:1:6: note: in macro LOOP defined here\n"
+       " LOOP=a LOOP\n"
+       "      ^\n"},
       {"\tBTN  S1\ta zork\n",
        {},
        1,
        "t.k7r:1:12: error: Device ID or Command Function Expected\n"
-         " \tBTN  S1\ta zork\n"
-         " \t       \t  ^\n"},
+       " \tBTN  S1\ta zork\n"
+       " \t       \t  ^\n"},
       {line255 + "\n",
        {},
        1,
        "t.k7r:1:252: error: Device ID or Command Function Expected\n"
-         " " + line255 + "\n"
-         " " + std::string(251, ' ') + "^\n"},
+       " " +
+           line255 +
+           "\n"
+           " " +
+           std::string(251, ' ') + "^\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -24,9 +24,9 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
   ui_.RaisedBox(8, 13, 73, 18, cfg.MessageFrameInk, cfg.MessagePaper);
   ui_.screen().WriteAt(33, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()),
                        "DOWNLOAD COMPLETE");
-  const std::string used = platform::Short(
-      fileName + " Used " + std::to_string(summary.fillIndex + 3) + " of " +
-      std::to_string(summary.throttleImageLast + 4) + " Available Bytes");
+  const std::string used =
+      platform::Short(fileName + " Used " + std::to_string(summary.fillIndex + 3) + " of " +
+                      std::to_string(summary.throttleImageLast + 4) + " Available Bytes");
   ui_.WriteCentred(15, message, used);
   ui_.WriteCentred(16, message, SwitchAdvice(SwitchCodeFor(summary.gameType, summary.hatUsed)));
   ui_.WriteCentred(17, message, app::kPressAnyKey);

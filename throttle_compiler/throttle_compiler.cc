@@ -32,8 +32,7 @@ struct ThrottleCompiler::State {
 
 ThrottleCompiler::ThrottleCompiler(lang::ErrorReporter& reporter, lang::KeyPending keys,
                                    std::string baseDir)
-    : s_(std::make_unique<State>(reporter, keys, baseDir, size)) {
-}
+    : s_(std::make_unique<State>(reporter, keys, baseDir, size)) {}
 
 ThrottleCompiler::~ThrottleCompiler() {
   // The reporter outlives the compiler; a file error recorded after unwinding keeps the line.
