@@ -8,12 +8,14 @@ void WritePlace(const lang::FilePlace& p, std::ostream& err) {
   if (p.column > 0) err << p.column << ':';
 }
 
-// The line, then a caret under `column`; tabs are kept so the caret lines up in a terminal.
+// The line, then a caret under `column` when there is one; tabs are kept so the caret lines up
+// in a terminal.
 void WriteLineAndCaret(const lang::FilePlace& p, std::ostream& err) {
-  if (p.column <= 0) return;
   const auto line = lang::ReadLineOf(p.file, p.line);
   if (!line) return;
-  err << ' ' << *line << '\n' << ' ';
+  err << ' ' << *line << '\n';
+  if (p.column <= 0) return;
+  err << ' ';
   for (int i = 1; i < p.column; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
     err << (at < line->size() && (*line)[at] == '\t' ? '\t' : ' ');

@@ -21,6 +21,7 @@ void ErrorReporter::Record(const std::string& message, const Location* where,
       d.where = where ? *where : Here();
     } else {
       d.text = platform::Join("ERROR: ", message);
+      if (where) d.where = *where;
     }
     d.file = file;
     diagnostic_ = std::move(d);
@@ -32,6 +33,15 @@ void ErrorReporter::ReportError(const std::string& message) { Record(message, nu
 
 void ErrorReporter::ReportError(const std::string& message, const Location& where) {
   Record(message, &where, {});
+}
+
+void ErrorReporter::ReportErrorAtLine(const std::string& message, long line) {
+  Location where;
+  if (source_) where.at = FilePlace{source_->Where().at.file, line, 0};
+  if (where.Known() && line > 0)
+    Record(message, &where, {});
+  else
+    Record(message, nullptr, {});
 }
 
 void ErrorReporter::ReportFileError(const std::string& message, const std::string& file) {

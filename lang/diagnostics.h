@@ -46,6 +46,9 @@ class ErrorReporter {
   void ReportError(const std::string& message);
   // An error whose place is known better than the token in hand (a line of a macro file).
   void ReportError(const std::string& message, const Location& where);
+  // An error about a whole source line (the image outgrew the memory there), also after the
+  // statements are read: its place is that line of the source the compile read.
+  void ReportErrorAtLine(const std::string& message, long line);
   // A file or run-time error about `file`.
   void ReportFileError(const std::string& message, const std::string& file);
 

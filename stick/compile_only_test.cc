@@ -110,6 +110,10 @@ TEST_F(CompileOnlyTest, OutOfMemoryHasNoLineOfItsOwn) {
   const auto r = K7rload("--diagnostics=original --compile big");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ERROR: Out of Memory at Line 9\n");
+  // Located, the error names the line and shows it, with no column of its own.
+  const auto located = K7rload("--compile big");
+  EXPECT_EQ(located.status, 1);
+  EXPECT_EQ(located.err, "big.k7r:9: error: Out of Memory at Line 9\n BTN H1U " + Repeat("a", 100) + "\n");
 }
 
 TEST_F(CompileOnlyTest, FileErrorsExitWithTheirCode) {

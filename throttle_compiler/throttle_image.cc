@@ -36,7 +36,8 @@ void CompleteMtRow(ThrottleTables& tables, KeySequenceCompiler& keySequences,
 void ThrottleImageBuilder::AppendImageByte(std::uint8_t b) {
   if (reporter_.ErrorFlag()) return;
   if (image_.FillIndex > size_.ThrottleImageLast) {
-    reporter_.ReportError("Out of Memory at Line " + std::to_string(tables_.OverflowLine));
+    reporter_.ReportErrorAtLine("Out of Memory at Line " + std::to_string(tables_.OverflowLine),
+                                tables_.OverflowLine);
     return;
   }
   image_.ThrottleImage[static_cast<std::size_t>(image_.FillIndex++)] = b;
