@@ -5,6 +5,8 @@
 
 #include "app/listing.h"
 
+#include "app/diagnostic_output.h"
+
 #include "platform/binary_file.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
@@ -23,7 +25,7 @@ void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
     platform::WriteBinaryFile(path, bytes);
   } catch (const platform::RunError& e) {
     if (e.Code() != platform::kFileNotFound) throw;
-    throw platform::RunError(platform::kPathNotFound, e.what());
+    throw platform::RunError(platform::kPathNotFound, e.what(), path);
   }
 }
 
@@ -41,7 +43,8 @@ void WriteListing(const Listing& listing, const ListingTotals* totals, const std
 }
 
 int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
-            lang::ErrorReporter& reporter, std::ostream& out, std::optional<CompiledImage>* kept) {
+            lang::ErrorReporter& reporter, std::string& sourcePath, std::ostream& out,
+            std::optional<CompiledImage>* kept) {
   if (tool.startUp) tool.startUp();
   const std::string source = platform::DosSourceName(cl.Param(1), tool.extension);
   if (source.empty()) {
@@ -52,6 +55,7 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
     reporter.ReportError("Can't Find " + source);
     return kCompileFailed;
   }
+  if (const auto found = platform::FindDosPath(source)) sourcePath = *found;
   std::optional<Listing> listing;
   lang::StatementObserver onStatement;
   if (cl.Has("listing")) {
@@ -76,18 +80,27 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
 int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl,
                     std::ostream& out, std::ostream& err, std::optional<CompiledImage>* image) {
   lang::ErrorReporter reporter(tool.keep);
+  const auto style = cl.Value("diagnostics") == std::optional<std::string>("original")
+                         ? DiagnosticStyle::Original
+                         : DiagnosticStyle::Located;
+  std::string sourcePath;
   int status = 0;
   try {
-    status = Compile(tool, cl, reporter, out, image);
+    status = Compile(tool, cl, reporter, sourcePath, out, image);
   } catch (const platform::RunError& e) {
     // As the run-error handler records it: with the line number while compiling.
-    reporter.ReportError(platform::IoErrorText(e.Code(), tool.tool));
+    reporter.ReportFileError(platform::IoErrorText(e.Code(), tool.tool), e.File());
     status = e.Code();
   } catch (const std::bad_alloc&) {
     reporter.ReportError(platform::IoErrorText(kOutOfHeap, tool.tool));
     status = kOutOfHeap;
   }
-  if (status != 0) err << reporter.ResultLine1 << '\n';
+  if (status == 0) return 0;
+  if (style == DiagnosticStyle::Original)
+    err << reporter.Text() << '\n';
+  else
+    WriteLocated(reporter.Recorded(), tool.tool == platform::Tool::Stick ? "k7rload" : "svqload",
+                 sourcePath, err);
   return status;
 }
 

@@ -18,6 +18,7 @@ using platform::OptionSpec;
 constexpr std::array<std::string_view, 3> kSimAnswers{"enter", "backspace", "none"};
 constexpr std::array<std::string_view, 8> kLedStates{"0", "1", "2", "3", "4", "5", "6", "7"};
 constexpr std::array<std::string_view, 2> kMemorySizes{"128", "256"};
+constexpr std::array<std::string_view, 2> kDiagnosticStyles{"located", "original"};
 
 constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
 constexpr OptionSpec kCheck{"check", "", {},
@@ -31,6 +32,9 @@ constexpr OptionSpec kListing{"listing", "FILE", {},
                               true};
 constexpr OptionSpec kDump{"dump", "IMAGE", {},
                            "show an image file as the controller reads it, and exit"};
+constexpr OptionSpec kDiagnostics{
+    "diagnostics", "STYLE", kDiagnosticStyles,
+    "with --compile: errors as FILE:LINE:COL: with a caret (located), or as the screens say them"};
 constexpr OptionSpec kLink{"link", "BACKEND", kLinkValues,
                            "the LED link"};
 constexpr OptionSpec kSimAnswer{"sim-answer", "ANSWER", kSimAnswers,
@@ -43,21 +47,24 @@ constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED 
 constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
 constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile, kOutput, kListing, kDump,    kCheck,  kLink,
-                                   kSimAnswer, kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput, kListing, kMemory, kDump,   kCheck, kLink,
-                                      kSimAnswer, kSimLeds, kSimOut, kSimTrace, kHelp, kVersion};
+constexpr std::array kStickOptions{kCompile,   kOutput,  kListing, kDiagnostics, kDump,
+                                   kCheck,     kLink,    kSimAnswer, kSimLeds,   kSimOut,
+                                   kSimTrace,  kHelp,    kVersion};
+constexpr std::array kThrottleOptions{kCompile, kOutput, kListing,   kMemory,  kDiagnostics,
+                                      kDump,    kCheck,  kLink,      kSimAnswer, kSimLeds,
+                                      kSimOut,  kSimTrace, kHelp,    kVersion};
 
 constexpr std::array<std::string_view, 5> kStickUsage{
-    "FILE [Q] [1] [OPTION]...", "--compile FILE [--output=FILE] [--listing[=FILE]]",
-    "--dump IMAGE", "--check [FILE]", "--help | --version"};
+    "FILE [Q] [1] [OPTION]...",
+    "--compile FILE [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]", "--dump IMAGE",
+    "--check [FILE]", "--help | --version"};
 constexpr std::array<std::string_view, 3> kStickParameters{
     "FILE  the programming file; \".K7R\" is added when the name has no dot",
     "Q     quiet: a file unchanged since its last download is skipped silently",
     "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
 constexpr std::array<std::string_view, 5> kThrottleUsage{
     "FILE [ANY] [OPTION]...",
-    "--compile FILE [--memory=SIZE] [--output=FILE] [--listing[=FILE]]",
+    "--compile FILE [--memory=SIZE] [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]",
     "--dump IMAGE [--memory=SIZE]", "--check [FILE] [--memory=SIZE]", "--help | --version"};
 constexpr std::array<std::string_view, 2> kThrottleParameters{
     "FILE  the programming file; \".ADV\" is added when the name has no dot",

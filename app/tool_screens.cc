@@ -19,15 +19,15 @@ void ShowCompilerErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& repo
                           const std::string& sourceName, const std::string& controller) {
   const auto& cfg = ui.cfg();
   const auto message = console::ConsoleHelpers::Attr(cfg.Message());
-  reporter.CompilerErrorShown = true;
+  reporter.MarkCompilerErrorShown();
   ui.RaisedBox(8, 14, 73, 20, cfg.MessageFrameInk, cfg.MessagePaper);
   ui.screen().WriteAt(34, 15, console::ConsoleHelpers::Attr(cfg.MessageTitle()), "COMPILER ERROR");
   ui.screen().WriteAt(13, 16, message,
                       "The following has been reported by the " + controller + " Compiler:");
-  ui.WriteCentred(17, message, reporter.ResultLine1);
-  reporter.ResultLine1 = platform::Short("The File " + platform::MessageFileName(sourceName) +
-                                         " Can Not Be Transferred to the " + controller);
-  ui.WriteCentred(19, message, reporter.ResultLine1);
+  ui.WriteCentred(17, message, reporter.Text());
+  const std::string notSent = platform::Short("The File " + platform::MessageFileName(sourceName) +
+                                              " Can Not Be Transferred to the " + controller);
+  ui.WriteCentred(19, message, notSent);
   ui.AlertBeep();
 }
 
@@ -36,12 +36,14 @@ void ShowLoadErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter
   const auto& cfg = ui.cfg();
   const auto message = console::ConsoleHelpers::Attr(cfg.Message());
   ui.RaisedBox(11, 13, 70, 17, cfg.MessageFrameInk, cfg.MessagePaper);
-  if (reporter.CompilerErrorShown)
-    reporter.ResultLine1 = platform::Join(platform::MessageFileName(sourceName),
-                                          " Has Not Been Downloaded to the " + controller);
+  // After the compiler error box the file is named; an error found before compiling is shown.
+  const std::string first = reporter.CompilerErrorShown()
+                                ? platform::Join(platform::MessageFileName(sourceName),
+                                                 " Has Not Been Downloaded to the " + controller)
+                                : reporter.Text();
   ui.screen().WriteAt(32, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()), "COMPILE/LOAD ERROR");
-  ui.WriteCentred(15, message, reporter.ResultLine1);
-  ui.WriteCentred(16, message, reporter.ResultLine2);
+  ui.WriteCentred(15, message, first);
+  ui.WriteCentred(16, message, kPressAnyKey);
 }
 
 }  // namespace app

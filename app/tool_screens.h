@@ -7,6 +7,13 @@
 
 namespace app {
 
+// The last line of the result boxes.
+inline constexpr const char* kPressAnyKey = "Press Any Key to Continue";
+
+}  // namespace app
+
+namespace app {
+
 // A full-screen black window with the title bar (`title` written from `titleCol`) and the
 // empty instruction window, in the colours of `ui`.
 void OpenInstructionScreen(console::ConsoleHelpers& ui, int titleCol, const std::string& title);

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(r.lineCount <= lines,
              "line count " + std::to_string(r.lineCount) + " of " + std::to_string(lines));
   FUZZ_CHECK(r.image.size() <= 1000, "image of " + std::to_string(r.image.size()));
-  if (reporter.ErrorFlag) {
-    FUZZ_CHECK(!reporter.ResultLine1.empty(), "error without a text");
+  if (reporter.ErrorFlag()) {
+    FUZZ_CHECK(!reporter.Text().empty(), "error without a text");
     return 0;
   }
   FUZZ_CHECK(static_cast<std::size_t>(r.fillIndex) == r.image.size(),

@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "line count " + std::to_string(r.lineCount) + " of " + std::to_string(lines));
   FUZZ_CHECK(r.throttleImageLast == last, "memory size changed by the compile");
   FUZZ_CHECK(r.fillIndex <= last + 1, "fill index " + std::to_string(r.fillIndex));
-  if (reporter.ErrorFlag) {
-    FUZZ_CHECK(!reporter.ResultLine1.empty(), "error without a text");
+  if (reporter.ErrorFlag()) {
+    FUZZ_CHECK(!reporter.Text().empty(), "error without a text");
     return 0;
   }
   const std::string fault =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/message_file_name.h"
+#include "lang/source_position.h"
 #include "platform/short_string.h"
 
 namespace lang {
@@ -45,6 +46,43 @@ TEST(NormaliseLine, Table) {
 TEST(NormaliseLine, LongLinesStayShortStrings) {
   std::string line(255, '(');
   EXPECT_LE(NormaliseLine(line, Brackets::Mark).size(), 255u);
+}
+
+// Each word of the prepared line leads back to the same word of the line as written: a
+// bracket mark to its bracket, other characters to themselves, past tabs, runs of blanks,
+// comments and a line cut at 255 characters.
+TEST(NormalisedColumns, EveryWordStartsWhereItWasWritten) {
+  struct Case {
+    std::string raw;
+    Brackets brackets;
+    std::vector<std::pair<std::string, int>> words;  // word of the prepared line, its column
+  } cases[] = {
+      {"BTN S1 a", Brackets::Mark, {{"BTN", 1}, {"S1", 5}, {"a", 8}}},
+      {"\t  BTN\t\tS1   (a b)",
+       Brackets::Mark,
+       {{"BTN", 4}, {"S1", 9}, {"@(", 14}, {"a", 15}, {"b", 17}, {"@)", 18}}},
+      {"\t  BTN\t\tS1   (a b)", Brackets::Keep, {{"BTN", 4}, {"S1", 9}, {"(a", 14}, {"b)", 17}}},
+      {"x(y{z", Brackets::Mark, {{"x", 1}, {"@(", 2}, {"y", 3}, {"@{", 4}, {"z", 5}}},
+      {"  FIRE = CTL f REM the gun",
+       Brackets::Mark,
+       {{"FIRE", 3}, {"=", 8}, {"CTL", 10}, {"f", 14}}},
+      {std::string(250, ' ') + "abcdefgh", Brackets::Keep, {{"abcde", 251}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    const std::string prepared = NormaliseLine(c.raw, c.brackets);
+    const auto columns = NormalisedColumns(c.raw, c.brackets);
+    ASSERT_EQ(columns.size(), prepared.size());
+    std::size_t at = 0;
+    for (const auto& [word, column] : c.words) {
+      ASSERT_EQ(prepared.compare(at, word.size(), word), 0) << prepared;
+      EXPECT_EQ(columns[at], column) << word;
+      EXPECT_EQ(ColumnAt(c.raw, c.brackets, static_cast<long>(at)), column) << word;
+      at += word.size() + 1;
+    }
+    // The end of the line is one past its last written character.
+    EXPECT_EQ(ColumnAt(c.raw, c.brackets, -1), columns.empty() ? 1 : columns.back() + 1);
+  }
 }
 
 }  // namespace

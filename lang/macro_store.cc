@@ -1,5 +1,7 @@
 #include "lang/macro_store.h"
 
+#include <algorithm>
+
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/short_string.h"
@@ -18,6 +20,7 @@ MacroStore::MacroStore(const MacroRules& rules, ReservedName reserved)
 
 void MacroStore::ClearMacroStore() {
   slots_.assign(static_cast<std::size_t>(rules_.slots), Slot{});
+  files_.clear();
   firstSlot_.clear();
   cursor_ = 0;
   top_ = 0;
@@ -31,7 +34,7 @@ std::string SourceDirectory(const std::string& sourceName, std::string_view sepa
 
 void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourceName,
                                const std::string& baseDir, ErrorReporter& reporter) {
-  if (reporter.ErrorFlag) return;
+  if (reporter.ErrorFlag()) return;
   std::string base = TrimBoth(platform::UpperCase(word));
   const std::string dir = SourceDirectory(sourceName, rules_.directorySeparators);
   if (!dir.empty()) base = TrimBoth(platform::UpperCase(dir)) + base;
@@ -44,9 +47,16 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
     return;
   }
   platform::TextFileReader file(*path);
-  std::string line;
-  while (!reporter.ErrorFlag && file.ReadLine(line))
-    DefineMacro(NormaliseLine(line, rules_.brackets), reporter);
+  files_.push_back(*path);
+  reading_ = MacroOrigin{};
+  reading_.file = &files_.back();
+  reading_.brackets = rules_.brackets;
+  while (!reporter.ErrorFlag() && file.ReadLine(readingLine_)) {
+    ++reading_.line;
+    DefineMacro(NormaliseLine(readingLine_, rules_.brackets), reporter);
+  }
+  reading_ = MacroOrigin{};
+  readingLine_.clear();
   file.Close();
 }
 
@@ -80,16 +90,25 @@ void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
   if (name.size() > rules_.nameMax) name.resize(rules_.nameMax);
   SetName(cursor_, name);
 
-  std::string text = TrimBoth(std::string_view(line).substr(eq + 1));
+  const std::string_view after = std::string_view(line).substr(eq + 1);
+  const std::size_t lead = std::min(after.find_first_not_of(" \t"), after.size());
+  std::string text = TrimBoth(after);
   if (text.size() > rules_.textMax) {
-    reporter.ReportError(std::string(rules_.textTooLong));
+    ReportAt(std::string(rules_.textTooLong),
+             ColumnAt(readingLine_, rules_.brackets, static_cast<long>(eq + 1 + lead)), reporter);
     return;
   }
-  slots_[static_cast<std::size_t>(cursor_)].text = std::move(text);
+  Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
+  slot.text = std::move(text);
+  slot.origin = reading_;
+  slot.origin.name = &slot.name;
+  slot.origin.textOffset = eq + 1 + lead;
 
+  // The name starts the prepared line.
+  auto nameColumn = [this] { return ColumnAt(readingLine_, rules_.brackets, 0); };
   if (reserved_(name)) {
-    reporter.ReportError(std::string(rules_.invalidNameBefore) + name +
-                         std::string(rules_.invalidNameAfter));
+    ReportAt(std::string(rules_.invalidNameBefore) + name + std::string(rules_.invalidNameAfter),
+             nameColumn(), reporter);
     SetName(cursor_, "");
     slots_[static_cast<std::size_t>(cursor_)].text.clear();
     return;
@@ -98,12 +117,30 @@ void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
   top_ = cursor_;
   ++cursor_;
   if (cursor_ > rules_.slots - 1) {
-    reporter.ReportError(std::string(rules_.tableFull));
+    ReportAt(std::string(rules_.tableFull), nameColumn(), reporter);
     cursor_ = rules_.slots - 1;
   }
 }
 
+void MacroStore::ReportAt(const std::string& message, int column, ErrorReporter& reporter) const {
+  if (!reading_.file || !reporter.Compiling()) {
+    reporter.ReportError(message);
+    return;
+  }
+  // The error is in the macro file; the MDEF that read it is where the source stood.
+  Location where = reporter.Here();
+  Location inFile;
+  inFile.at = FilePlace{*reading_.file, reading_.line, column};
+  if (where.Known()) inFile.notes.push_back(Note{where.at, "macro file read here"});
+  reporter.ReportError(message, inFile);
+}
+
 const std::string* MacroStore::FindMacro(std::string_view word) const {
+  const Slot* slot = FindMacroSlot(word);
+  return slot ? &slot->text : nullptr;
+}
+
+const MacroStore::Slot* MacroStore::FindMacroSlot(std::string_view word) const {
   // No macro yet: only a word of blanks could match, an empty name.
   if (firstSlot_.empty() && word.find_first_not_of(" \t") != std::string_view::npos)
     return nullptr;
@@ -111,12 +148,12 @@ const std::string* MacroStore::FindMacro(std::string_view word) const {
   if (u.empty()) {
     // Words never come empty; an empty name is matched the slow way for completeness.
     for (int i = 0; i <= top_; ++i)
-      if (At(i).name.empty()) return &At(i).text;
+      if (At(i).name.empty()) return &At(i);
     return nullptr;
   }
   const auto it = firstSlot_.find(u);
   if (it == firstSlot_.end() || it->second > top_) return nullptr;
-  return &slots_[static_cast<std::size_t>(it->second)].text;
+  return &slots_[static_cast<std::size_t>(it->second)];
 }
 
 bool ExpansionGuard::Allow(long line, const std::string& name, ErrorReporter& reporter) {

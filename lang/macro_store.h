@@ -5,6 +5,7 @@
 // extension, message texts, which names are reserved, how long expansion may go on) is in
 // MacroRules.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,7 @@ class MacroStore {
   struct Slot {
     std::string name;
     std::string text;
+    MacroOrigin origin;  // where it was defined, for diagnostics
   };
   // Whether an upper-cased name belongs to the language and so cannot be a macro's.
   using ReservedName = std::function<bool(const std::string& upperName)>;
@@ -68,6 +70,8 @@ class MacroStore {
   // The text of the first slot up to MacroTop whose name equals the word (upper-cased,
   // trimmed), or nullptr.
   const std::string* FindMacro(std::string_view word) const;
+  // The same lookup, giving the whole slot.
+  const Slot* FindMacroSlot(std::string_view word) const;
 
   int MacroCursor() const { return cursor_; }
   int MacroTop() const { return top_; }
@@ -76,6 +80,8 @@ class MacroStore {
 
  private:
   void SetName(int slot, std::string name);
+  // Reports a definition error at `column` of the macro-file line being read, when one is.
+  void ReportAt(const std::string& message, int column, ErrorReporter& reporter) const;
 
   const MacroRules& rules_;
   ReservedName reserved_;
@@ -84,6 +90,11 @@ class MacroStore {
   std::unordered_map<std::string, int> firstSlot_;
   int cursor_ = 0;
   int top_ = 0;
+  // The macro-file line DefineMacro is given, while ReadMacroFile reads one.
+  MacroOrigin reading_;
+  std::string readingLine_;
+  // The paths of the macro files read; a deque, so the slots' origins can point into it.
+  std::deque<std::string> files_;
 };
 
 // The directory part of a DOS source name up to its last separator, separator kept

@@ -39,21 +39,21 @@ TEST(MacroStore, DefinitionsAndTheirChecks) {
   r.Define("ABCD=later");       // the earlier definition stays the one found
   EXPECT_EQ(r.Find("abcd"), "x y");
   EXPECT_EQ(r.store.MacroCursor(), 2);
-  EXPECT_FALSE(r.reporter.ErrorFlag);
+  EXPECT_FALSE(r.reporter.ErrorFlag());
 
   r.Define("key=z");
-  EXPECT_EQ(r.reporter.ResultLine1, "ERROR: bad <KEY>");
+  EXPECT_EQ(r.reporter.Text(), "ERROR: bad <KEY>");
   EXPECT_EQ(r.store.At(2).name, "");
   EXPECT_EQ(r.Find("KEY"), "<none>");
   r.Define("LONG=1234567");
-  EXPECT_EQ(r.reporter.ResultLine1, "ERROR: too long");
+  EXPECT_EQ(r.reporter.Text(), "ERROR: too long");
   EXPECT_EQ(r.Find("LONG"), "<none>");  // above MacroTop
   EXPECT_EQ(r.store.MacroCursor(), 2);
 
   r.Define("C=3");
-  EXPECT_EQ(r.reporter.ResultLine1, "ERROR: too long");
+  EXPECT_EQ(r.reporter.Text(), "ERROR: too long");
   r.Define("D=4");  // the fourth slot is the last: stored, and the table is full
-  EXPECT_EQ(r.reporter.ResultLine1, "ERROR: full");
+  EXPECT_EQ(r.reporter.Text(), "ERROR: full");
   EXPECT_EQ(r.store.MacroCursor(), 3);
   EXPECT_EQ(r.Find("d"), "4");
   r.Define("E=5");  // overwrites the last slot: D is gone, E found there
@@ -67,10 +67,10 @@ TEST(MacroStore, FilesComeFromTheSourceDirectoryWithTheExtension) {
   dir.Write("games/Plane.mac", "REM x\nAB=(a\n");
   Rig r;
   r.store.ReadMacroFile(" plane ", "GAMES\\JET.SRC", dir.path(), r.reporter);
-  EXPECT_FALSE(r.reporter.ErrorFlag);
+  EXPECT_FALSE(r.reporter.ErrorFlag());
   EXPECT_EQ(r.Find("AB"), "@( a");
   r.store.ReadMacroFile("plane", "JET.SRC", dir.path(), r.reporter);
-  EXPECT_EQ(r.reporter.ResultLine1, "ERROR: no file");
+  EXPECT_EQ(r.reporter.Text(), "ERROR: no file");
   EXPECT_EQ(SourceDirectory("C:JET.SRC", "\\/"), "");
   EXPECT_EQ(SourceDirectory("C:JET.SRC", "\\/:"), "C:");
 }
@@ -104,9 +104,9 @@ TEST(MacroStore, TheExpansionGuardCountsPerLine) {
     for (int i = 1; i <= 5; ++i) {
       const bool allowed = c.allowed[static_cast<std::size_t>(i - 1)];
       EXPECT_EQ(guard.Allow(7, "Loop", r.reporter), allowed) << i;
-      EXPECT_EQ(r.reporter.ErrorFlag, i >= c.reportedAt) << i;
+      EXPECT_EQ(r.reporter.ErrorFlag(), i >= c.reportedAt) << i;
     }
-    EXPECT_EQ(r.reporter.ResultLine1, "ERROR: runaway Loop");
+    EXPECT_EQ(r.reporter.Text(), "ERROR: runaway Loop");
     EXPECT_TRUE(guard.Allow(8, "Loop", r.reporter));  // a new line starts the count again
     guard.Reset();
     EXPECT_TRUE(guard.Allow(8, "Loop", r.reporter));

@@ -1,5 +1,7 @@
 #include "lang/word_reader.h"
 
+#include <exception>
+
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -30,12 +32,21 @@ void WordReader::Start(const std::string& sourceName) {
   restPos_ = 0;
   word_.clear();
   lineCount_ = 0;
+  sourcePath_ = sourceName;
+  rawLine_.clear();
+  sourceStart_ = 0;
+  segments_.clear();
+  expansions_.clear();
+  wordPos_ = TokenPos{};
+  cachedFile_ = nullptr;
+  cachedText_.reset();
 }
 
 void WordReader::Open() {
   opened_ = true;
   const auto path = platform::FindDosPath(sourceName_, baseDir_);
   if (!path) ThrowNotFound(sourceName_, baseDir_, rules_.tellMissingDirectory);
+  sourcePath_ = *path;
   file_ = std::make_unique<platform::TextFileReader>(*path);
 }
 
@@ -48,13 +59,38 @@ const std::string& WordReader::NextWord() {
       word_ = "EOF";
       if (file_) file_->Close();
       file_.reset();
+      segments_.clear();
+      expansions_.clear();
     } else {
       rest_ = NormaliseLine(line_, rules_.brackets);
       restPos_ = 0;
       ++lineCount_;
+      rawLine_.swap(line_);
+      sourceStart_ = 0;
+      segments_.clear();
+      expansions_.clear();
     }
   }
-  if (atEnd_) return word_;
+  if (atEnd_) {
+    wordPos_ = TokenPos{lineCount_, -1, -1};
+    return word_;
+  }
+  const long at = static_cast<long>(restPos_);
+  wordPos_.line = lineCount_;
+  if (segments_.empty()) {
+    wordPos_.offset = at - sourceStart_;
+    wordPos_.expansion = -1;
+  } else {
+    // Macro texts already read through are left behind.
+    while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
+    if (segments_.empty()) {
+      wordPos_.offset = at - sourceStart_;
+      wordPos_.expansion = -1;
+    } else {
+      wordPos_.offset = at - segments_.back().start;
+      wordPos_.expansion = segments_.back().expansion;
+    }
+  }
   const auto blank = rest_.find(' ', restPos_);
   if (blank == std::string::npos) {
     word_.assign(rest_, restPos_);
@@ -66,12 +102,95 @@ const std::string& WordReader::NextWord() {
   return word_;
 }
 
-void WordReader::ExpandMacro(const std::string& text) {
+void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
   std::string joined;
   joined.reserve(text.size() + 1 + rest_.size() - restPos_);
   joined.append(text).append(" ").append(rest_, restPos_);
   rest_ = platform::Short(std::move(joined));
+  // Everything after the text moved by the same amount.
+  const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
+  sourceStart_ += shift;
+  for (Segment& s : segments_) {
+    s.start += shift;
+    s.end += shift;
+  }
   restPos_ = 0;
+  expansions_.push_back(Expansion{origin, wordPos_});
+  segments_.push_back(
+      Segment{0, static_cast<long>(text.size()), static_cast<int>(expansions_.size()) - 1});
+}
+
+int WordReader::OlderColumn(const TokenPos& pos) const {
+  const auto line = ReadLineOf(sourcePath_, pos.line);
+  return line ? ColumnAt(*line, rules_.brackets, pos.offset) : 0;
+}
+
+int WordReader::ColumnOf(const TokenPos& pos) const {
+  if (pos.expansion < 0) return ColumnAt(rawLine_, rules_.brackets, pos.offset);
+  const MacroOrigin* o = expansions_[static_cast<std::size_t>(pos.expansion)].origin;
+  if (!o || !o->file) return 0;
+  // A macro naming itself asks for one line many times over.
+  if (cachedFile_ != o->file || cachedLine_ != o->line) {
+    cachedFile_ = o->file;
+    cachedLine_ = o->line;
+    cachedText_ = ReadLineOf(*o->file, o->line);
+  }
+  if (!cachedText_) return 0;
+  return ColumnAt(*cachedText_, o->brackets, static_cast<long>(o->textOffset) + pos.offset);
+}
+
+Location WordReader::Resolve(const TokenPos& pos) const {
+  Location loc;
+  loc.at.file = sourcePath_;
+  loc.at.line = pos.line;
+  if (pos.line == 0) return loc;
+  if (pos.line != lineCount_) {
+    // An older line is read again; a word from a macro on it keeps its line alone.
+    if (pos.expansion < 0) loc.at.column = OlderColumn(pos);
+    return loc;
+  }
+  if (pos.expansion >= static_cast<int>(expansions_.size())) return loc;
+  // From the word out to the source word that started the first expansion.
+  std::vector<const Expansion*> chain;
+  for (int e = pos.expansion; e >= 0; e = expansions_[static_cast<std::size_t>(e)].use.expansion)
+    chain.push_back(&expansions_[static_cast<std::size_t>(e)]);
+  loc.at.column = ColumnOf(chain.empty() ? pos : chain.back()->use);
+  // A macro that names itself repeats one note: it is said once, with the count.
+  long repeats = 0;
+  auto endRun = [&] {
+    if (repeats > 0) loc.notes.back().text += ", " + std::to_string(repeats + 1) + " times";
+    repeats = 0;
+  };
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const MacroOrigin* o = chain[i]->origin;
+    if (!o) continue;
+    const TokenPos& inner = i == 0 ? pos : chain[i - 1]->use;
+    Note note{FilePlace{o->file ? *o->file : std::string(), o->line, o->file ? ColumnOf(inner) : 0},
+              "in macro " + (o->name ? *o->name : std::string()) + " defined here"};
+    if (!loc.notes.empty() && repeats >= 0) {
+      const Note& last = loc.notes.back();
+      if (last.place.file == note.place.file && last.place.line == note.place.line &&
+          last.place.column == note.place.column &&
+          last.text.compare(0, note.text.size(), note.text) == 0) {
+        ++repeats;
+        continue;
+      }
+    }
+    endRun();
+    loc.notes.push_back(std::move(note));
+  }
+  endRun();
+  // Macros that call each other in turn: the first and last few say where it went.
+  constexpr std::size_t kNotesKept = 4;
+  if (loc.notes.size() > 2 * kNotesKept + 1) {
+    const std::size_t dropped = loc.notes.size() - 2 * kNotesKept;
+    Note more{loc.notes[kNotesKept].place,
+              "in " + std::to_string(dropped) + " more macro expansions from here"};
+    loc.notes.erase(loc.notes.begin() + static_cast<long>(kNotesKept),
+                    loc.notes.end() - static_cast<long>(kNotesKept));
+    loc.notes.insert(loc.notes.begin() + static_cast<long>(kNotesKept), std::move(more));
+  }
+  return loc;
 }
 
 }  // namespace lang

@@ -4,9 +4,12 @@
 // put in front of the rest of the current line. Both languages read their sources this way;
 // they differ only in the rules below.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lang/line_prep.h"
+#include "lang/source_position.h"
 #include "platform/dos_files.h"
 
 namespace lang {
@@ -29,7 +32,16 @@ class WordReader {
   // platform::RunError.
   const std::string& NextWord();
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
-  void ExpandMacro(const std::string& text);
+  // The words of `text` are placed in `origin` (when given), used where the last word stood.
+  void ExpandMacro(const std::string& text, const MacroOrigin* origin = nullptr);
+
+  // Where the word NextWord last returned starts.
+  const TokenPos& WordPos() const { return wordPos_; }
+  // `pos` as a place in the source (its path on disk) with the macros that led there. Only a
+  // word of the line being read has its column and macros; of an older line, the line alone.
+  Location Resolve(const TokenPos& pos) const;
+  // The source's path on disk once opened; the DOS name before.
+  const std::string& SourcePath() const { return sourcePath_; }
 
   // Lines read so far, blank and comment lines included.
   long LineCount() const { return lineCount_; }
@@ -50,6 +62,29 @@ class WordReader {
   std::string line_;
   std::string word_;
   long lineCount_ = 0;
+
+  // Positions: the current raw line, where its prepared text starts in rest_ (it moves as
+  // macro texts are put in front), and the macro texts still in rest_, innermost last.
+  struct Expansion {
+    const MacroOrigin* origin;
+    TokenPos use;  // where the macro's name stood
+  };
+  struct Segment {
+    long start;  // in rest_, where the text begins (negative once partly read and shifted)
+    long end;    // one past its last character
+    int expansion;
+  };
+  int ColumnOf(const TokenPos& pos) const;
+  int OlderColumn(const TokenPos& pos) const;
+  mutable const std::string* cachedFile_ = nullptr;
+  mutable long cachedLine_ = 0;
+  mutable std::optional<std::string> cachedText_;
+  std::string sourcePath_;
+  std::string rawLine_;
+  long sourceStart_ = 0;
+  std::vector<Segment> segments_;
+  std::vector<Expansion> expansions_;  // of the current line only
+  TokenPos wordPos_;
 };
 
 }  // namespace lang

@@ -91,15 +91,15 @@ TEST_F(CompileOnlyTest, ErrorsGoToStderrWithStatus1) {
   };
   for (const auto& c : cases) {
     dir_.Write("bad.k7r", c.source);
-    const auto r = K7rload("--compile bad.k7r --output never.bin");
+    const auto r = K7rload("--diagnostics=original --compile bad.k7r --output never.bin");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "never.bin"));
   }
-  EXPECT_EQ(K7rload("--compile nope").err, "ERROR: Can't Find NOPE.K7R\n");
-  EXPECT_EQ(K7rload("--compile nope").status, 1);
-  EXPECT_EQ(K7rload("--compile").err, "ERROR: No .K7R File Specified\n");
+  EXPECT_EQ(K7rload("--diagnostics=original --compile nope").err, "ERROR: Can't Find NOPE.K7R\n");
+  EXPECT_EQ(K7rload("--diagnostics=original --compile nope").status, 1);
+  EXPECT_EQ(K7rload("--diagnostics=original --compile").err, "ERROR: No .K7R File Specified\n");
 }
 
 TEST_F(CompileOnlyTest, OutOfMemoryHasNoLineOfItsOwn) {
@@ -107,26 +107,30 @@ TEST_F(CompileOnlyTest, OutOfMemoryHasNoLineOfItsOwn) {
   const char* names[] = {"S1", "S2", "S3", "S4", "S5", "S6", "TG1", "TG2", "H1U", "H1D"};
   for (const char* n : names) s += std::string("BTN ") + n + " " + Repeat("a", 100) + "\n";
   dir_.Write("big.k7r", s);
-  const auto r = K7rload("--compile big");
+  const auto r = K7rload("--diagnostics=original --compile big");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ERROR: Out of Memory at Line 9\n");
+  // Located, the error names the line and shows it, with no column of its own.
+  const auto located = K7rload("--compile big");
+  EXPECT_EQ(located.status, 1);
+  EXPECT_EQ(located.err, "big.k7r:9: error: Out of Memory at Line 9\n BTN H1U " + Repeat("a", 100) + "\n");
 }
 
 TEST_F(CompileOnlyTest, FileErrorsExitWithTheirCode) {
   // A directory is found by name but cannot be read: DOS code 5.
   std::filesystem::create_directories(dir_.Path() / "dir.k7r");
-  auto r = K7rload("--compile dir.k7r");
+  auto r = K7rload("--diagnostics=original --compile dir.k7r");
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n");
 
   std::filesystem::create_directories(dir_.Path() / "MAC.M7R");
   dir_.Write("usemac.k7r", "\nMDEF MAC\n");
-  r = K7rload("--compile usemac");
+  r = K7rload("--diagnostics=original --compile usemac");
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n");
 
   dir_.Write("ok.k7r", "EOF\n");
-  r = K7rload("--compile ok --output nodir/out.bin");
+  r = K7rload("--diagnostics=original --compile ok --output nodir/out.bin");
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "ERROR: Path Not Found\n");
 }
@@ -158,9 +162,12 @@ TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
     const char* args;
     std::string err;
   } cases[] = {
-      {"--compile Z", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
-      {"--compile fifo", "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
-      {"--compile usepipe", "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
+      {"--diagnostics=original --compile Z",
+       "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"--diagnostics=original --compile fifo",
+       "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
+      {"--diagnostics=original --compile usepipe",
+       "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -169,9 +176,407 @@ TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
     EXPECT_EQ(r.err, c.err);
   }
   ASSERT_EQ(::symlink("/dev/zero", at("CV.CFG").c_str()), 0);
-  const auto r = K7rload("--compile ok");
+  const auto r = K7rload("--diagnostics=original --compile ok");
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
+}
+
+// Each message of the language with the place of the word that caused it: file, line and
+// column, the line with a caret under the word, and the macros a word came through (two
+// levels deep, a macro naming itself, two naming each other); at a line's end, after a tab,
+// in a line of 255 characters, in a macro file.
+TEST_F(CompileOnlyTest, EachErrorSaysWhereItIs) {
+  struct Case {
+    std::string source;
+    std::vector<std::pair<std::string, std::string>> files;
+    int status;
+    std::string err;
+  };
+  const std::string line255 = "BTN S1 " + Repeat("a", 122) + " zz q";
+  ASSERT_EQ(line255.size(), 255u);
+  const Case cases[] = {
+      {"a\n",
+       {},
+       1,
+       "t.k7r:1:1: error: Device ID or Command Function Expected\n"
+       " a\n"
+       " ^\n"},
+      {"RNG 3\n",
+       {},
+       1,
+       "t.k7r:1:5: error: Illegal Analog Type for Device Specified\n"
+       " RNG 3\n"
+       "     ^\n"},
+      {"BTN S1 /A a\n",
+       {},
+       1,
+       "t.k7r:1:8: error: /A Only Works With Stick Buttons\n"
+       " BTN S1 /A a\n"
+       "        ^\n"},
+      {"BTN S1 /O a /H b\n",
+       {},
+       1,
+       "t.k7r:1:13: error: /H Code Found In /I String\n"
+       " BTN S1 /O a /H b\n"
+       "             ^\n"},
+      {"BTN S1 /O /H a\n",
+       {},
+       1,
+       "t.k7r:1:11: error: /H Code In /I or /O String\n"
+       " BTN S1 /O /H a\n"
+       "           ^\n"},
+      {"BTN S1 /U /H a\n",
+       {},
+       1,
+       "t.k7r:1:11: error: /H Code In UMD String\n"
+       " BTN S1 /U /H a\n"
+       "           ^\n"},
+      {"BTN MT /H a\n",
+       {},
+       1,
+       "t.k7r:1:8: error: /H Code in BTN MT String\n"
+       " BTN MT /H a\n"
+       "        ^\n"},
+      {"BTN S1 /R a\n",
+       {},
+       1,
+       "t.k7r:1:8: error: /R Codes Must Have /P Codes)\n"
+       " BTN S1 /R a\n"
+       "        ^\n"},
+      {"BTN S1 /N\n",
+       {},
+       1,
+       "t.k7r:1:10: error: A Character Must Follow a /N Command\n"
+       " BTN S1 /N\n"
+       "          ^\n"},
+      {"BTN S1 RAW ( #00 )\n",
+       {},
+       1,
+       "t.k7r:1:14: error: Can't Use #00 for Raw Data\n"
+       " BTN S1 RAW ( #00 )\n"
+       "              ^\n"},
+      {"BTN S1 { a DLY }\n",
+       {},
+       1,
+       "t.k7r:1:12: error: Illegal Character or Missing \"}\"\n"
+       " BTN S1 { a DLY }\n"
+       "            ^\n"},
+      {"BTN S1 /H BTN\n",
+       {},
+       1,
+       "t.k7r:1:11: error: Illegal Hold Code\n"
+       " BTN S1 /H BTN\n"
+       "           ^\n"},
+      {"BTN S1 RAW ( a )\n",
+       {},
+       1,
+       "t.k7r:1:14: error: Illegal Raw Data Code\n"
+       " BTN S1 RAW ( a )\n"
+       "              ^\n"},
+      {"BTN S1 RPT (3) BTN\n",
+       {},
+       1,
+       "t.k7r:1:16: error: Illegal/Empty Repeat Group\n"
+       " BTN S1 RPT (3) BTN\n"
+       "                ^\n"},
+      {"BTN JSX a\n",
+       {},
+       1,
+       "t.k7r:1:9: error: Invalid Button ID\n"
+       " BTN JSX a\n"
+       "         ^\n"},
+      {"BTN S1 DLY 5\n",
+       {},
+       1,
+       "t.k7r:1:13: error: Invalid Delay Specification\n"
+       " BTN S1 DLY 5\n"
+       "             ^\n"},
+      {"USE MTYPE TRUE\n",
+       {},
+       1,
+       "t.k7r:1:11: error: Invalid Mouse Driver ID\n"
+       " USE MTYPE TRUE\n"
+       "           ^\n"},
+      {"RATE\n",
+       {},
+       1,
+       "t.k7r:1:5: error: Invalid Rate Parameter\n"
+       " RATE\n"
+       "     ^\n"},
+      {"BTN S1 RPT 3 a\n",
+       {},
+       1,
+       "t.k7r:1:15: error: Invalid Repeat Count\n"
+       " BTN S1 RPT 3 a\n"
+       "               ^\n"},
+      {"BTN S1 RAW #11\n",
+       {},
+       1,
+       "t.k7r:1:12: error: Left Parenthesis Expected\n"
+       " BTN S1 RAW #11\n"
+       "            ^\n"},
+      {"BTN S1 /U a /M b\n",
+       {},
+       1,
+       "t.k7r:1:17: error: Missing /D Strings\n"
+       " BTN S1 /U a /M b\n"
+       "                 ^\n"},
+      {"BTN S1 /U a /D b\n",
+       {},
+       1,
+       "t.k7r:1:13: error: Missing /M Strings\n"
+       " BTN S1 /U a /D b\n"
+       "             ^\n"},
+      {"BTN S1 /I a\n",
+       {},
+       1,
+       "t.k7r:1:12: error: Missing /O Strings\n"
+       " BTN S1 /I a\n"
+       "            ^\n"},
+      {"JSY 2 4 a b c\n",
+       {},
+       1,
+       "t.k7r:1:14: error: Missing Character In Analog Statement\n"
+       " JSY 2 4 a b c\n"
+       "              ^\n"},
+      {"JSX 1 a\n",
+       {},
+       1,
+       "t.k7r:1:7: error: Missing Numeric Value In Analog Statement\n"
+       " JSX 1 a\n"
+       "       ^\n"},
+      {"BTN S1 ( a b\n",
+       {},
+       1,
+       "t.k7r:1:8: error: Missing Right Parentheses\n"
+       " BTN S1 ( a b\n"
+       "        ^\n"
+       "t.k7r:1:13: note: \")\" expected here\n"
+       " BTN S1 ( a b\n"
+       "             ^\n"},
+      {"BTN S1 a\nBTN S2 ( a b\n\nBTN S3 c\n",
+       {},
+       1,
+       "t.k7r:2:8: error: Missing Right Parentheses\n"
+       " BTN S2 ( a b\n"
+       "        ^\n"
+       "t.k7r:4:1: note: \")\" expected here\n"
+       " BTN S3 c\n"
+       " ^\n"},
+      {"RATE 32768\n",
+       {},
+       1,
+       "t.k7r:1:6: error: Number Exceeds 32767\n"
+       " RATE 32768\n"
+       "      ^\n"},
+      {"JSX 1 256 a b c\n",
+       {},
+       1,
+       "t.k7r:1:7: error: Numeric Value Too Large In Analog Statement\n"
+       " JSX 1 256 a b c\n"
+       "       ^\n"},
+      {"BTN S5 /T a\n",
+       {},
+       1,
+       "t.k7r:1:12: error: Second Toggle Definition is Missing\n"
+       " BTN S5 /T a\n"
+       "            ^\n"},
+      {"USE FOO\n",
+       {},
+       1,
+       "t.k7r:1:5: error: Unrecognized USE Option\n"
+       " USE FOO\n"
+       "     ^\n"},
+      {"BTN S1 /O a\nBTN S2 b\n",
+       {},
+       1,
+       "t.k7r:2:1: error: Missing /I Strings\n"
+       " BTN S2 b\n"
+       " ^\n"},
+      {"THR 1 3\nx\n",
+       {},
+       1,
+       "t.k7r:2:1: error: Missing Numeric Value In Analog Statement\n"
+       " x\n"
+       " ^\n"},
+      {"BTN S1 RAW ( #11\n\na\n",
+       {},
+       1,
+       "t.k7r:1:12: error: Right Parenthesis Expected\n"
+       " BTN S1 RAW ( #11\n"
+       "            ^\n"
+       "t.k7r:3:1: note: \")\" expected here\n"
+       " a\n"
+       " ^\n"},
+      {"BTN S5 /T a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a "
+       "a a a a a a a a a a a a a a a a a a a a a a \n/T a a a a a a a a a a a a a a a a a a a a a "
+       "a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a a \n/T c\n",
+       {},
+       1,
+       "t.k7r:3:4: error: Single Button Exceeds 127 Bytes\n"
+       " /T c\n"
+       "    ^\n"},
+      {"BTN S1 /T a /T b /T c\nBTN S2 /T a /T b /T c\nBTN S3 /T a /T b /T c\nBTN S4 /T a /T b /T "
+       "c\nBTN S5 /T a /T b /T c\nBTN S6 /T a /T b /T c\nBTN TG1 /T a /T b /T c\nBTN TG2 /T a /T b "
+       "/T c\nBTN H1U /T a /T b /T c\n\n",
+       {},
+       1,
+       "t.k7r:9:19: error: Too Many Multiple Toggles\n"
+       " BTN H1U /T a /T b /T c\n"
+       "                   ^\n"},
+      {"BTN S5\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T "
+       "a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a "
+       "/T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a /T a /T "
+       "a /T a /T a /T a /T a /T a\n/T a /T a /T a /T a /T a /T a /T a /T a\n/T a\n",
+       {},
+       1,
+       "t.k7r:10:1: error: Too Many Toggles\n"
+       " /T a\n"
+       " ^\n"},
+      {"MDEF M\nBTN S1 PING\n",
+       {{"M.M7R", "PING=a PONG\nPONG=b PING\n"}},
+       1,
+       "t.k7r:2:8: error: Single Button Exceeds 127 Bytes\n"
+       " BTN S1 PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:8: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:8: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in 120 more macro expansions from here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:8: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro PING defined here\n"
+       " PING=a PONG\n"
+       "        ^\n"
+       "M.M7R:2:6: note: in macro PONG defined here\n"
+       " PONG=b PING\n"
+       "      ^\n"},
+      {"MDEF NONE\n",
+       {},
+       1,
+       "t.k7r:1:6: error: Macro Definition File Not Found\n"
+       " MDEF NONE\n"
+       "      ^\n"},
+      {"MDEF M\nBTN S1 a\n",
+       {{"M.M7R",
+         "OK=a\nLONG=b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b "
+         "b b b b b b \n"}},
+       1,
+       "M.M7R:2:6: error: Macro Definition Exceed 80 Characters\n"
+       " LONG=b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b b "
+       "b b b \n"
+       "      ^\n"
+       "t.k7r:1:6: note: macro file read here\n"
+       " MDEF M\n"
+       "      ^\n"},
+      {"MDEF M\n",
+       {{"M.M7R", "REM names\n  BTN = x\n"}},
+       1,
+       "M.M7R:2:3: error: Macro Name 'BTN' Is Invalid\n"
+       "   BTN = x\n"
+       "   ^\n"
+       "t.k7r:1:6: note: macro file read here\n"
+       " MDEF M\n"
+       "      ^\n"},
+      {"MDEF M\nBTN S1 TWO\n",
+       {{"M.M7R", "TWO=a ONE\nONE=b\tc #00\n"}},
+       1,
+       "t.k7r:2:8: error: Can't Use #00 for Raw Data\n"
+       " BTN S1 TWO\n"
+       "        ^\n"
+       "M.M7R:1:7: note: in macro TWO defined here\n"
+       " TWO=a ONE\n"
+       "       ^\n"
+       "M.M7R:2:9: note: in macro ONE defined here\n"
+       " ONE=b\tc #00\n"
+       "      \t  ^\n"},
+      {"MDEF M\nBTN S1 LOOP\n",
+       {{"M.M7R", "LOOP=a LOOP\n"}},
+       1,
+       "t.k7r:2:8: error: Single Button Exceeds 127 Bytes\n"
+       " BTN S1 LOOP\n"
+       "        ^\n"
+       "M.M7R:1:8: note: in macro LOOP defined here, 127 times\n"
+       " LOOP=a LOOP\n"
+       "        ^\n"
+       "M.M7R:1:6: note: in macro LOOP defined here\n"
+       " LOOP=a LOOP\n"
+       "      ^\n"},
+      {"\tBTN  S1\ta zork\n",
+       {},
+       1,
+       "t.k7r:1:12: error: Device ID or Command Function Expected\n"
+       " \tBTN  S1\ta zork\n"
+       " \t       \t  ^\n"},
+      {line255 + "\n",
+       {},
+       1,
+       "t.k7r:1:252: error: Device ID or Command Function Expected\n"
+       " " +
+           line255 +
+           "\n"
+           " " +
+           std::string(251, ' ') + "^\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    dir_.Write("t.k7r", c.source);
+    for (const auto& [name, text] : c.files) dir_.Write(name, text);
+    const auto r = K7rload("--compile t.k7r --output t.bin");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "t.bin"));
+  }
+}
+
+// The original words for scripts that read them, the located ones by default; the file a
+// file error concerns is named.
+TEST_F(CompileOnlyTest, DiagnosticsOriginalGivesTheScreensText) {
+  dir_.Write("jet1.k7r", "REM a comment\nBTN S1 a\nMDEF FLIGHT\nBTN S2 FIRE\n");
+  dir_.Write("FLIGHT.M7R", "FIRE=CTL f zork\n");
+  auto r = K7rload("--compile jet1 --diagnostics=original");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR at line 4: Device ID or Command Function Expected\n");
+  r = K7rload("--compile jet1 --diagnostics=located");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "jet1.k7r:4:8: error: Device ID or Command Function Expected\n"
+            " BTN S2 FIRE\n"
+            "        ^\n"
+            "FLIGHT.M7R:1:12: note: in macro FIRE defined here\n"
+            " FIRE=CTL f zork\n"
+            "            ^\n");
+
+  dir_.Write("ok.k7r", "EOF\n");
+  r = K7rload("--compile ok --output nodir/out.bin");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "nodir/out.bin: error: Path Not Found\n");
+  std::filesystem::create_directories(dir_.Path() / "MAC.M7R");
+  dir_.Write("usemac.k7r", "\nMDEF MAC\n");
+  r = K7rload("--compile usemac");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "MAC.M7R: error: Disk/Directory Full or File is Write-Protected\n");
+  EXPECT_EQ(K7rload("--compile nope").err, "k7rload: error: Can't Find NOPE.K7R\n");
+  EXPECT_EQ(K7rload("--compile").err, "k7rload: error: No .K7R File Specified\n");
+  ASSERT_EQ(::symlink("/dev/zero", (dir_.Path() / "CV.CFG").c_str()), 0);
+  r = K7rload("--compile ok");
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "CV.CFG: error: Disk/Directory Full or File is Write-Protected\n");
 }
 
 }  // namespace

@@ -27,26 +27,24 @@ void ShowResult(console::ConsoleHelpers& side, lang::ErrorReporter& reporter,
   const auto message = console::ConsoleHelpers::Attr(cfg.Message());
   const auto title = console::ConsoleHelpers::Attr(cfg.MessageTitle());
   console::Screen& screen = side.screen();
-  if (reporter.ErrorFlag) {
+  if (reporter.ErrorFlag()) {
     app::ShowLoadErrorBox(side, reporter, facts.sourceName, "VELK");
   } else if (facts.zrkThrottle) {
     side.RaisedBox(9, 13, 72, 18, cfg.MessageFrameInk, cfg.MessagePaper);
     screen.WriteAt(33, 14, title, "DOWNLOAD COMPLETE");
-    reporter.ResultLine1 = UsedBytesLine(facts);
-    side.WriteCentred(15, message, reporter.ResultLine1);
-    side.WriteCentred(17, message, reporter.ResultLine2);
-    reporter.ResultLine1 = facts.throttleDigital
-                               ? "Set the RED and the BLACK SVQ Switches to Digital"
-                               : "Set the RED SVQ Switch to Analog and the BLACK to Digital";
-    side.WriteCentred(16, message, reporter.ResultLine1);
+    side.WriteCentred(15, message, UsedBytesLine(facts));
+    side.WriteCentred(17, message, app::kPressAnyKey);
+    side.WriteCentred(16, message,
+                      facts.throttleDigital
+                          ? "Set the RED and the BLACK SVQ Switches to Digital"
+                          : "Set the RED SVQ Switch to Analog and the BLACK to Digital");
   } else {
     side.RaisedBox(11, 13, 70, 17, cfg.MessageFrameInk, cfg.MessagePaper);
     screen.WriteAt(33, 14, title, "DOWNLOAD COMPLETE");
-    reporter.ResultLine1 = UsedBytesLine(facts);
-    side.WriteCentred(15, message, reporter.ResultLine1);
-    side.WriteCentred(16, message, reporter.ResultLine2);
+    side.WriteCentred(15, message, UsedBytesLine(facts));
+    side.WriteCentred(16, message, app::kPressAnyKey);
   }
-  if (!reporter.CompilerErrorShown) side.AlertBeep();
+  if (!reporter.CompilerErrorShown()) side.AlertBeep();
   side.WaitFreshKey();
 }
 

@@ -20,8 +20,8 @@ struct ResultFixture : ::testing::Test {
 };
 
 TEST_F(ResultFixture, CompileErrorThenResultBeepsOnce) {
-  reporter.Compiling = true;
-  reporter.LineCount = [] { return 12L; };
+  const lang::LineCounter line12([] { return 12L; });
+  reporter.BeginCompile(line12);
   reporter.ReportError("Invalid Rate Parameter");
   reporter.ReportError("VELK Must Be Updated To Use HBX");  // the first error is kept
   ShowCompilerError(ui, reporter, "C:\\GAMES\\JET1.K7R");

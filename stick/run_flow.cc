@@ -43,9 +43,7 @@ int StickTool::Run() {
 }
 
 int StickTool::RunFromCommandLine() {
-  reporter_.Compiling = false;
-  reporter_.ErrorFlag = false;
-  reporter_.CompilerErrorShown = false;
+  reporter_.Clear();
   stick_.cfg.LedDelay = 0;
   config::ReadStickConfig(stick_.cfg, hbxThrottle_, dir_);
   stick_.channel->LedDelay = stick_.cfg.LedDelay;
@@ -55,9 +53,9 @@ int StickTool::RunFromCommandLine() {
   if (!options_.QuietRun) ShowTitleScreen(stick_.helpers);
   const std::string& source = options_.SourceName;
   if (source.empty()) reporter_.ReportError("No .K7R File Specified");
-  if (!reporter_.ErrorFlag && !platform::FileExists(source, dir_))
+  if (!reporter_.ErrorFlag() && !platform::FileExists(source, dir_))
     reporter_.ReportError(platform::Join("Can't Find ", source));
-  if (!reporter_.ErrorFlag) {
+  if (!reporter_.ErrorFlag()) {
     const CheckedSource check =
         CheckDownloadRecord(stick_.helpers, dir_, source, options_.QuietRun);
     alreadyLoaded_ = check.alreadyLoaded;
@@ -68,11 +66,11 @@ int StickTool::RunFromCommandLine() {
   if (alreadyLoaded_ && options_.QuietRun) return 0;
   if (options_.QuietRun) ShowTitleScreen(stick_.helpers);
 
-  if (!alreadyLoaded_ && !reporter_.ErrorFlag) {
+  if (!alreadyLoaded_ && !reporter_.ErrorFlag()) {
     DownloadSteps();
     // DownloadSteps comes back without an error only when the image went out whole; a cut
     // transfer or an interrupt leaves by exception, past this.
-    transferred_ = !reporter_.ErrorFlag;
+    transferred_ = !reporter_.ErrorFlag();
     if (transferred_) RecordDownload(stick_.helpers, dir_, source, sourceStamp_);
   }
   if (!alreadyLoaded_)
@@ -98,7 +96,7 @@ void StickTool::DownloadSteps() {
     in.stickSupportsHbx = stickSupportsHbx_;
     in.keyPending = [this] { return console_.keys.Pending(); };
     compiled_ = stick_compiler::Compile(in, reporter_);
-    if (reporter_.ErrorFlag) return false;
+    if (reporter_.ErrorFlag()) return false;
     app::TransferStickImage(*stick_.channel, ui, compiled_.image);
     return true;
   };

@@ -97,7 +97,7 @@ struct StickRunFixture {
     in.baseDir = dir.path();
     in.config = &cfg;
     const auto r = stick_compiler::Compile(in, reporter);
-    EXPECT_FALSE(reporter.ErrorFlag) << reporter.ResultLine1;
+    EXPECT_FALSE(reporter.ErrorFlag()) << reporter.Text();
     return r.image;
   }
 
@@ -129,7 +129,7 @@ TEST(StickRun, ZrkProgramDownloadsTheStickThenTheSetupProgram) {
   StickRunFixture r;
   r.Source(kZrkProgram);
   r.user.When(22, 17, kSetupQuestion, "y");
-  ASSERT_EQ(r.Go({"JET1"}), 0) << r.tool->reporter().ResultLine1;
+  ASSERT_EQ(r.Go({"JET1"}), 0) << r.tool->reporter().Text();
 
   EXPECT_TRUE(r.Stick().ok()) << r.sim->FaultLine();
   EXPECT_EQ(r.Stick().image, r.CompiledAlone());
@@ -196,7 +196,7 @@ TEST(StickRun, ThrottleMemorySizeFollowsItsFirstAnswer) {
     StickRunFixture r(c.answer);
     r.Source(kZrkDigitalProgram);
     r.user.When(22, 17, kSetupQuestion, "Y");
-    ASSERT_EQ(r.Go({"JET1"}), 0) << r.tool->reporter().ResultLine1;
+    ASSERT_EQ(r.Go({"JET1"}), 0) << r.tool->reporter().Text();
     EXPECT_TRUE(r.Throttle().ok()) << r.sim->FaultLine();
     EXPECT_EQ(r.Throttle().image, SetupBytes(c.bytes)) << c.bytes;
     EXPECT_EQ(r.dir.Read("SVQLOAD.DAT"), "K7RSETUP.ADV\r\n10000\r\nDD\r\n");
@@ -437,7 +437,7 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
     StickRunFixture r;
     c.setUp(r);
     EXPECT_EQ(r.Go({"JET1"}), c.code) << c.name;
-    EXPECT_EQ(r.tool->reporter().ResultLine1, c.text) << c.name;
+    EXPECT_EQ(r.tool->reporter().Text(), c.text) << c.name;
     EXPECT_TRUE(r.sim->Receptions(Controller::Stick).empty()) << c.name;
   }
 
@@ -449,7 +449,7 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
     testing::FullDisk disk(8);
     EXPECT_EQ(full.Go({"JET1"}), platform::kDiskWrite);
   }
-  EXPECT_EQ(full.tool->reporter().ResultLine1, "ERROR: Disk Write Error");
+  EXPECT_EQ(full.tool->reporter().Text(), "ERROR: Disk Write Error");
   EXPECT_EQ(full.dir.Read("K7RLOAD.DAT"), oldRecord);
   EXPECT_EQ(full.dir.Entries(),
             (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock"}));
@@ -466,7 +466,7 @@ TEST(StickRun, ARecordAnotherRunHoldsEndsTheRunAsBusy) {
     const formats::RecordLock other(r.dir.path(), "K7RLOAD.DAT", [](int) {});
     EXPECT_EQ(r.Go({"JET1"}), platform::kLockViolation);
   }
-  EXPECT_EQ(r.tool->reporter().ResultLine1, "ERROR: Record File in Use by Another Run");
+  EXPECT_EQ(r.tool->reporter().Text(), "ERROR: Record File in Use by Another Run");
   EXPECT_TRUE(r.sim->Receptions(Controller::Stick).empty());
   EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), oldRecord);
   EXPECT_GE(r.t.clock.NowUs(), formats::kRecordLockWaitMs * 1000);
@@ -514,7 +514,7 @@ TEST(StickRun, FullDiskWhileTheThrottleRecordIsWrittenKeepsTheOldOne) {
     EXPECT_EQ(r.Go({"JET1"}), platform::kDiskWrite);
   }
   EXPECT_TRUE(r.Throttle().ok());
-  EXPECT_EQ(r.tool->reporter().ResultLine1, "ERROR: Disk Write Error");
+  EXPECT_EQ(r.tool->reporter().Text(), "ERROR: Disk Write Error");
   EXPECT_EQ(r.dir.Read("SVQLOAD.DAT"), record);
   EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), stickRecord);
   EXPECT_EQ(r.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock",

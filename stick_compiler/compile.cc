@@ -18,20 +18,20 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   compiler.SetStatementObserver(input.onStatement);
 
   // Compiling stays set if a file error escapes, so its text carries the line number.
-  reporter.Compiling = true;
+  reporter.BeginCompile(compiler.Positions());
   compiler.FetchNext(input.sourceName);
-  reporter.Compiling = false;
+  reporter.EndCompile();
   if (input.stickSupportsHbx && compiler.HbxThrottle && !*input.stickSupportsHbx)
     reporter.ReportError("VELK Must Be Updated To Use HBX");
-  if (!reporter.ErrorFlag) {
+  if (!reporter.ErrorFlag()) {
     const int before = compiler.ByteEstimate();
     compiler.BuildStickImage();
-    if (input.onStatement && !reporter.ErrorFlag)
+    if (input.onStatement && !reporter.ErrorFlag())
       input.onStatement({0, before, compiler.ByteEstimate()});
   }
 
   CompileResult r;
-  if (!reporter.ErrorFlag) r.image.assign(compiler.Image().begin(), compiler.Image().end());
+  if (!reporter.ErrorFlag()) r.image.assign(compiler.Image().begin(), compiler.Image().end());
   r.fillIndex = compiler.FillIndex();
   r.byteEstimate = compiler.ByteEstimate();
   r.lineCount = compiler.LineCount();

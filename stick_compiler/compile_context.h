@@ -32,7 +32,7 @@ struct CompileContext {
   std::uint8_t ButtonFlags = 0;
   bool EndOfSource = false;
 
-  bool Failed() const { return reporter.ErrorFlag; }
+  bool Failed() const { return reporter.ErrorFlag(); }
   void Report(const std::string& message) { reporter.ReportError(message); }
 };
 

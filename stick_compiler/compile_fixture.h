@@ -126,7 +126,7 @@ inline Compiled Compile(const std::string& source, const CompileSetup& setup = {
   out.hbx = r.hbxThrottle;
   out.zrk = r.zrkThrottle;
   out.digital = r.throttleDigital;
-  if (reporter.ErrorFlag) out.error = reporter.ResultLine1;
+  if (reporter.ErrorFlag()) out.error = reporter.Text();
   if (!out.image.empty()) out.layout = ReadLayout(out.image);
   return out;
 }

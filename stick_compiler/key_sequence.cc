@@ -156,6 +156,7 @@ void KeySequence::GetRawData() {
     ctx_.Report("Left Parenthesis Expected");
     return;
   }
+  const lang::TokenPos open = Tok().Pos;
   Next();
   if (!Tok().TokenIsRaw) {
     ctx_.Report("Illegal Raw Data Code");
@@ -169,7 +170,7 @@ void KeySequence::GetRawData() {
     AddRawVal(0);
     AddCommand(code::kRawEndPlaceholder);
   } else {
-    ctx_.Report("Right Parenthesis Expected");
+    ReportUnclosed("Right Parenthesis Expected", open);
   }
 }
 
@@ -186,11 +187,23 @@ void KeySequence::TerminateString() {
   blocks_.At(blocks_.BlockLength) |= code::kLastByte;
 }
 
+void KeySequence::ReportUnclosed(const std::string& message, const lang::TokenPos& open) {
+  if (!ctx_.reporter.Compiling()) {
+    ctx_.Report(message);
+    return;
+  }
+  lang::Location where = lexer_.Resolve(open);
+  const lang::Location found = lexer_.Where();
+  if (found.Known()) where.notes.push_back(lang::Note{found.at, "\")\" expected here"});
+  ctx_.reporter.ReportError(message, where);
+}
+
 void KeySequence::GetRptMacGrp() {
+  const lang::TokenPos open = Tok().Pos;
   AddCommand(code::kParenString);
   GetString();
   Next();
-  if (!Is(kw::kCloseParen)) ctx_.Report("Missing Right Parentheses");
+  if (!Is(kw::kCloseParen)) ReportUnclosed("Missing Right Parentheses", open);
 }
 
 void KeySequence::GetPString() {

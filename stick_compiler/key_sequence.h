@@ -60,6 +60,9 @@ class KeySequence {
   bool Is(int keyword) const { return lexer_.Is(keyword); }
   void Next() { lexer_.GetNextToken(); }
   void Back() { lexer_.PutTokenBack(); }
+  // A bracket opened at `open` and not closed: the error is told at the bracket, with a note
+  // where the closing one was looked for.
+  void ReportUnclosed(const std::string& message, const lang::TokenPos& open);
 
   Lexer& lexer_;
   BlockBuilder& blocks_;

@@ -57,6 +57,7 @@ void Lexer::GetNewToken() {
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
     const std::string& word = reader_.NextWord();
     t.TokenGroup.assign(word, 0, kTokenGroupMax);
+    t.Pos = reader_.WordPos();
     if (t.TokenGroup.size() > 1) {
       t.TokenID = keywords_.KeywordID(t.TokenGroup, currentParmID_);
       if (t.TokenID == kw::kIsParm) t.TokenNumVal = currentParmID_;
@@ -64,9 +65,9 @@ void Lexer::GetNewToken() {
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;
       if (t.TokenID == 0) {
-        const std::string* text = macros_.FindMacro(t.TokenGroup);
-        if (text && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
-          reader_.ExpandMacro(*text);
+        const lang::MacroStore::Slot* macro = macros_.FindMacroSlot(t.TokenGroup);
+        if (macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
+          reader_.ExpandMacro(macro->text, &macro->origin);
           macroExpanded_ = true;
         }
       }

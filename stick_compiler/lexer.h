@@ -13,7 +13,7 @@
 
 namespace stick_compiler {
 
-class Lexer {
+class Lexer final : public lang::PositionSource {
  public:
   Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStore& macros,
         lang::ErrorReporter& reporter, lang::KeyPending keys);
@@ -25,7 +25,11 @@ class Lexer {
 
   const Token& Current() const { return token_; }
   bool Is(int keyword) const { return token_.TokenID == keyword; }
-  long LineCount() const { return reader_.LineCount(); }
+  long LineCount() const override { return reader_.LineCount(); }
+  // Where the current token was read.
+  lang::Location Where() const override { return reader_.Resolve(token_.Pos); }
+  // Where an earlier token was read.
+  lang::Location Resolve(const lang::TokenPos& pos) const { return reader_.Resolve(pos); }
 
  private:
   void GetNewToken();

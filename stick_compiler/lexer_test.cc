@@ -103,7 +103,7 @@ TEST_F(LexerTest, ClassifiesWords) {
     }
     EXPECT_EQ(t.TokenShift, c.shift);
   }
-  EXPECT_FALSE(reporter_.ErrorFlag);
+  EXPECT_FALSE(reporter_.ErrorFlag());
 }
 
 TEST_F(LexerTest, EveryKeywordHasItsNumber) {
@@ -194,11 +194,11 @@ TEST_F(LexerTest, BadNumbersAndRawCodesAreReported) {
   Open("#00");
   const Token& t = Next();
   EXPECT_FALSE(t.TokenIsRaw);
-  EXPECT_EQ(reporter_.ResultLine1, "ERROR: Can't Use #00 for Raw Data");
-  reporter_.ErrorFlag = false;
+  EXPECT_EQ(reporter_.Text(), "ERROR: Can't Use #00 for Raw Data");
+  reporter_.ClearErrorFlag();
   Open("32768");
   EXPECT_FALSE(Next().TokenIsNum);
-  EXPECT_EQ(reporter_.ErrorFlag, true);
+  EXPECT_EQ(reporter_.ErrorFlag(), true);
 }
 
 TEST_F(LexerTest, MissingSourceIsAFileError) {

@@ -7,7 +7,7 @@
 namespace stick_compiler {
 
 void StatementLoop::FetchNext() {
-  ctx_.reporter.ErrorFlag = false;
+  ctx_.reporter.ClearErrorFlag();
   for (;;) {
     lexer_.GetNextToken();
     const long line = lexer_.LineCount();

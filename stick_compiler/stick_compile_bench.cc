@@ -47,8 +47,8 @@ void BM_CompileLargeSource(benchmark::State& state) {
   for (auto _ : state) {
     lang::ErrorReporter reporter(lang::ErrorReporter::Keep::First);
     const auto r = stick_compiler::Compile(input, reporter);
-    if (reporter.ErrorFlag) {
-      state.SkipWithError(reporter.ResultLine1.c_str());
+    if (reporter.ErrorFlag()) {
+      state.SkipWithError(reporter.Text().c_str());
       break;
     }
     benchmark::DoNotOptimize(r.image.data());

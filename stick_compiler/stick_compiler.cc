@@ -48,14 +48,12 @@ struct StickCompiler::State {
 StickCompiler::StickCompiler(lang::ErrorReporter& reporter, lang::KeyPending keys,
                              config::ToolConfig& stickConfig, std::string baseDir)
     : s_(std::make_unique<State>(*this, reporter, keys, stickConfig, baseDir)) {
-  reporter.LineCount = [state = s_.get()] { return state->reader.LineCount(); };
   InitCompiler();
 }
 
 StickCompiler::~StickCompiler() {
-  // The reporter outlives the compiler in the tools; it keeps the last line number.
-  const long last = s_->reader.LineCount();
-  s_->reporter.LineCount = [last] { return last; };
+  // The reporter outlives the compiler in the tools; it keeps the last line and position.
+  s_->reporter.Detach(s_->lexer);
 }
 
 void StickCompiler::InitCompiler() {
@@ -68,7 +66,7 @@ void StickCompiler::InitCompiler() {
   s.ctx.ImageFlags = 0;
   s.ctx.ButtonFlags = 0;
   s.ctx.EndOfSource = false;
-  s.reporter.Compiling = false;
+  s.reporter.EndCompile();
   HbxThrottle = ZrkThrottle = ThrottleDigital = false;
 }
 
@@ -106,5 +104,7 @@ std::span<const std::uint8_t> StickCompiler::Image() const {
 }
 
 long StickCompiler::LineCount() const { return s_->reader.LineCount(); }
+
+const lang::PositionSource& StickCompiler::Positions() const { return s_->lexer; }
 
 }  // namespace stick_compiler

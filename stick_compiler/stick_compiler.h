@@ -48,6 +48,8 @@ class StickCompiler {
   // StickImage bytes 0 .. FillIndex - 1.
   std::span<const std::uint8_t> Image() const;
   long LineCount() const;
+  // The lines and token positions the reporter reads while compiling.
+  const lang::PositionSource& Positions() const;
 
  private:
   struct State;

@@ -29,7 +29,8 @@ void StickImageBuilder::ApplyConfiguration() {
 void StickImageBuilder::AppendImageByte(std::uint8_t v) {
   if (ctx_.Failed()) return;
   if (FillIndex >= kImageMax) {
-    ctx_.Report("Out of Memory at Line " + std::to_string(estimate_.OverflowLine));
+    ctx_.reporter.ReportErrorAtLine("Out of Memory at Line " + std::to_string(estimate_.OverflowLine),
+                                    estimate_.OverflowLine);
     return;
   }
   StickImage[FillIndex++] = v;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lang/source_position.h"
+
 namespace stick_compiler {
 
 struct Token {
@@ -16,6 +18,7 @@ struct Token {
   bool TokenCtl = false;
   bool TokenAlt = false;
   bool TokenIsRaw = false;
+  lang::TokenPos Pos;  // where the word was read
 };
 
 inline constexpr std::size_t kTokenGroupMax = 16;

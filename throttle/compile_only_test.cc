@@ -40,7 +40,7 @@ RunResult CompileOnly(std::vector<std::string> args) {
   std::vector<const char*> argv{"svqload"};
   for (const auto& a : args) argv.push_back(a.c_str());
   const auto cl = platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(),
-                                             {"output", "memory"});
+                                             {"output", "memory", "diagnostics"});
   std::ostringstream out, err;
   const int status = CompileOnlyMain(cl, out, err);
   return {status, out.str(), err.str()};
@@ -86,16 +86,21 @@ TEST(ThrottleCompileOnly, ErrorsGoToStandardErrorWithTheirStatus) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--compile", dir.path() + "/e12", "--output", out}, 1,
+      {{"--diagnostics=original", "--compile", dir.path() + "/e12", "--output", out},
+       1,
        "ERROR at line 2: Error In Throttle Control Characters\n"},
-      {{"--compile", dir.path() + "/NONAME."}, 1,
+      {{"--diagnostics=original", "--compile", dir.path() + "/NONAME."},
+       1,
        "ERROR at line 2: GAME, MDEF, RKR, BTN, or THR Expected\n"},
-      {{"--compile", dir.path() + "/nope", "--output", out}, 1,
+      {{"--diagnostics=original", "--compile", dir.path() + "/nope", "--output", out},
+       1,
        "ERROR: Can't Find " + platform::UpperCase(dir.path()) + "/NOPE.ADV\n"},
-      {{"--compile"}, 1, "ERROR: No .ADV File Specified\n"},
-      {{"--compile", dir.path() + "/folder"}, 5,
+      {{"--diagnostics=original", "--compile"}, 1, "ERROR: No .ADV File Specified\n"},
+      {{"--diagnostics=original", "--compile", dir.path() + "/folder"},
+       5,
        "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
-      {{"--compile", dir.path() + "/e12", "--memory", "512"}, 1,
+      {{"--diagnostics=original", "--compile", dir.path() + "/e12", "--memory", "512"},
+       1,
        "svqload: --memory must be 128 or 256\n"},
   };
   for (const auto& c : cases) {
@@ -112,7 +117,8 @@ TEST(ThrottleCompileOnly, AnOutputThatCannotBeWrittenEndsWithItsFileError) {
   ScratchDir dir;
   dir.Write("jet1.adv", kExample);
   std::filesystem::create_directory(dir.path() + "/out");
-  const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", dir.path() + "/out"});
+  const auto r = CompileOnly({"--diagnostics=original", "--compile", dir.path() + "/jet1",
+                              "--output", dir.path() + "/out"});
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
 }
@@ -121,7 +127,8 @@ TEST(ThrottleCompileOnly, AnOutputThatCannotBeWrittenEndsWithItsFileError) {
 TEST(ThrottleCompileOnly, AnOutputInAMissingDirectoryIsPathNotFound) {
   ScratchDir dir;
   dir.Write("jet1.adv", kExample);
-  const auto r = CompileOnly({"--compile", dir.path() + "/jet1", "--output", dir.path() + "/no/out.bin"});
+  const auto r = CompileOnly({"--diagnostics=original", "--compile", dir.path() + "/jet1",
+                              "--output", dir.path() + "/no/out.bin"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "ERROR: Path Not Found\n");
 }
@@ -156,7 +163,7 @@ TEST(ThrottleCompileOnly, InputsThatAreNotRegularFilesAreRefused) {
   };
   for (const auto& [name, err] : cases) {
     SCOPED_TRACE(name);
-    const auto r = CompileOnly({"--compile", dir.path() + name});
+    const auto r = CompileOnly({"--diagnostics=original", "--compile", dir.path() + name});
     EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.err, err);
   }
@@ -202,7 +209,267 @@ TEST(ThrottleCompileOnly, TheProgramCompilesFromItsWorkingDirectory) {
   r = run("--compile bad.adv");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "bad.adv:2:8: error: /A Only Works With UB, LB, and MB\n"
+            " BTN W1 /A a\n"
+            "        ^\n");
+  r = run("--compile bad.adv --diagnostics=original");
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "ERROR at line 2: /A Only Works With UB, LB, and MB\n");
+}
+
+// The real program in `dir`, as a user runs it.
+RunResult RunProgram(const ScratchDir& dir, const std::string& args) {
+  const std::string program = std::string(std::getenv("LOADERS_BUILD_DIR")) + "/throttle/svqload";
+  const std::string cmd =
+      "cd '" + dir.path() + "' && '" + program + "' " + args + " >stdout.txt 2>stderr.txt";
+  const int raw = std::system(cmd.c_str());
+  std::ifstream o(dir.path() + "/stdout.txt"), e(dir.path() + "/stderr.txt");
+  std::stringstream os, es;
+  os << o.rdbuf();
+  es << e.rdbuf();
+  return RunResult{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, os.str(), es.str()};
+}
+
+// Each message of the language with the place of the word that caused it: file, line and
+// column, the line with a caret under the word, and the macros a word came through (two
+// levels deep); at a line's end, after a tab, in a line of 255 characters, in a macro file.
+TEST(ThrottleCompileOnly, EachErrorSaysWhereItIs) {
+  if (!std::getenv("LOADERS_BUILD_DIR")) GTEST_SKIP() << "LOADERS_BUILD_DIR is not set";
+  struct Case {
+    std::string source;
+    std::vector<std::pair<std::string, std::string>> files;
+    int status;
+    std::string err;
+  };
+  std::string line255 = "BTN W1 ";
+  for (int i = 0; i < 122; ++i) line255 += "a ";
+  line255 += "/A q";
+  ASSERT_EQ(line255.size(), 255u);
+  const Case cases[] = {
+      {"GAME 0 20\nHELLO\n",
+       {},
+       1,
+       "t.adv:2:1: error: GAME, MDEF, RKR, BTN, or THR Expected\n"
+       " HELLO\n"
+       " ^\n"},
+      {"GAME 3 40\n",
+       {},
+       1,
+       "t.adv:1:6: error: Invalid Game Type\n"
+       " GAME 3 40\n"
+       "      ^\n"},
+      {"\nGAME X 40\n",
+       {},
+       1,
+       "t.adv:2:6: error: Invalid Game Type\n"
+       " GAME X 40\n"
+       "      ^\n"},
+      {"GAME 1 X\n",
+       {},
+       1,
+       "t.adv:1:8: error: Invalid Rate Parameter\n"
+       " GAME 1 X\n"
+       "        ^\n"},
+      {"BTN W1 /A a\n",
+       {},
+       1,
+       "t.adv:1:8: error: /A Only Works With UB, LB, and MB\n"
+       " BTN W1 /A a\n"
+       "        ^\n"},
+      {"BTN 7 a\n",
+       {},
+       1,
+       "t.adv:1:7: error: Invalid Button ID\n"
+       " BTN 7 a\n"
+       "       ^\n"},
+      {"BTN\n",
+       {},
+       1,
+       "t.adv:1:4: error: Invalid Button ID\n"
+       " BTN\n"
+       "    ^\n"},
+      {"GAME 0 20\nBTN MT a\n",
+       {},
+       1,
+       "t.adv:2:8: error: BTN MT Codes Cannot Be Used for Game Type 0\n"
+       " BTN MT a\n"
+       "        ^\n"},
+      {"BTN W1 /U a /D b\n",
+       {},
+       1,
+       "t.adv:1:13: error: Missing /M Strings\n"
+       " BTN W1 /U a /D b\n"
+       "             ^\n"},
+      {"BTN W1 /U a /M b\nEOF\n",
+       {},
+       1,
+       "t.adv:2:1: error: Missing /D Strings\n"
+       " EOF\n"
+       " ^\n"},
+      {"BTN W1 /T a b\nBTN W2 c\n",
+       {},
+       1,
+       "t.adv:2:1: error: Second PR Strings in Toggle Definition are Missing\n"
+       " BTN W2 c\n"
+       " ^\n"},
+      {"THR 2 3 a b c d e f\n",
+       {},
+       1,
+       "t.adv:1:1: error: Throttle Declared For Game Type 0\n"
+       " THR 2 3 a b c d e f\n"
+       " ^\n"},
+      {"GAME 1 20\nTHR x\n",
+       {},
+       1,
+       "t.adv:2:5: error: Invalid Throttle Step Count\n"
+       " THR x\n"
+       "     ^\n"},
+      {"GAME 1 20\nTHR 2 x\n",
+       {},
+       1,
+       "t.adv:2:7: error: Invalid AB Step Count\n"
+       " THR 2 x\n"
+       "       ^\n"},
+      {"GAME 1 20\nTHR 2 3 a b c\nEOF\n",
+       {},
+       1,
+       "t.adv:3:1: error: Error In Throttle Control Characters\n"
+       " EOF\n"
+       " ^\n"},
+      {"BTN W1 /R a\n",
+       {},
+       1,
+       "t.adv:1:8: error: Release Codes (/R) Must Have Press Codes (/P)\n"
+       " BTN W1 /R a\n"
+       "        ^\n"},
+      {"BTN W1 GAME\n",
+       {},
+       1,
+       "t.adv:1:8: error: Invalid Press Code\n"
+       " BTN W1 GAME\n"
+       "        ^\n"},
+      {"BTN HM a /R b\n",
+       {},
+       1,
+       "t.adv:1:10: error: Release Codes Cannot Be Used With BTN HM\n"
+       " BTN HM a /R b\n"
+       "          ^\n"},
+      {"BTN W1 a /R\nBTN W2 b\n",
+       {},
+       1,
+       "t.adv:2:1: error: Null Release Code Encountered\n"
+       " BTN W2 b\n"
+       " ^\n"},
+      {"BTN W1 /N BTN\n",
+       {},
+       1,
+       "t.adv:1:11: error: A Character Must Follow a /N Command\n"
+       " BTN W1 /N BTN\n"
+       "           ^\n"},
+      {"GAME 0 20\nMDEF NOPE\n",
+       {},
+       1,
+       "t.adv:2:6: error: Macro Definition File Not Found\n"
+       " MDEF NOPE\n"
+       "      ^\n"},
+      {"GAME 1 40000\n",
+       {},
+       1,
+       "t.adv:1:8: error: Number 40000 Is Larger Than 32767\n"
+       " GAME 1 40000\n"
+       "        ^\n"},
+      {"GAME 2 20\nTHR 256 1 a\n",
+       {},
+       1,
+       "t.adv:2:5: error: Throttle Step Count Above 255\n"
+       " THR 256 1 a\n"
+       "     ^\n"},
+      {"GAME 2 20\nTHR 1 300 a\n",
+       {},
+       1,
+       "t.adv:2:7: error: AB Step Count Above 255\n"
+       " THR 1 300 a\n"
+       "       ^\n"},
+      {"BTN W1 a\nBTN 1 b\n",
+       {},
+       1,
+       "t.adv:2:5: error: Control Is Already Defined\n"
+       " BTN 1 b\n"
+       "     ^\n"},
+      {"GAME 1 20\nTHR 2 3 a b c d e f\nTHR 2 3 a b c d e f\n",
+       {},
+       1,
+       "t.adv:3:1: error: THR Is Already Defined\n"
+       " THR 2 3 a b c d e f\n"
+       " ^\n"},
+      {"BTN "
+       "W1\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\n"
+       "a\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na"
+       "\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na"
+       "\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na\na"
+       "\na\na\na\na\na\na\na\na\na\na\n\n",
+       {},
+       1,
+       "t.adv:131:1: error: More Than 129 Items in One Definition\n"
+       " a\n"
+       " ^\n"},
+      {"BTN W1 a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2 3 4 5 6 7 8 9 0 F1 F2 F3 F4 "
+       "F5 F6 F7 F8 F9 F10 F11 F12 ESC TAB SPC ENT BSP INS DEL HOME END\n",
+       {},
+       1,
+       "t.adv:1:152: error: More Than 56 Different Keys Used\n"
+       " BTN W1 a b c d e f g h i j k l m n o p q r s t u v w x y z 1 2 3 4 5 6 7 8 9 0 F1 F2 F3 "
+       "F4 F5 F6 F7 F8 F9 F10 F11 F12 ESC TAB SPC ENT BSP INS DEL HOME END\n"
+       "                                                                                           "
+       "                                                             ^\n"},
+      {"GAME 1 20\nEOF\n", {}, 1, "t.adv: error: No THR Statement Found\n"},
+      {"GAME 0 20\nMDEF BAD\nBTN W1 a\n",
+       {{"BAD.MDF", "FIRE=a\r\nGAM=b\r\n"}},
+       1,
+       "BAD.MDF:2:1: error: Macro Name 'GAM' Is Invalid\n"
+       " GAM=b\n"
+       " ^\n"
+       "t.adv:2:6: note: macro file read here\n"
+       " MDEF BAD\n"
+       "      ^\n"},
+      {"MDEF M\nBTN W1 TWO\n",
+       {{"M.MDF", "TWO=a ONE\nONE=b\t99999\n"}},
+       1,
+       "t.adv:2:8: error: Number 99999 Is Larger Than 32767\n"
+       " BTN W1 TWO\n"
+       "        ^\n"
+       "M.MDF:1:7: note: in macro TWO defined here\n"
+       " TWO=a ONE\n"
+       "       ^\n"
+       "M.MDF:2:7: note: in macro ONE defined here\n"
+       " ONE=b\t99999\n"
+       "      \t^\n"},
+      {"\tBTN  W1\ta /R\n",
+       {},
+       1,
+       "t.adv:1:14: error: Null Release Code Encountered\n"
+       " \tBTN  W1\ta /R\n"
+       " \t       \t    ^\n"},
+      {line255 + "\n",
+       {},
+       1,
+       "t.adv:1:252: error: GAME, MDEF, RKR, BTN, or THR Expected\n"
+       " " +
+           line255 +
+           "\n"
+           " " +
+           std::string(251, ' ') + "^\n"},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    dir.Write("t.adv", c.source);
+    for (const auto& [name, text] : c.files) dir.Write(name, text);
+    const auto r = RunProgram(dir, "--compile t.adv");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

@@ -24,17 +24,16 @@ void ResultScreens::ShowDownloaded(const std::string& fileName, const DownloadSu
   ui_.RaisedBox(8, 13, 73, 18, cfg.MessageFrameInk, cfg.MessagePaper);
   ui_.screen().WriteAt(33, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()),
                        "DOWNLOAD COMPLETE");
-  reporter_.ResultLine1 = platform::Short(
-      fileName + " Used " + std::to_string(summary.fillIndex + 3) + " of " +
-      std::to_string(summary.throttleImageLast + 4) + " Available Bytes");
-  ui_.WriteCentred(15, message, reporter_.ResultLine1);
-  reporter_.ResultLine1 = SwitchAdvice(SwitchCodeFor(summary.gameType, summary.hatUsed));
-  ui_.WriteCentred(16, message, reporter_.ResultLine1);
-  ui_.WriteCentred(17, message, reporter_.ResultLine2);
+  const std::string used =
+      platform::Short(fileName + " Used " + std::to_string(summary.fillIndex + 3) + " of " +
+                      std::to_string(summary.throttleImageLast + 4) + " Available Bytes");
+  ui_.WriteCentred(15, message, used);
+  ui_.WriteCentred(16, message, SwitchAdvice(SwitchCodeFor(summary.gameType, summary.hatUsed)));
+  ui_.WriteCentred(17, message, app::kPressAnyKey);
 }
 
 void ResultScreens::ShowResult(const std::string& sourceName, const DownloadSummary& summary) {
-  if (reporter_.ErrorFlag)
+  if (reporter_.ErrorFlag())
     app::ShowLoadErrorBox(ui_, reporter_, sourceName, "Sarvek");
   else
     ShowDownloaded(platform::MessageFileName(sourceName), summary);

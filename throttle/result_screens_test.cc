@@ -28,10 +28,10 @@ class Screens : public ::testing::Test {
 };
 
 TEST_F(Screens, CompileErrorShowsTheTextThenTheFileInBothBoxes) {
-  reporter.Compiling = true;
-  reporter.LineCount = [] { return 12L; };
+  const lang::LineCounter line12([] { return 12L; });
+  reporter.BeginCompile(line12);
   reporter.ReportError("Error In Throttle Control Characters");
-  reporter.Compiling = false;
+  reporter.EndCompile();
   screens.ShowCompilerError("C:\\GAMES\\JET1.ADV");
   EXPECT_TRUE(ShowsAt(t.screen, 34, 15, "COMPILER ERROR"));
   EXPECT_EQ(t.screen.At(34, 15).attr, console::Screen::MakeAttr(14, 4));

@@ -32,10 +32,7 @@ void RunFlow::StartUp() {
   con_.screen.ClearScreen();
   config::ReadConfig(cfg_, dir_);
   channel_->LedDelay = cfg_.LedDelay;
-  reporter_.ErrorFlag = false;
-  reporter_.CompilerErrorShown = false;
-  reporter_.Compiling = false;
-  reporter_.ResultLine2 = "Press Any Key to Continue";
+  reporter_.Clear();
   alreadyLoaded_ = false;
   transferred_ = false;
 }
@@ -49,9 +46,9 @@ void RunFlow::ReadCommandLine() {
   channel_->UseBiosLeds = !cl_.Param(2).empty();
   if (cl_.Param(1).empty()) reporter_.ReportError("No .ADV File Specified");
   sourceName_ = SourceNameFrom(cl_.Param(1));
-  if (!platform::FileExists(sourceName_, dir_) && !reporter_.ErrorFlag)
+  if (!platform::FileExists(sourceName_, dir_) && !reporter_.ErrorFlag())
     reporter_.ReportError(platform::Join("Can't Find ", sourceName_));
-  if (reporter_.ErrorFlag) return;
+  if (reporter_.ErrorFlag()) return;
   const CheckedSource check = CheckDownloadRecord(ui_, dir_, sourceName_);
   alreadyLoaded_ = check.alreadyLoaded;
   sourceStamp_ = check.stamp;
@@ -66,7 +63,7 @@ void RunFlow::DownloadSteps() {
     in.throttleImageLast = size_.ThrottleImageLast;
     in.keyPending = [this] { return con_.keys.Pending(); };
     compiled_ = Compile(in, reporter_);
-    if (reporter_.ErrorFlag) return false;
+    if (reporter_.ErrorFlag()) return false;
     app::TransferThrottleImage(*channel_, ui_, compiled_.image, size_.ThrottleImageLast);
     return true;
   };
@@ -80,11 +77,11 @@ int RunFlow::Run() {
   ui_.FlushKeyboard();
   try {
     ReadCommandLine();
-    if (!alreadyLoaded_ && !reporter_.ErrorFlag) {
+    if (!alreadyLoaded_ && !reporter_.ErrorFlag()) {
       DownloadSteps();
       // DownloadSteps comes back without an error only when the image went out whole; a cut
       // transfer or an interrupt leaves by exception, past this.
-      transferred_ = !reporter_.ErrorFlag;
+      transferred_ = !reporter_.ErrorFlag();
     }
     if (transferred_)
       RecordDownload(ui_, dir_, sourceName_, sourceStamp_,

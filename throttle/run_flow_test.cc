@@ -67,7 +67,7 @@ Compiled CompileAlone(const ScratchDir& dir, const std::string& name, int thrott
   in.baseDir = dir.path();
   in.throttleImageLast = throttleImageLast;
   const CompileResult r = Compile(in, reporter);
-  EXPECT_FALSE(reporter.ErrorFlag) << reporter.ResultLine1;
+  EXPECT_FALSE(reporter.ErrorFlag()) << reporter.Text();
   const auto sent = r.Sent();
   return {{sent.begin(), sent.end()}, r.fillIndex};
 }
@@ -391,7 +391,7 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
   Source("JET1.ADV", kJet1);
   dir.Write("SVQLOAD.DAT", "JET1.ADV\r\nYESTERDAY\r\nDD\r\n");
   EXPECT_EQ(Run({"JET1"}), platform::kInvalidNumber);
-  EXPECT_EQ(flow->reporter().ResultLine1, "ERROR: Unknown Disk/System Error");
+  EXPECT_EQ(flow->reporter().Text(), "ERROR: Unknown Disk/System Error");
   EXPECT_EQ(Record(), "JET1.ADV\r\nYESTERDAY\r\nDD\r\n");
   EXPECT_TRUE(ShowsAt(t.screen, 30, 6, "DOWNLOADING INSTRUCTIONS"));  // left as it was
 
@@ -407,7 +407,7 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
   }
   EXPECT_EQ(status, platform::kDiskWrite);
   EXPECT_TRUE(Received().ok());
-  EXPECT_EQ(flow->reporter().ResultLine1, "ERROR: Disk Write Error");
+  EXPECT_EQ(flow->reporter().Text(), "ERROR: Disk Write Error");
   EXPECT_EQ(Record(), old);
 
   std::filesystem::create_directory(dir.Path("FOLDER.ADV"));
@@ -435,7 +435,7 @@ TEST_F(SvqRun, ARecordAnotherRunHoldsEndsTheRunAsBusy) {
     status = Run({"JET1"});
   }
   EXPECT_EQ(status, platform::kLockViolation);
-  EXPECT_EQ(flow->reporter().ResultLine1, "ERROR: Record File in Use by Another Run");
+  EXPECT_EQ(flow->reporter().Text(), "ERROR: Record File in Use by Another Run");
   EXPECT_EQ(Record(), old);
   EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());
   EXPECT_GE(t.clock.NowUs(), formats::kRecordLockWaitMs * 1000);
@@ -446,7 +446,7 @@ TEST_F(SvqRun, AFileErrorWhileCompilingCarriesTheLineNumber) {
   std::filesystem::create_directory(dir.Path("KEYS.MDF"));
   t.keys.TypeAt(console::kEnter, 1 * kSecond);
   EXPECT_EQ(Run({"JET1"}), platform::kAccessDenied);
-  EXPECT_EQ(flow->reporter().ResultLine1,
+  EXPECT_EQ(flow->reporter().Text(),
             "ERROR at line 3: Disk/Directory Full or File is Write-Protected");
 }
 
@@ -456,7 +456,7 @@ TEST_F(SvqRun, MacrosComeFromTheSourcesDirectory) {
   dir.Write("games/flight.mdf", "FIRE=SHF a b\r\n");
   TypeDownloadKeys();
   EXPECT_EQ(Run({"games/jet1"}), 0);
-  EXPECT_FALSE(flow->reporter().ErrorFlag) << flow->reporter().ResultLine1;
+  EXPECT_FALSE(flow->reporter().ErrorFlag()) << flow->reporter().Text();
   EXPECT_EQ(Received().image, CompileAlone(dir, "GAMES/JET1.ADV", 124).image);
   EXPECT_EQ(Record(), "GAMES/JET1.ADV\r\n" + kSavedStamp + "\r\nDA\r\n");
 }

@@ -23,19 +23,19 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
     });
 
   // Compiling stays set if a file error escapes, so its text carries the line number.
-  reporter.Compiling = true;
+  reporter.BeginCompile(compiler.Positions());
   compiler.CompileThrottleSource(input.sourceName);
-  reporter.Compiling = false;
-  if (!reporter.ErrorFlag) {
+  reporter.EndCompile();
+  if (!reporter.ErrorFlag()) {
     // The MT row was completed after the last statement; the layout is exact where the
     // estimate was not, so the listing ends at the bytes really used.
     compiler.BuildThrottleImage();
-    if (input.onStatement && !reporter.ErrorFlag)
+    if (input.onStatement && !reporter.ErrorFlag())
       input.onStatement({0, lastEstimate, compiler.FillIndex()});
   }
 
   CompileResult r;
-  r.hasImage = !reporter.ErrorFlag;
+  r.hasImage = !reporter.ErrorFlag();
   r.image = {};
   const auto built = compiler.ThrottleImage();
   std::copy(built.begin(), built.end(), r.image.begin());

@@ -66,8 +66,8 @@ void BM_CompileThrottleSource(benchmark::State& state) {
   for (auto _ : state) {
     lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
     const auto r = throttle::Compile(input, reporter);
-    if (reporter.ErrorFlag) {
-      state.SkipWithError(reporter.ResultLine1.c_str());
+    if (reporter.ErrorFlag()) {
+      state.SkipWithError(reporter.Text().c_str());
       break;
     }
     benchmark::DoNotOptimize(r.image.data());

@@ -56,8 +56,8 @@ inline Compiled Compile(const std::string& source, const CompileOptions& o = {})
   if (o.keyWaiting) in.keyPending = [] { return true; };
   const CompileResult r = throttle::Compile(in, reporter);
   Compiled c;
-  c.error = reporter.ErrorFlag;
-  c.text = reporter.ResultLine1;
+  c.error = reporter.ErrorFlag();
+  c.text = reporter.Text();
   const auto sent = r.Sent();
   c.image.assign(sent.begin(), sent.end());
   c.fillIndex = r.fillIndex;

@@ -26,8 +26,8 @@ void ThrottleLexer::SetSource(std::string sourceName) {
   Token = ThrottleToken{};
 }
 
-void ThrottleLexer::ExpandMacro(const std::string& text) {
-  reader_.ExpandMacro(text);
+void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
+  reader_.ExpandMacro(macro.text, &macro.origin);
   macroExpanded_ = true;
 }
 
@@ -67,6 +67,7 @@ void ThrottleLexer::GetNewToken() {
     Token.TokenIsChar = Token.TokenIsNum = false;
 
     Token.TokenGroup.assign(reader_.NextWord(), 0, kTokenMax);
+    Token.Pos = reader_.WordPos();
 
     if (Token.TokenGroup.size() > 1) {
       const KeywordMatch match = KeywordID(platform::UpperCase(Token.TokenGroup));
@@ -76,9 +77,9 @@ void ThrottleLexer::GetNewToken() {
       if (Token.TokenID == kw::Ctl) Token.TokenCtl = true;
       if (!match.inTable) {
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
-        if (const std::string* text = macros_.FindMacro(Token.TokenGroup);
-            text && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
-          ExpandMacro(*text);
+        if (const lang::MacroStore::Slot* macro = macros_.FindMacroSlot(Token.TokenGroup);
+            macro && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
+          ExpandMacro(*macro);
       }
     }
     const bool modifier =

@@ -23,13 +23,14 @@ struct ThrottleToken {
   bool TokenShift = false;
   bool TokenCtl = false;
   bool TokenAlt = false;
+  lang::TokenPos Pos;  // where the word was read
 
   // The set of modifier keys held with a key: 1 SHF, 2 CTL, 4 ALT.
   int ModifierGroup() const { return (TokenShift ? 1 : 0) | (TokenCtl ? 2 : 0) | (TokenAlt ? 4 : 0); }
   bool Is(int keyword) const { return TokenID == keyword; }
 };
 
-class ThrottleLexer {
+class ThrottleLexer final : public lang::PositionSource {
  public:
   static constexpr std::size_t kTokenMax = 16;
   static constexpr int kLargestNumber = 32767;
@@ -44,14 +45,16 @@ class ThrottleLexer {
 
   void GetNextToken();
   void PutTokenBack() { putBack_ = true; }
-  long LineCount() const { return reader_.LineCount(); }
+  long LineCount() const override { return reader_.LineCount(); }
+  // Where the current token was read.
+  lang::Location Where() const override { return reader_.Resolve(Token.Pos); }
 
   ThrottleToken Token;
 
  private:
   void GetNewToken();
   void ClassifyNonKeyword();
-  void ExpandMacro(const std::string& text);
+  void ExpandMacro(const lang::MacroStore::Slot& macro);
 
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;

@@ -23,8 +23,7 @@ struct LexerRig {
       macros.DefineMacro(line, reporter);
       line.clear();
     }
-    reporter.Compiling = true;
-    reporter.LineCount = [this] { return lexer.LineCount(); };
+    reporter.BeginCompile(lexer);
     lexer.SetSource("T.ADV");
   }
   const ThrottleToken& Next() {
@@ -96,7 +95,7 @@ TEST(ThrottleLexer, ClassifiesEachKindOfWord) {
     EXPECT_EQ(t.TokenNumVal, c.value);
     EXPECT_EQ(t.ModifierGroup(), c.modifiers);
     EXPECT_EQ(t.TokenGroup, c.group);
-    EXPECT_FALSE(rig.reporter.ErrorFlag);
+    EXPECT_FALSE(rig.reporter.ErrorFlag());
     EXPECT_EQ(rig.Next().TokenID, kw::EndOfFile) << "one token expected";
   }
 }
@@ -148,7 +147,7 @@ TEST(ThrottleLexer, MacrosAreReplacedByTheirText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
     LexerRig rig(c.source, c.macros);
-    rig.reporter.ErrorFlag = false;
+    rig.reporter.ClearErrorFlag();
     std::vector<std::string> words;
     std::vector<int> modifiers;
     for (int i = 0; i < 20 && rig.Next().TokenID != kw::EndOfFile; ++i) {
@@ -176,11 +175,11 @@ TEST(ThrottleLexer, NumbersAbove32767AreReportedWithTheirLine) {
   const ThrottleToken& t = rig.Next();
   EXPECT_TRUE(t.TokenIsNum);
   EXPECT_EQ(t.TokenNumVal, 32767);
-  EXPECT_EQ(rig.reporter.ResultLine1, "ERROR at line 2: Number 40000 Is Larger Than 32767");
+  EXPECT_EQ(rig.reporter.Text(), "ERROR at line 2: Number 40000 Is Larger Than 32767");
 
   LexerRig sixteen("99999999999999999999");
   sixteen.Next();
-  EXPECT_EQ(sixteen.reporter.ResultLine1,
+  EXPECT_EQ(sixteen.reporter.Text(),
             "ERROR at line 1: Number 9999999999999999 Is Larger Than 32767");
 }
 

@@ -18,7 +18,7 @@ TEST(ThrottleMacroStore, NamesFoundInTheKeywordTableAreInvalid) {
     SCOPED_TRACE(name);
     StoreRig rig;
     rig.Define(std::string(name) + "=a b");
-    EXPECT_EQ(rig.reporter.ResultLine1,
+    EXPECT_EQ(rig.reporter.Text(),
               "ERROR: Macro Name '" + platform::UpperCase(name) + "' Is Invalid");
     EXPECT_EQ(rig.store.MacroCursor(), 0);
     EXPECT_EQ(rig.store.At(0).name, "");
@@ -28,7 +28,7 @@ TEST(ThrottleMacroStore, NamesFoundInTheKeywordTableAreInvalid) {
     SCOPED_TRACE(name);
     StoreRig rig;
     rig.Define(std::string(name) + "=a b");
-    EXPECT_FALSE(rig.reporter.ErrorFlag);
+    EXPECT_FALSE(rig.reporter.ErrorFlag());
     ASSERT_NE(rig.store.FindMacro(name), nullptr);
     EXPECT_EQ(*rig.store.FindMacro(name), "a b");
   }
@@ -42,7 +42,7 @@ TEST(ThrottleMacroStore, LinesWithoutATextAreIgnored) {
   rig.Define("=TEXT");
   EXPECT_EQ(rig.store.MacroCursor(), 1);
   EXPECT_EQ(rig.store.At(0).text, "TEXT");
-  EXPECT_FALSE(rig.reporter.ErrorFlag);
+  EXPECT_FALSE(rig.reporter.ErrorFlag());
 }
 
 TEST(ThrottleMacroStore, NamesAreCutAndTextsLimited) {
@@ -52,9 +52,9 @@ TEST(ThrottleMacroStore, NamesAreCutAndTextsLimited) {
   EXPECT_EQ(*rig.store.FindMacro("longnamelongname"), "keep Case");
 
   rig.Define("EIGHTY=" + std::string(80, 'x'));
-  EXPECT_FALSE(rig.reporter.ErrorFlag);
+  EXPECT_FALSE(rig.reporter.ErrorFlag());
   rig.Define("EIGHTYONE=" + std::string(81, 'x'));
-  EXPECT_EQ(rig.reporter.ResultLine1, "ERROR: Macro Definition Exceed 80 Characters");
+  EXPECT_EQ(rig.reporter.Text(), "ERROR: Macro Definition Exceed 80 Characters");
   EXPECT_EQ(rig.store.MacroCursor(), 2);
   EXPECT_EQ(rig.store.FindMacro("EIGHTYONE"), nullptr);
 }
@@ -62,12 +62,12 @@ TEST(ThrottleMacroStore, NamesAreCutAndTextsLimited) {
 TEST(ThrottleMacroStore, FourHundredFitTheFourHundredAndFirstIsReported) {
   StoreRig rig;
   for (int i = 0; i < 400; ++i) rig.Define("M" + std::to_string(i) + "=t" + std::to_string(i));
-  EXPECT_FALSE(rig.reporter.ErrorFlag);
+  EXPECT_FALSE(rig.reporter.ErrorFlag());
   EXPECT_EQ(rig.store.MacroCursor(), 400);
   EXPECT_EQ(*rig.store.FindMacro("M0"), "t0");
   EXPECT_EQ(*rig.store.FindMacro("M399"), "t399");
   rig.Define("LAST=x");
-  EXPECT_EQ(rig.reporter.ResultLine1, "ERROR: Macro Definition Table Full");
+  EXPECT_EQ(rig.reporter.Text(), "ERROR: Macro Definition Table Full");
   EXPECT_EQ(rig.store.MacroCursor(), 400);
 }
 

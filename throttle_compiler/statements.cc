@@ -41,7 +41,7 @@ int ControlOfAlias(int id) {
 
 void StatementCompiler::CompileStatements() {
   run_.EndOfSource = false;
-  reporter_.ErrorFlag = false;
+  reporter_.ClearErrorFlag();
   do {
     lexer_.GetNextToken();
     const long line = lexer_.LineCount();
@@ -55,7 +55,7 @@ void StatementCompiler::CompileStatements() {
       default: reporter_.ReportError("GAME, MDEF, RKR, BTN, or THR Expected"); break;
     }
     if (onStatement) onStatement(line, run_.EndOfSource);
-  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag);
+  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag());
 }
 
 void StatementCompiler::EndControlRow() {
@@ -138,7 +138,7 @@ void StatementCompiler::ButtonStatement() {
   } else {
     reporter_.ReportError("Invalid Button ID");
   }
-  if (!reporter_.ErrorFlag) EndControlRow();
+  if (!reporter_.ErrorFlag()) EndControlRow();
 }
 
 void StatementCompiler::GeneralDefinition() {

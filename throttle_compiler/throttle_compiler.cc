@@ -32,14 +32,11 @@ struct ThrottleCompiler::State {
 
 ThrottleCompiler::ThrottleCompiler(lang::ErrorReporter& reporter, lang::KeyPending keys,
                                    std::string baseDir)
-    : s_(std::make_unique<State>(reporter, keys, baseDir, size)) {
-  reporter.LineCount = [this] { return s_->lexer.LineCount(); };
-}
+    : s_(std::make_unique<State>(reporter, keys, baseDir, size)) {}
 
 ThrottleCompiler::~ThrottleCompiler() {
   // The reporter outlives the compiler; a file error recorded after unwinding keeps the line.
-  const long last = s_->lexer.LineCount();
-  s_->reporter.LineCount = [last] { return last; };
+  s_->reporter.Detach(s_->lexer);
 }
 
 void ThrottleCompiler::Init() {
@@ -55,7 +52,7 @@ void ThrottleCompiler::ClearMacroStore() { s_->macros.ClearMacroStore(); }
 void ThrottleCompiler::CompileThrottleSource(const std::string& sourceName) {
   s_->lexer.SetSource(sourceName);
   s_->statements.CompileStatements();
-  if (!s_->reporter.ErrorFlag) CompleteMtRow(s_->tables, s_->keySequences, s_->reporter);
+  if (!s_->reporter.ErrorFlag()) CompleteMtRow(s_->tables, s_->keySequences, s_->reporter);
 }
 
 void ThrottleCompiler::SetStatementObserver(lang::StatementObserver observer) {
@@ -83,6 +80,7 @@ int ThrottleCompiler::FillIndex() const { return s_->image.FillIndex; }
 int ThrottleCompiler::GameType() const { return s_->run.GameType; }
 bool ThrottleCompiler::HatUsed() const { return s_->run.HatUsed; }
 long ThrottleCompiler::LineCount() const { return s_->lexer.LineCount(); }
+const lang::PositionSource& ThrottleCompiler::Positions() const { return s_->lexer; }
 int ThrottleCompiler::ByteEstimate() const { return s_->tables.ByteEstimate; }
 long ThrottleCompiler::OverflowLine() const { return s_->tables.OverflowLine; }
 

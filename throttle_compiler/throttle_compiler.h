@@ -47,6 +47,8 @@ class ThrottleCompiler {
   int GameType() const;
   bool HatUsed() const;
   long LineCount() const;
+  // The lines and token positions the reporter reads while compiling.
+  const lang::PositionSource& Positions() const;
   // The running size estimate and the line at which it first passed the memory (0: never).
   int ByteEstimate() const;
   long OverflowLine() const;

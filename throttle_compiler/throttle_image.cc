@@ -35,9 +35,10 @@ void CompleteMtRow(ThrottleTables& tables, KeySequenceCompiler& keySequences,
 }
 
 void ThrottleImageBuilder::AppendImageByte(std::uint8_t b) {
-  if (reporter_.ErrorFlag) return;
+  if (reporter_.ErrorFlag()) return;
   if (image_.FillIndex > size_.ThrottleImageLast) {
-    reporter_.ReportError("Out of Memory at Line " + std::to_string(tables_.OverflowLine));
+    reporter_.ReportErrorAtLine("Out of Memory at Line " + std::to_string(tables_.OverflowLine),
+                                tables_.OverflowLine);
     return;
   }
   image_.ThrottleImage[static_cast<std::size_t>(image_.FillIndex++)] = b;
@@ -52,7 +53,7 @@ void ThrottleImageBuilder::AppendRow(int rowNumber, bool withFlags,
     if (item.ItemGroup < kLiteralGroup) value += starts[item.ItemGroup];
     const int flag = withFlags ? item.ItemFlag : 0;
     AppendImageByte(static_cast<std::uint8_t>(value | flag));
-    if (row[m + 1].ItemGroup == kFreeGroup || reporter_.ErrorFlag) break;
+    if (row[m + 1].ItemGroup == kFreeGroup || reporter_.ErrorFlag()) break;
   }
 }
 
@@ -84,9 +85,9 @@ void ThrottleImageBuilder::BuildThrottleImage() {
   }
 
   const int firstRow = tables_.RowWritten(kw::HM) ? kw::HM : kw::HU;
-  for (int row = firstRow; row <= kw::TG && !reporter_.ErrorFlag; ++row)
+  for (int row = firstRow; row <= kw::TG && !reporter_.ErrorFlag(); ++row)
     AppendRow(row, true, starts);
-  if (reporter_.ErrorFlag) return;
+  if (reporter_.ErrorFlag()) return;
 
   if (run_.GameType == 0) {
     AppendImageByte(0x00);
@@ -96,9 +97,9 @@ void ThrottleImageBuilder::BuildThrottleImage() {
     } else {
       AppendRow(kw::Thr, false, starts);
     }
-    if (!reporter_.ErrorFlag) AppendRow(kw::MT, true, starts);
+    if (!reporter_.ErrorFlag()) AppendRow(kw::MT, true, starts);
   }
-  if (reporter_.ErrorFlag) return;
+  if (reporter_.ErrorFlag()) return;
 
   image_.ThrottleImage[0] = formats::CheckByte(
       std::span<const std::uint8_t>(image_.ThrottleImage)

@@ -226,13 +226,13 @@ fl_full_disk_case() {
   fl_unmount_all
 }
 
-# Without a screen the recorded text is printed, so it can be read: the termination handler's
+# With --diagnostics=original the recorded text is printed, so it can be read: the termination handler's
 # text, with the line number while compiling.
 fl_compile_case() {  # NAME SOURCE FILE KIND STATUS TEXT
   local name="$1" d got
   d="$(fl_new_dir)"
   fl_spoil "$d" "$3" "$4"
-  got="$(cd "$d" && eval "$(fl_shim_env "$4" "$3") '$FL_TOOL' --compile $2" 2> "$d/stderr"; echo $?)"
+  got="$(cd "$d" && eval "$(fl_shim_env "$4" "$3") '$FL_TOOL' --diagnostics=original --compile $2" 2> "$d/stderr"; echo $?)"
   tl_expect_eq "$name: exit status" "$got" "$5"
   tl_expect_eq "$name: recorded text" "$(cat "$d/stderr")" "$6"
 }

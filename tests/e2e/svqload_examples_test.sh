@@ -14,7 +14,8 @@ for f in JET1 HELI RACER; do
   [[ "$out" == "$f.ADV Used "*" of 128 Available Bytes" ]] || fail "$f.ADV: $out"
 done
 out="$("$SVQ" --compile CARRIER --memory 128 2>&1)" && fail "CARRIER.ADV fits 128 bytes: $out"
-[ "$out" = "ERROR: Out of Memory at Line 21" ] || fail "CARRIER.ADV on 128 bytes: $out"
+[ "$out" = "CARRIER.ADV:21: error: Out of Memory at Line 21
+ $(sed -n 21p CARRIER.ADV | tr -d '\r')" ] || fail "CARRIER.ADV on 128 bytes: $out"
 out="$("$SVQ" --compile CARRIER --memory 256 2>&1)" || fail "CARRIER.ADV on 256 bytes: $out"
 used="${out#CARRIER.ADV Used }"
 used="${used%% *}"

@@ -35,7 +35,7 @@ TEST(CompiledRoundTrip, StickExamples) {
       in.baseDir = kExamples;
       in.config = &side.cfg;
       const auto compiled = stick_compiler::Compile(in, side.reporter);
-      ASSERT_FALSE(side.reporter.ErrorFlag) << name << ": " << side.reporter.ResultLine1;
+      ASSERT_FALSE(side.reporter.ErrorFlag()) << name << ": " << side.reporter.Text();
       const auto& image = compiled.image;
       ASSERT_GT(image.size(), 97u) << name;
 
@@ -59,8 +59,8 @@ TEST(CompiledRoundTrip, ThrottleExamples) {
       in.baseDir = kExamples;
       in.throttleImageLast = last;
       const auto compiled = throttle::Compile(in, side.reporter);
-      if (side.reporter.ErrorFlag && last == 124) continue;  // a program for the larger throttle
-      ASSERT_FALSE(side.reporter.ErrorFlag) << name << ": " << side.reporter.ResultLine1;
+      if (side.reporter.ErrorFlag() && last == 124) continue;  // a program for the larger throttle
+      ASSERT_FALSE(side.reporter.ErrorFlag()) << name << ": " << side.reporter.Text();
 
       SimOptions options;
       options.answer = last == 252 ? console::kBackspace : console::kEnter;
