@@ -65,7 +65,9 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
   const auto image = tool.compile(source, reporter, onStatement);
   if (listing) {
     ListingTotals totals;
-    if (image) totals = {image->summary, image->used, image->bytes.empty() ? std::uint8_t{0} : image->bytes[0]};
+    if (image)
+      totals = {image->summary, image->used,
+                image->bytes.empty() ? std::uint8_t{0} : image->bytes[0]};
     WriteListing(*listing, image ? &totals : nullptr, cl.Value("listing").value_or(""), out);
   }
   if (!image) return kCompileFailed;
@@ -77,8 +79,8 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
 
 }  // namespace
 
-int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl,
-                    std::ostream& out, std::ostream& err, std::optional<CompiledImage>* image) {
+int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl, std::ostream& out,
+                    std::ostream& err, std::optional<CompiledImage>* image) {
   lang::ErrorReporter reporter(tool.keep);
   const auto style = cl.Value("diagnostics") == std::optional<std::string>("original")
                          ? DiagnosticStyle::Original

@@ -40,8 +40,7 @@ struct CompileOnlyTool {
 
 // The exit status: 0 on success, 1 on a compile or image error, the DOS code of a file or
 // run-time error. `image`, when given, receives what compiled (--check times its download).
-int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl,
-                    std::ostream& out, std::ostream& err,
-                    std::optional<CompiledImage>* image = nullptr);
+int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl, std::ostream& out,
+                    std::ostream& err, std::optional<CompiledImage>* image = nullptr);
 
 }  // namespace app

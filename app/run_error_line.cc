@@ -11,10 +11,14 @@ std::string ShownName(const std::string& path) {
   std::string name = path.rfind("./", 0) == 0 ? path.substr(2) : path;
   std::string shown;
   for (unsigned char c : name) {
-    if (c == '\n') shown += "\\n";
-    else if (c == '\r') shown += "\\r";
-    else if (c < 0x20 || c == 0x7F) shown += '?';
-    else shown += static_cast<char>(c);
+    if (c == '\n')
+      shown += "\\n";
+    else if (c == '\r')
+      shown += "\\r";
+    else if (c < 0x20 || c == 0x7F)
+      shown += '?';
+    else
+      shown += static_cast<char>(c);
   }
   return shown;
 }

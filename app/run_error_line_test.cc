@@ -34,7 +34,10 @@ TEST(RunErrorLine, ToolFileTextCodeAndWhatToDo) {
       {RunError(106, "number too large"), platform::Tool::Throttle,
        "svqload: Unknown Disk/System Error (106)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RunErrorLine(c.tool == platform::Tool::Stick ? "k7rload" : "svqload", c.tool, c.error), c.line);
+  for (const auto& c : cases)
+    EXPECT_EQ(
+        RunErrorLine(c.tool == platform::Tool::Stick ? "k7rload" : "svqload", c.tool, c.error),
+        c.line);
   EXPECT_EQ(RunErrorLine("svqload", platform::Tool::Throttle, 200),
             "svqload: Unknown Error. Send the .ADV File to Corvane (200)");
 }

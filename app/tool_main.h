@@ -24,7 +24,8 @@ namespace app {
 class ToolRun {
  public:
   virtual ~ToolRun() = default;
-  // The exit status; console::Interrupted, ledlink::LinkError and platform::RunError may pass through.
+  // The exit status; console::Interrupted, ledlink::LinkError and platform::RunError may pass
+  // through.
   virtual int Run() = 0;
   // What the run-error handler does for an error nobody expected; the status to end with.
   virtual int EndWithInternalError() = 0;
@@ -45,7 +46,8 @@ struct ToolEntry {
   std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err,
                     std::optional<CompiledImage>* image)>
       compileOnly;
-  std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&, const platform::CommandLine&)>
+  std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&,
+                                         const platform::CommandLine&)>
       makeRun;
   // PROGRAM --dump IMAGE: reads an image file; like --compile, no terminal and no link.
   std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)> dump;

@@ -32,24 +32,26 @@ struct MainProbe {
 
   int Call(std::vector<const char*> args) {
     args.insert(args.begin(), "k7rload");
-    ToolEntry entry{
-        "k7rload", platform::Tool::Stick, "3.10", &StickDescription(),
-        [this](const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
-               std::optional<CompiledImage>* image) {
-          ++compileCalls;
-          if (image) *image = compiled;
-          if (compiled) out << compiled->summary << '\n';
-          compiledWith = cl;
-          compileOut = &out;
-          compileErr = &err;
-          return compiled ? 0 : compileStatus;
-        },
-        [this](console::Console&, ledlink::Link&, const platform::CommandLine&) {
-          ++runsMade;
-          return std::unique_ptr<ToolRun>();
-        },
-        {},
-        machine};
+    ToolEntry entry{"k7rload",
+                    platform::Tool::Stick,
+                    "3.10",
+                    &StickDescription(),
+                    [this](const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+                           std::optional<CompiledImage>* image) {
+                      ++compileCalls;
+                      if (image) *image = compiled;
+                      if (compiled) out << compiled->summary << '\n';
+                      compiledWith = cl;
+                      compileOut = &out;
+                      compileErr = &err;
+                      return compiled ? 0 : compileStatus;
+                    },
+                    [this](console::Console&, ledlink::Link&, const platform::CommandLine&) {
+                      ++runsMade;
+                      return std::unique_ptr<ToolRun>();
+                    },
+                    {},
+                    machine};
     return ToolMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), entry);
   }
 };
@@ -145,7 +147,8 @@ TEST(ToolMain, CheckCompilesTheFileFirstThenTellsEachPath) {
   {
     MainProbe probe;
     probe.machine = consoleOnly;
-    probe.compiled = CompiledImage{std::vector<std::uint8_t>(125), "JET1.K7R Used 128 of 1024 Available Bytes"};
+    probe.compiled =
+        CompiledImage{std::vector<std::uint8_t>(125), "JET1.K7R Used 128 of 1024 Available Bytes"};
     CapturedStreams io;
     EXPECT_EQ(probe.Call({"--check", "JET1"}), 0);
     EXPECT_EQ(probe.compileCalls, 1);

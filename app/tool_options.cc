@@ -21,37 +21,38 @@ constexpr std::array<std::string_view, 2> kMemorySizes{"128", "256"};
 constexpr std::array<std::string_view, 2> kDiagnosticStyles{"located", "original"};
 
 constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
-constexpr OptionSpec kCheck{"check", "", {},
-                            "the LED paths here, what each needs, and how long FILE takes"};
+constexpr OptionSpec kCheck{
+    "check", "", {}, "the LED paths here, what each needs, and how long FILE takes"};
 constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
 constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
                              "with --compile or --dump: the throttle's memory (default 128)"};
-constexpr OptionSpec kListing{"listing", "FILE", {},
+constexpr OptionSpec kListing{"listing",
+                              "FILE",
+                              {},
                               "with --compile: one line per statement with the bytes it adds, "
                               "to FILE or stdout",
                               true};
-constexpr OptionSpec kDump{"dump", "IMAGE", {},
-                           "show an image file as the controller reads it, and exit"};
+constexpr OptionSpec kDump{
+    "dump", "IMAGE", {}, "show an image file as the controller reads it, and exit"};
 constexpr OptionSpec kDiagnostics{
     "diagnostics", "STYLE", kDiagnosticStyles,
     "with --compile: errors as FILE:LINE:COL: with a caret (located), or as the screens say them"};
-constexpr OptionSpec kLink{"link", "BACKEND", kLinkValues,
-                           "the LED link"};
+constexpr OptionSpec kLink{"link", "BACKEND", kLinkValues, "the LED link"};
 constexpr OptionSpec kSimAnswer{"sim-answer", "ANSWER", kSimAnswers,
                                 "the simulated controller's key at the download prompts"};
 constexpr OptionSpec kSimLeds{"sim-leds", "N", kLedStates,
                               "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps"};
-constexpr OptionSpec kSimOut{"sim-out", "FILE", {},
-                             "write the image bytes the simulated controller received"};
+constexpr OptionSpec kSimOut{
+    "sim-out", "FILE", {}, "write the image bytes the simulated controller received"};
 constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED write"};
 constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
 constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile,   kOutput,  kListing, kDiagnostics, kDump,
-                                   kCheck,     kLink,    kSimAnswer, kSimLeds,   kSimOut,
-                                   kSimTrace,  kHelp,    kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput, kListing,   kMemory,  kDiagnostics,
-                                      kDump,    kCheck,  kLink,      kSimAnswer, kSimLeds,
+constexpr std::array kStickOptions{kCompile,  kOutput, kListing,   kDiagnostics, kDump,
+                                   kCheck,    kLink,   kSimAnswer, kSimLeds,     kSimOut,
+                                   kSimTrace, kHelp,   kVersion};
+constexpr std::array kThrottleOptions{kCompile, kOutput,   kListing, kMemory,    kDiagnostics,
+                                      kDump,    kCheck,    kLink,    kSimAnswer, kSimLeds,
                                       kSimOut,  kSimTrace, kHelp,    kVersion};
 
 constexpr std::array<std::string_view, 5> kStickUsage{
@@ -106,7 +107,8 @@ std::string HelpLine(const OptionSpec& o) {
 // The word a value completes to: the choice without its "[:REST]" part.
 std::string CompletionWords(const OptionSpec& o) {
   std::string words;
-  for (const auto c : o.accepts) words += (words.empty() ? "" : " ") + std::string(platform::ChoiceBase(c));
+  for (const auto c : o.accepts)
+    words += (words.empty() ? "" : " ") + std::string(platform::ChoiceBase(c));
   return words;
 }
 
@@ -146,8 +148,7 @@ void WriteHelp(const ToolDescription& tool, std::ostream& out) {
 }
 
 void WriteVersion(const ToolDescription& tool, std::string_view screenVersion, std::ostream& out) {
-  out << tool.program << ' ' << PortVersion() << " (the screens show v" << screenVersion
-      << ")\n";
+  out << tool.program << ' ' << PortVersion() << " (the screens show v" << screenVersion << ")\n";
 }
 
 void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
@@ -192,7 +193,8 @@ void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
       << "    fi\n"
       << "    if [[ $cur == -* ]]; then\n"
       << "        COMPREPLY=($(compgen -W \"" << words << "\" -- \"$cur\"))\n"
-      << "        [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null\n"
+      << "        [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace "
+         "2>/dev/null\n"
       << "        return 0\n"
       << "    fi\n"
       << "    compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))\n"

@@ -12,7 +12,7 @@ namespace app {
 
 // What a program says about itself besides its options.
 struct ToolDescription {
-  std::string_view program;        // "k7rload"
+  std::string_view program;                      // "k7rload"
   std::span<const std::string_view> usage;       // synopsis lines, without the program name
   std::span<const std::string_view> parameters;  // "NAME  what it does" lines
   std::string_view summary;                      // one line

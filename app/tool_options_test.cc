@@ -111,8 +111,10 @@ TEST(ToolOptions, RefusalsNameTheWordAndTheNearestKnownOne) {
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--memory=256"}, "unknown option --memory"},
       {{"--link=evdv"},
-       "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"evdv\"; did you mean evdev?"},
-      {{"--link=sim:x"}, "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"sim:x\""},
+       "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"evdv\"; did you "
+       "mean evdev?"},
+      {{"--link=sim:x"},
+       "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"sim:x\""},
       {{"--link=evdev:"},
        "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"evdev:\""},
       {{"--sim-answer=bakspace"},
@@ -142,7 +144,8 @@ TEST(ToolOptions, RefusalsNameTheWordAndTheNearestKnownOne) {
 
 TEST(ToolOptions, DosParametersStayAsTheyWere) {
   // Single-dash words were file names to the DOS tools; only -h and -? ask for help.
-  const auto cl = Parse(StickDescription(), {"-H", "--link", "sim", "q", "-x", "1", "--sim-out", "R.BIN"});
+  const auto cl =
+      Parse(StickDescription(), {"-H", "--link", "sim", "q", "-x", "1", "--sim-out", "R.BIN"});
   EXPECT_EQ(cl.positional, (std::vector<std::string>{"-H", "q", "-x", "1"}));
   EXPECT_EQ(cl.Value("link"), "sim");
   EXPECT_EQ(cl.Value("sim-out"), "R.BIN");

@@ -12,7 +12,8 @@ void OpenInstructionScreen(console::ConsoleHelpers& ui, int titleCol, const std:
   ui.RaisedBox(1, 1, 80, 3, cfg.TitleFrameInk, cfg.TitlePaper);
   screen.WriteAt(titleCol, 2, console::ConsoleHelpers::Attr(cfg.Title()), title);
   ui.RaisedBox(3, 5, 78, 25, cfg.PromptFrameInk, cfg.PromptPaper);
-  screen.WriteAt(30, 6, console::ConsoleHelpers::Attr(cfg.PromptTitle()), "DOWNLOADING INSTRUCTIONS");
+  screen.WriteAt(30, 6, console::ConsoleHelpers::Attr(cfg.PromptTitle()),
+                 "DOWNLOADING INSTRUCTIONS");
 }
 
 void ShowCompilerErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
@@ -31,8 +32,8 @@ void ShowCompilerErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& repo
   ui.AlertBeep();
 }
 
-void ShowLoadErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter, const std::string& sourceName,
-                      const std::string& controller) {
+void ShowLoadErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
+                      const std::string& sourceName, const std::string& controller) {
   const auto& cfg = ui.cfg();
   const auto message = console::ConsoleHelpers::Attr(cfg.Message());
   ui.RaisedBox(11, 13, 70, 17, cfg.MessageFrameInk, cfg.MessagePaper);
@@ -41,7 +42,8 @@ void ShowLoadErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter
                                 ? platform::Join(platform::MessageFileName(sourceName),
                                                  " Has Not Been Downloaded to the " + controller)
                                 : reporter.Text();
-  ui.screen().WriteAt(32, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()), "COMPILE/LOAD ERROR");
+  ui.screen().WriteAt(32, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()),
+                      "COMPILE/LOAD ERROR");
   ui.WriteCentred(15, message, first);
   ui.WriteCentred(16, message, kPressAnyKey);
 }

@@ -25,7 +25,7 @@ void ShowCompilerErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& repo
 
 // The result box of a run that failed. After a compiler error box it says the file has not
 // been downloaded to `controller`; an error found before compiling keeps its own text.
-void ShowLoadErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter, const std::string& sourceName,
-                      const std::string& controller);
+void ShowLoadErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
+                      const std::string& sourceName, const std::string& controller);
 
 }  // namespace app

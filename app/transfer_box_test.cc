@@ -20,7 +20,8 @@ using test_support::ThrottleImageOf;
 
 int FilledCells(const console::Screen& s) {
   int n = 0;
-  for (int col = 1; col <= console::Screen::kCols; ++col) n += s.At(col, 19).ch == console::cp437::kDarkShade;
+  for (int col = 1; col <= console::Screen::kCols; ++col)
+    n += s.At(col, 19).ch == console::cp437::kDarkShade;
   return n;
 }
 
@@ -28,7 +29,8 @@ int FilledCells(const console::Screen& s) {
 // byte after it began (so after the byte itself and its bar step).
 class BarWatcher : public LedSink {
  public:
-  BarWatcher(console::Clock& clock, const console::Screen& screen) : clock_(clock), screen_(screen) {}
+  BarWatcher(console::Clock& clock, const console::Screen& screen)
+      : clock_(clock), screen_(screen) {}
   void ShowLeds(std::uint8_t, LedPath path) override {
     if (states_ % 4 == 0 && states_ >= 8) cellsAfterByte.push_back(FilledCells(screen_));
     ++states_;
@@ -149,7 +151,8 @@ TEST(Transfer, BoxTextsAndColours) {
 
   Rig stick;
   TransferStickImage(stick.channel, stick.helpers, StickImageOf(98));
-  EXPECT_EQ(stick.tc.screen.TextAt(15, 16, 50), "    Please do not disturb the keyboard or the VELK");
+  EXPECT_EQ(stick.tc.screen.TextAt(15, 16, 50),
+            "    Please do not disturb the keyboard or the VELK");
   EXPECT_EQ(stick.tc.screen.TextAt(29, 19, 25), std::string(25, '\xB2'));
 }
 
@@ -174,7 +177,8 @@ TEST(Transfer, PacingOnVirtualTime) {
     TransferStickImage(r.channel, r.helpers, StickImageOf(4));
     const std::size_t first = c.bios ? 2 : 0;
     std::vector<std::int64_t> starts;
-    for (std::size_t i = first; i < r.watcher.at.size(); i += 4) starts.push_back(r.watcher.at[i] / 1000);
+    for (std::size_t i = first; i < r.watcher.at.size(); i += 4)
+      starts.push_back(r.watcher.at[i] / 1000);
     EXPECT_EQ(starts, c.byteStartsMs) << c.ledDelay << c.bios;
     EXPECT_EQ(r.tc.clock.NowUs() / 1000, c.endMs) << c.ledDelay << c.bios;
     if (c.bios) {
@@ -239,7 +243,8 @@ TEST(TransferRoundTrip, SimulatedControllerReportsABadImage) {
     auto channel = sim.NewChannel(Controller::Stick);
     TransferStickImage(*channel, helpers, c.image);
     EXPECT_FALSE(sim.LastReception(Controller::Stick).ok()) << c.name;
-    EXPECT_NE(sim.FaultLine().find(c.fault), std::string::npos) << c.name << ": " << sim.FaultLine();
+    EXPECT_NE(sim.FaultLine().find(c.fault), std::string::npos)
+        << c.name << ": " << sim.FaultLine();
   }
 }
 

@@ -17,8 +17,20 @@ constexpr std::string_view kParmTable =
 static_assert(kParmTable.size() == 230);
 
 enum class Key {
-  TitleInk, TitlePaper, PromptInk, PromptPaper, PromptTitle, MessageInk, MessagePaper,
-  MessageTitle, Beep, Dim, Delay, MouseType, ThrottleType, AuxIO
+  TitleInk,
+  TitlePaper,
+  PromptInk,
+  PromptPaper,
+  PromptTitle,
+  MessageInk,
+  MessagePaper,
+  MessageTitle,
+  Beep,
+  Dim,
+  Delay,
+  MouseType,
+  ThrottleType,
+  AuxIO
 };
 
 struct KeyName {
@@ -28,13 +40,20 @@ struct KeyName {
 
 // The eleven DL keys first, in the order the plain parser looks them up, then the K7R keys.
 constexpr std::array<KeyName, 14> kKeys{{
-    {"DLTITLEINK", Key::TitleInk},     {"DLTITLEPAPER", Key::TitlePaper},
-    {"DLPROMPTINK", Key::PromptInk},   {"DLPROMPTPAPER", Key::PromptPaper},
-    {"DLPROMPTTITLE", Key::PromptTitle}, {"DLMSSGINK", Key::MessageInk},
-    {"DLMSSGPAPER", Key::MessagePaper}, {"DLMSSGTITLE", Key::MessageTitle},
-    {"DLBEEP", Key::Beep},             {"DLDIM", Key::Dim},
-    {"DLDELAY", Key::Delay},           {"K7RMOUSETYPE", Key::MouseType},
-    {"K7RTHROTTLETYPE", Key::ThrottleType}, {"K7RAUXIO", Key::AuxIO},
+    {"DLTITLEINK", Key::TitleInk},
+    {"DLTITLEPAPER", Key::TitlePaper},
+    {"DLPROMPTINK", Key::PromptInk},
+    {"DLPROMPTPAPER", Key::PromptPaper},
+    {"DLPROMPTTITLE", Key::PromptTitle},
+    {"DLMSSGINK", Key::MessageInk},
+    {"DLMSSGPAPER", Key::MessagePaper},
+    {"DLMSSGTITLE", Key::MessageTitle},
+    {"DLBEEP", Key::Beep},
+    {"DLDIM", Key::Dim},
+    {"DLDELAY", Key::Delay},
+    {"K7RMOUSETYPE", Key::MouseType},
+    {"K7RTHROTTLETYPE", Key::ThrottleType},
+    {"K7RAUXIO", Key::AuxIO},
 }};
 constexpr std::size_t kDlKeyCount = 11;
 
@@ -66,17 +85,38 @@ void StoreNumber(ToolConfig& cfg, Key key, long v) {
   if (v > 255) return;
   auto b = static_cast<std::uint8_t>(v);
   switch (key) {
-    case Key::TitleInk: cfg.TitleInk = b; break;
-    case Key::TitlePaper: cfg.TitlePaper = b; break;
-    case Key::PromptInk: cfg.PromptInk = b; break;
-    case Key::PromptPaper: cfg.PromptPaper = b; break;
-    case Key::PromptTitle: cfg.PromptTitleInk = b; break;
-    case Key::MessageInk: cfg.MessageInk = b; break;
-    case Key::MessagePaper: cfg.MessagePaper = b; break;
-    case Key::MessageTitle: cfg.MessageTitleInk = b; break;
-    case Key::Beep: cfg.Beep = b; break;
-    case Key::Dim: cfg.Dim = b; break;
-    default: break;
+    case Key::TitleInk:
+      cfg.TitleInk = b;
+      break;
+    case Key::TitlePaper:
+      cfg.TitlePaper = b;
+      break;
+    case Key::PromptInk:
+      cfg.PromptInk = b;
+      break;
+    case Key::PromptPaper:
+      cfg.PromptPaper = b;
+      break;
+    case Key::PromptTitle:
+      cfg.PromptTitleInk = b;
+      break;
+    case Key::MessageInk:
+      cfg.MessageInk = b;
+      break;
+    case Key::MessagePaper:
+      cfg.MessagePaper = b;
+      break;
+    case Key::MessageTitle:
+      cfg.MessageTitleInk = b;
+      break;
+    case Key::Beep:
+      cfg.Beep = b;
+      break;
+    case Key::Dim:
+      cfg.Dim = b;
+      break;
+    default:
+      break;
   }
 }
 

@@ -28,10 +28,12 @@ Both Parse(std::initializer_list<const char*> lines) {
 }
 
 TEST(ParmID, NumbersFollowTheirPositionInTheTable) {
-  struct { const char* name; int id; } cases[] = {
-      {"NONE", 1}, {"TRUE", 2}, {"A1", 3}, {"A5", 7}, {"B1", 8}, {"B10", 17}, {"HBX", 18},
-      {"ZRK", 19}, {"FALSE", 21}, {"C1", 22}, {"C10", 31}, {"", 20}, {"B11", 0}, {"OFF", 0},
-      {"A", 0}};
+  struct {
+    const char* name;
+    int id;
+  } cases[] = {{"NONE", 1}, {"TRUE", 2}, {"A1", 3},   {"A5", 7},     {"B1", 8},
+               {"B10", 17}, {"HBX", 18}, {"ZRK", 19}, {"FALSE", 21}, {"C1", 22},
+               {"C10", 31}, {"", 20},    {"B11", 0},  {"OFF", 0},    {"A", 0}};
   for (auto c : cases) EXPECT_EQ(ParmID(c.name), c.id) << c.name;
 }
 
@@ -40,10 +42,10 @@ TEST(ConfigLine, BothParsersOnTheSameLines) {
     const char* line;
     int plainBeep, stickBeep;
   } cases[] = {
-      {"dlbeep=0", 0, 0},     {"  \tDLBEEP=0", 0, 0}, {"DLBEEP =0", 1, 1},
-      {"DLBEEP=", 1, 1},      {"DLBEEP=0 rem", 0, 0}, {"DLBEEP=OFF", 1, 0},
-      {"XDLBEEP=0", 1, 1},    {"=0", 1, 1},           {"DLBEEP", 1, 1},
-      {"DLBEEP=0\t", 0, 0},   {"DLBEEP=256", 1, 1},   {"DLBEEP=99999999999", 1, 1},
+      {"dlbeep=0", 0, 0},   {"  \tDLBEEP=0", 0, 0}, {"DLBEEP =0", 1, 1},
+      {"DLBEEP=", 1, 1},    {"DLBEEP=0 rem", 0, 0}, {"DLBEEP=OFF", 1, 0},
+      {"XDLBEEP=0", 1, 1},  {"=0", 1, 1},           {"DLBEEP", 1, 1},
+      {"DLBEEP=0\t", 0, 0}, {"DLBEEP=256", 1, 1},   {"DLBEEP=99999999999", 1, 1},
   };
   for (const auto& c : cases) {
     auto b = Parse({c.line});
@@ -116,10 +118,15 @@ TEST(ConfigLine, LineOf255CharactersEndingInDigits) {
 }
 
 TEST(Derived, DimInkAndFrameInks) {
-  struct { const char* dim; const char* ink; int dimInk; } cases[] = {
-      {"DLDIM=1", "DLPROMPTINK=15", 7}, {"DLDIM=1", "DLPROMPTINK=7", 0},
-      {"DLDIM=1", "DLPROMPTINK=8", 0},  {"DLDIM=1", "DLPROMPTINK=9", 1},
-      {"DLDIM=0", "DLPROMPTINK=14", 14}};
+  struct {
+    const char* dim;
+    const char* ink;
+    int dimInk;
+  } cases[] = {{"DLDIM=1", "DLPROMPTINK=15", 7},
+               {"DLDIM=1", "DLPROMPTINK=7", 0},
+               {"DLDIM=1", "DLPROMPTINK=8", 0},
+               {"DLDIM=1", "DLPROMPTINK=9", 1},
+               {"DLDIM=0", "DLPROMPTINK=14", 14}};
   for (auto c : cases) EXPECT_EQ(Parse({c.dim, c.ink}).plain.DimInk, c.dimInk) << c.ink;
   auto d = Parse({});
   EXPECT_EQ(d.plain.TitleFrameInk, 15);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace console {
 
 void ConsoleHelpers::RaisedBox(int x1, int y1, int x2, int y2, int frameInk, int paper) {

@@ -54,12 +54,18 @@ void Screen::FramedBox(int x1, int y1, int x2, int y2, int ink, int paper, int s
       std::uint8_t ch = ' ';
       if (lines) {
         const bool top = r == y1, bottom = r == y2, left = c == x1, right = c == x2;
-        if (top && left) ch = cp437::kTopLeft;
-        else if (top && right) ch = cp437::kTopRight;
-        else if (bottom && left) ch = cp437::kBottomLeft;
-        else if (bottom && right) ch = cp437::kBottomRight;
-        else if (top || bottom) ch = cp437::kHorizontal;
-        else if (left || right) ch = cp437::kVertical;
+        if (top && left)
+          ch = cp437::kTopLeft;
+        else if (top && right)
+          ch = cp437::kTopRight;
+        else if (bottom && left)
+          ch = cp437::kBottomLeft;
+        else if (bottom && right)
+          ch = cp437::kBottomRight;
+        else if (top || bottom)
+          ch = cp437::kHorizontal;
+        else if (left || right)
+          ch = cp437::kVertical;
       }
       Put(c, r, ch, attr);
     }

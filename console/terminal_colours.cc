@@ -53,10 +53,14 @@ CellColour ColourOf(std::uint8_t attr, ColourDepth depth) {
 
 int PairCount(ColourDepth depth) {
   switch (depth) {
-    case ColourDepth::Mono: return 1;
-    case ColourDepth::Eight: return 64;
-    case ColourDepth::Sixteen: return 128;
-    case ColourDepth::Full: return 256;
+    case ColourDepth::Mono:
+      return 1;
+    case ColourDepth::Eight:
+      return 64;
+    case ColourDepth::Sixteen:
+      return 128;
+    case ColourDepth::Full:
+      return 256;
   }
   return 1;
 }

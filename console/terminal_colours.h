@@ -33,7 +33,7 @@ CellColour ColourOf(std::uint8_t attr, ColourDepth depth);
 // The pairs 1 .. PairCount - 1 to define (pair 0 is the default colours).
 int PairCount(ColourDepth depth);
 struct PairColours {
-  int ink;    // curses colour numbers
+  int ink;  // curses colour numbers
   int paper;
   bool operator==(const PairColours&) const = default;
 };

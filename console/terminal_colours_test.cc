@@ -37,9 +37,12 @@ struct Look {
 Look Expected(int attr, ColourDepth depth) {
   const int ink = attr & 15, paper = attr >> 4;
   switch (depth) {
-    case ColourDepth::Full: return {CursesColour(ink), CursesColour(paper), false};
-    case ColourDepth::Sixteen: return {CursesColour(ink), CursesColour(paper & 7), false};
-    default: return {CursesColour(ink & 7), CursesColour(paper & 7), ink >= 8};
+    case ColourDepth::Full:
+      return {CursesColour(ink), CursesColour(paper), false};
+    case ColourDepth::Sixteen:
+      return {CursesColour(ink), CursesColour(paper & 7), false};
+    default:
+      return {CursesColour(ink & 7), CursesColour(paper & 7), ink >= 8};
   }
 }
 

@@ -10,9 +10,9 @@ namespace console {
 namespace {
 
 // DOS scan codes of the keys without a character.
-constexpr int kF1 = 59, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kCentre = 76,
-              kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83,
-              kF11 = 133, kF12 = 134, kShiftTab = 15;
+constexpr int kF1 = 59, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kCentre = 76, kRight = 77,
+              kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kF11 = 133, kF12 = 134,
+              kShiftTab = 15;
 
 // A CSI or SS3 sequence longer than this is not a key we could know; it still counts as one.
 constexpr std::size_t kLongestSequence = 32;
@@ -20,44 +20,78 @@ constexpr std::size_t kLongestSequence = 32;
 // Final byte of ESC [ ... or ESC O ... for the cursor block and the first function keys.
 int ScanOfFinal(std::uint8_t final) {
   switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'E': return kCentre;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return kF1;
-    case 'Q': return kF1 + 1;
-    case 'R': return kF1 + 2;
-    case 'S': return kF1 + 3;
-    case 'Z': return kShiftTab;
-    default: return kUnknownKeyScan;
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'E':
+      return kCentre;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return kF1;
+    case 'Q':
+      return kF1 + 1;
+    case 'R':
+      return kF1 + 2;
+    case 'S':
+      return kF1 + 3;
+    case 'Z':
+      return kShiftTab;
+    default:
+      return kUnknownKeyScan;
   }
 }
 
 // ESC [ n ~ (VT220 style keys).
 int ScanOfTilde(int n) {
   switch (n) {
-    case 1: case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return kF1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + (n - 17);
-    case 23: return kF11;
-    case 24: return kF12;
-    default: return kUnknownKeyScan;
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return kF1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return kF1 + 5 + (n - 17);
+    case 23:
+      return kF11;
+    case 24:
+      return kF12;
+    default:
+      return kUnknownKeyScan;
   }
 }
 
 // Alt with a letter or digit (ESC then the character): the DOS Alt scan codes.
 int AltScan(std::uint8_t c) {
-  static constexpr std::array<std::uint8_t, 26> kLetters = {
-      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  static constexpr std::array<std::uint8_t, 26> kLetters = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                            36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                            31, 20, 22, 47, 17, 45, 21, 44};
   if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
   if (c >= '1' && c <= '9') return 120 + (c - '1');
@@ -69,15 +103,24 @@ int AltScan(std::uint8_t c) {
 int KeypadCharacter(std::uint8_t final) {
   if (final >= 'p' && final <= 'y') return '0' + (final - 'p');
   switch (final) {
-    case 'j': return '*';
-    case 'k': return '+';
-    case 'l': return ',';
-    case 'm': return '-';
-    case 'n': return '.';
-    case 'o': return '/';
-    case 'X': return '=';
-    case 'M': return kEnter;
-    default: return -1;
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    case 'M':
+      return kEnter;
+    default:
+      return -1;
   }
 }
 
@@ -94,10 +137,14 @@ int TerminalKeyDecoder::PopCode() {
 
 void TerminalKeyDecoder::Feed(std::uint8_t byte) {
   switch (state_) {
-    case State::Idle: return FeedIdle(byte);
-    case State::Escape: return FeedEscape(byte);
-    case State::Utf8: return FeedUtf8(byte);
-    default: return FeedSequence(byte);
+    case State::Idle:
+      return FeedIdle(byte);
+    case State::Escape:
+      return FeedEscape(byte);
+    case State::Utf8:
+      return FeedUtf8(byte);
+    default:
+      return FeedSequence(byte);
   }
 }
 
@@ -114,10 +161,16 @@ void TerminalKeyDecoder::FeedIdle(std::uint8_t byte) {
   }
   if (utf8_ && byte >= 0x80 && byte <= 0xBF) return;  // the tail of a character already counted
   switch (byte) {
-    case '\r': case '\n': return Key(kEnter);
-    case 0x7F: case 0x08: return Key(kBackspace);
-    case 0x00: return Extended(3);  // Ctrl-@ on a PC keyboard
-    default: return Key(byte);
+    case '\r':
+    case '\n':
+      return Key(kEnter);
+    case 0x7F:
+    case 0x08:
+      return Key(kBackspace);
+    case 0x00:
+      return Extended(3);  // Ctrl-@ on a PC keyboard
+    default:
+      return Key(byte);
   }
 }
 
@@ -206,15 +259,19 @@ void TerminalKeyDecoder::Settle() {
   const State was = state_;
   state_ = State::Idle;
   switch (was) {
-    case State::Idle: return;
-    case State::Escape: return Key(kEscape);
-    case State::Overlong: return;
+    case State::Idle:
+      return;
+    case State::Escape:
+      return Key(kEscape);
+    case State::Overlong:
+      return;
     case State::Csi:
       // ESC [ alone is Alt with '['.
       return Extended(params_.empty() ? AltScan('[') : kUnknownKeyScan);
     case State::Ss3:
       return Extended(params_.empty() ? AltScan('O') : kUnknownKeyScan);
-    default: return Extended(kUnknownKeyScan);
+    default:
+      return Extended(kUnknownKeyScan);
   }
 }
 

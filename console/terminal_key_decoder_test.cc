@@ -45,7 +45,8 @@ const DecodeCase kCases[] = {
     {"ins_del", "\x1b[2~\x1b[3~", {0, 82, 0, 83}},
     {"pgup_pgdn", "\x1b[5~\x1b[6~", {0, 73, 0, 81}},
     {"f1_f4_ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
-    {"f5_f10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+    {"f5_f10",
+     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68}},
     {"f1_tilde", "\x1b[11~", {0, 59}},
     {"f11_f12", "\x1b[23~\x1b[24~", {0, 133, 0, 134}},
@@ -56,7 +57,10 @@ const DecodeCase kCases[] = {
     {"unknown_final_is_one_key", "\x1b[200u", {0, 0}},
     {"keypad_digits", "\x1bOp\x1bOy\x1bOk", {'0', '9', '+'}},
     {"alt_letter", "\x1bx", {0, 45}},
-    {"alt_digit", "\x1b" "1", {0, 120}},
+    {"alt_digit",
+     "\x1b"
+     "1",
+     {0, 120}},
     {"escape_bracket_alone", "\x1b[", {0, 0}},
     {"alt_shift_o_alone", "\x1bO", {0, 24}},
     {"unfinished_sequence_at_silence", "\x1b[1;", {0, 0}},
@@ -66,17 +70,17 @@ const DecodeCase kCases[] = {
     {"utf8_letter_in_code_page", "\xc3\xa9", {0x82}},
     {"utf8_box_corner", "\xe2\x94\x8c", {218}},
     {"utf8_outside_code_page", "\xe2\x82\xac", {0, 0}},
-    {"utf8_broken_off", "\xc3" "a", {0, 0, 'a'}},
+    {"utf8_broken_off",
+     "\xc3"
+     "a",
+     {0, 0, 'a'}},
     {"stray_continuation_dropped", "\xa9z", {'z'}},
-    {"overlong_sequence_is_one_key",
-     "\x1b[" + std::string(40, '1') + "~z", {0, 0, 'z'}},
+    {"overlong_sequence_is_one_key", "\x1b[" + std::string(40, '1') + "~z", {0, 0, 'z'}},
 };
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodeTest, BytesGiveDosCodes) {
-  EXPECT_EQ(Decode(GetParam().bytes), GetParam().codes);
-}
+TEST_P(DecodeTest, BytesGiveDosCodes) { EXPECT_EQ(Decode(GetParam().bytes), GetParam().codes); }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DecodeTest, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

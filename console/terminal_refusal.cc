@@ -26,8 +26,8 @@ std::optional<std::string> RefusalFor(std::string_view program, const TerminalFa
   if (!facts.showsColours && !facts.drawsLines)
     return line + type + "shows neither colours nor line drawing)";
   if (facts.cols < kNeededCols || facts.rows < kNeededRows)
-    return line + "this one is " + std::to_string(facts.cols) + " x " +
-           std::to_string(facts.rows) + ")";
+    return line + "this one is " + std::to_string(facts.cols) + " x " + std::to_string(facts.rows) +
+           ")";
   return std::nullopt;
 }
 

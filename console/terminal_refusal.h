@@ -9,7 +9,7 @@ namespace console {
 struct TerminalFacts {
   bool stdinIsTty = false;
   bool stdoutIsTty = false;
-  std::string termName;   // $TERM; empty when unset
+  std::string termName;    // $TERM; empty when unset
   bool termKnown = false;  // the terminal description was found
   int cols = 0;
   int rows = 0;

@@ -45,8 +45,7 @@ TEST(TerminalRefusal, OneLineNamingTheProblem) {
        "terminal type \"xterm\" cannot clear the screen)"},
       {"monochrome_with_line_drawing", [](TerminalFacts& f) { f.showsColours = false; }, nullptr},
       {"colours_without_line_drawing", [](TerminalFacts& f) { f.drawsLines = false; }, nullptr},
-      {"neither_colours_nor_lines",
-       [](TerminalFacts& f) { f.showsColours = f.drawsLines = false; },
+      {"neither_colours_nor_lines", [](TerminalFacts& f) { f.showsColours = f.drawsLines = false; },
        "terminal type \"xterm\" shows neither colours nor line drawing)"},
   };
   for (const auto& c : cases) {

@@ -72,8 +72,7 @@ void TerminalRenderer::Start() {
       assume_default_colors(CursesColour(7), CursesColour(0));
       for (int pair = 1; pair < PairCount(depth_); ++pair) {
         const PairColours c = ColoursOfPair(pair, depth_);
-        init_pair(static_cast<short>(pair), static_cast<short>(c.ink),
-                  static_cast<short>(c.paper));
+        init_pair(static_cast<short>(pair), static_cast<short>(c.ink), static_cast<short>(c.paper));
       }
     }
   }

@@ -15,8 +15,8 @@ namespace {
 TEST(SpeakerCount, TimerCountsForFrequencies) {
   const struct {
     int hz, count;
-  } cases[] = {{1000, 1193}, {800, 1491}, {600, 1988}, {0, 0}, {-5, 0}, {10, 0xFFFF},
-               {5'000'000, 1}};
+  } cases[] = {{1000, 1193}, {800, 1491},  {600, 1988},   {0, 0},
+               {-5, 0},      {10, 0xFFFF}, {5'000'000, 1}};
   for (const auto& c : cases) EXPECT_EQ(SpeakerCount(c.hz), c.count) << c.hz;
 }
 

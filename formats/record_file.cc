@@ -14,7 +14,8 @@ std::vector<std::string> ReadRecordLines(const std::string& dir, const char* rec
                                          std::string* path) {
   const auto found = platform::FindDosPath(recordFile, dir);
   if (!found)
-    throw platform::RunError(platform::kFileNotFound, std::string("open ") + recordFile, recordFile);
+    throw platform::RunError(platform::kFileNotFound, std::string("open ") + recordFile,
+                             recordFile);
   if (path) *path = *found;
   return platform::ReadTextLines(*found);
 }

@@ -84,13 +84,20 @@ TEST(RecordLock, AnotherProcessHoldingTheLockMakesTheRecordBusy) {
   }
   char c;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  EXPECT_EQ(CodeOf([&] { RecordLock mine(d.path(), kThrottleRecordFile, [](int) {}, 100); }),
+  EXPECT_EQ(CodeOf([&] {
+              RecordLock mine(
+                  d.path(), kThrottleRecordFile, [](int) {}, 100);
+            }),
             platform::kLockViolation);
   ASSERT_EQ(::write(done[1], &c, 1), 1);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(CodeOf([&] { RecordLock mine(d.path(), kThrottleRecordFile, [](int) {}, 0); }), 0);
+  EXPECT_EQ(CodeOf([&] {
+              RecordLock mine(
+                  d.path(), kThrottleRecordFile, [](int) {}, 0);
+            }),
+            0);
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
@@ -100,7 +107,10 @@ TEST(RecordLock, HoldsAcrossTheRecordsReplacement) {
   const RecordLock held(d.path(), kThrottleRecordFile, [](int) {});
   WriteSvqRecord(d.path(), SvqRecord{});
   WriteSvqRecord(d.path(), SetupProgramRecord(true));
-  EXPECT_EQ(CodeOf([&] { RecordLock mine(d.path(), kThrottleRecordFile, [](int) {}, 0); }),
+  EXPECT_EQ(CodeOf([&] {
+              RecordLock mine(
+                  d.path(), kThrottleRecordFile, [](int) {}, 0);
+            }),
             platform::kLockViolation);
 }
 

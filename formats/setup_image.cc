@@ -8,8 +8,8 @@ namespace formats {
 
 void BuildSetupImage(ThrottleImageBuffer& image) {
   std::copy(SetupImage.begin(), SetupImage.end(), image.begin());
-  image[0] = CheckByte(std::span<const std::uint8_t>(image).subspan(kThrottleBodyStart,
-                                                                     SetupImage.size() - 1));
+  image[0] = CheckByte(
+      std::span<const std::uint8_t>(image).subspan(kThrottleBodyStart, SetupImage.size() - 1));
 }
 
 }  // namespace formats

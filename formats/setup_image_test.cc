@@ -44,10 +44,10 @@ TEST(SetupImage, ReadsBackAsTheVelkInterfaceProgram) {
     struct Row {
       int control;
       int press, release;  // 0: not programmed
-    } rows[] = {{2, 0, 0},       {3, 0, 0},       {4, 0, 0},       {5, 0, 0},
-                {6, 0xBC, 0xBD}, {7, 0xB6, 0xB7}, {8, 0xBA, 0xBB}, {9, 0xB8, 0xB9},
+    } rows[] = {{2, 0, 0},        {3, 0, 0},        {4, 0, 0},        {5, 0, 0},
+                {6, 0xBC, 0xBD},  {7, 0xB6, 0xB7},  {8, 0xBA, 0xBB},  {9, 0xB8, 0xB9},
                 {10, 0xBE, 0xBF}, {11, 0xB0, 0xB1}, {12, 0xB2, 0xB3}, {13, 0xB4, 0xB5},
-                {14, 0, 0},      {15, 0, 0},      {16, 0, 0},      {17, 0, 0}};
+                {14, 0, 0},       {15, 0, 0},       {16, 0, 0},       {17, 0, 0}};
     for (const auto& want : rows) {
       const formats::ImageRow* row = l.Row(want.control);
       ASSERT_NE(row, nullptr) << want.control;

@@ -27,8 +27,8 @@ struct ThrottleImageLayout {
   std::uint8_t checkByte = 0;
   bool checkByteMatches = false;
   std::uint8_t mode = 0;
-  int rateBits = 0;         // bits 7..2 of the mode byte
-  bool ubWithoutA = false;  // bit 1
+  int rateBits = 0;           // bits 7..2 of the mode byte
+  bool ubWithoutA = false;    // bit 1
   bool lbMbWithoutA = false;  // bit 0
   std::array<int, 8> groupEnds{};
   std::array<std::vector<std::uint8_t>, 8> groupCodes;

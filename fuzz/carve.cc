@@ -7,7 +7,8 @@ std::string SafeBaseName(std::string_view raw, int number) {
   std::string name;
   for (char c : raw) {
     if (name.size() == 8) break;
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    bool ok =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
     if (ok) name += c;
   }
   return name.empty() ? "M" + std::to_string(number) : name;
@@ -31,7 +32,8 @@ CarvedInput Carve(std::string_view data) {
     std::string_view part = parts[i];
     auto eol = part.find('\n');
     std::string_view nameLine = eol == std::string_view::npos ? part : part.substr(0, eol);
-    std::string_view text = eol == std::string_view::npos ? std::string_view() : part.substr(eol + 1);
+    std::string_view text =
+        eol == std::string_view::npos ? std::string_view() : part.substr(eol + 1);
     in.macros.push_back({SafeBaseName(nameLine, static_cast<int>(i)), text});
   }
   if (parts.size() == 4) in.extra = parts[3];

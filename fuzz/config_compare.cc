@@ -8,23 +8,34 @@ namespace {
 struct Field {
   const char* name;
   long (*get)(const config::ToolConfig&);
-  bool dl;       // one of the eleven DL keys, or derived from them
+  bool dl;  // one of the eleven DL keys, or derived from them
   bool derived;
 };
 
-#define FIELD(f, dl, derived) \
-  Field { #f, [](const config::ToolConfig& c) -> long { return c.f; }, dl, derived }
+#define FIELD(f, dl, derived)                                                \
+  Field {                                                                    \
+#f, [](const config::ToolConfig& c) -> long { return c.f; }, dl, derived \
+  }
 
 const std::array<Field, 18> kFields{{
-    FIELD(TitleInk, true, false),       FIELD(TitlePaper, true, false),
-    FIELD(PromptInk, true, false),      FIELD(PromptPaper, true, false),
-    FIELD(PromptTitleInk, true, false), FIELD(MessageInk, true, false),
-    FIELD(MessagePaper, true, false),   FIELD(MessageTitleInk, true, false),
-    FIELD(Beep, true, false),           FIELD(Dim, true, false),
-    FIELD(LedDelay, true, false),       FIELD(MouseType, false, false),
-    FIELD(ThrottleType, false, false),  FIELD(AuxIO, false, false),
-    FIELD(TitleFrameInk, true, true),   FIELD(PromptFrameInk, true, true),
-    FIELD(MessageFrameInk, true, true), FIELD(DimInk, true, true),
+    FIELD(TitleInk, true, false),
+    FIELD(TitlePaper, true, false),
+    FIELD(PromptInk, true, false),
+    FIELD(PromptPaper, true, false),
+    FIELD(PromptTitleInk, true, false),
+    FIELD(MessageInk, true, false),
+    FIELD(MessagePaper, true, false),
+    FIELD(MessageTitleInk, true, false),
+    FIELD(Beep, true, false),
+    FIELD(Dim, true, false),
+    FIELD(LedDelay, true, false),
+    FIELD(MouseType, false, false),
+    FIELD(ThrottleType, false, false),
+    FIELD(AuxIO, false, false),
+    FIELD(TitleFrameInk, true, true),
+    FIELD(PromptFrameInk, true, true),
+    FIELD(MessageFrameInk, true, true),
+    FIELD(DimInk, true, true),
 }};
 
 #undef FIELD
@@ -37,7 +48,8 @@ std::string ConfigDifference(const config::ToolConfig& a, const config::ToolConf
   for (const Field& f : kFields) {
     if (fields == Fields::DlOnly && !f.dl) continue;
     long va = f.get(a), vb = f.get(b);
-    if (va != vb) diff += std::string(f.name) + ": " + std::to_string(va) + " != " + std::to_string(vb) + "; ";
+    if (va != vb)
+      diff += std::string(f.name) + ": " + std::to_string(va) + " != " + std::to_string(vb) + "; ";
   }
   return diff;
 }

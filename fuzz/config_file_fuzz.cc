@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config::ReadConfig(plain, dir.path());
   config::ReadStickConfig(stick, hbx, dir.path());
 
-  FUZZ_CHECK(fuzz::ConfigDifference(plain, plainModel).empty(), fuzz::ConfigDifference(plain, plainModel));
-  FUZZ_CHECK(fuzz::ConfigDifference(stick, stickModel).empty(), fuzz::ConfigDifference(stick, stickModel));
+  FUZZ_CHECK(fuzz::ConfigDifference(plain, plainModel).empty(),
+             fuzz::ConfigDifference(plain, plainModel));
+  FUZZ_CHECK(fuzz::ConfigDifference(stick, stickModel).empty(),
+             fuzz::ConfigDifference(stick, stickModel));
   FUZZ_CHECK(hbx == hbxModel, "HBX flag " + std::to_string(hbx));
   return 0;
 }

@@ -16,7 +16,7 @@ namespace fuzz {
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond, detail)                                          \
-  do {                                                                    \
+#define FUZZ_CHECK(cond, detail)                                               \
+  do {                                                                         \
     if (!(cond)) ::fuzz::InvariantBroken(__FILE__, __LINE__, #cond, (detail)); \
   } while (0)

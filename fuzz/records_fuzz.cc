@@ -30,7 +30,8 @@ std::optional<std::int64_t> NumberOr106(const std::string& line) {
   try {
     return platform::ParseLineNumber(line);
   } catch (const platform::RunError& e) {
-    FUZZ_CHECK(e.Code() == platform::kInvalidNumber, "number line code " + std::to_string(e.Code()));
+    FUZZ_CHECK(e.Code() == platform::kInvalidNumber,
+               "number line code " + std::to_string(e.Code()));
     return std::nullopt;
   }
 }
@@ -82,16 +83,18 @@ void CheckThrottleRecord(fuzz::ScratchDir& dir, std::string_view bytes) {
     return;
   }
   FUZZ_CHECK(stamp, "SVQLOAD.DAT accepted without a number in line 2");
-  FUZZ_CHECK(got.name == LineOr(lines, 0) && got.stamp == *stamp && got.switchCode == LineOr(lines, 2),
-             "SVQLOAD.DAT misread");
+  FUZZ_CHECK(
+      got.name == LineOr(lines, 0) && got.stamp == *stamp && got.switchCode == LineOr(lines, 2),
+      "SVQLOAD.DAT misread");
 
   formats::WriteSvqRecord(dir.path(), got);
   FUZZ_CHECK(FileBytes(dir.path() + "/SVQLOAD.DAT") ==
                  got.name + "\r\n" + std::to_string(got.stamp) + "\r\n" + got.switchCode + "\r\n",
              "SVQLOAD.DAT written in another layout");
   const auto again = formats::ReadSvqRecord(dir.path());
-  FUZZ_CHECK(again.name == got.name && again.stamp == got.stamp && again.switchCode == got.switchCode,
-             "SVQLOAD.DAT round trip");
+  FUZZ_CHECK(
+      again.name == got.name && again.stamp == got.stamp && again.switchCode == got.switchCode,
+      "SVQLOAD.DAT round trip");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@
 #include "stick_compiler/compile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::CarvedInput in = fuzz::Carve(std::string_view(reinterpret_cast<const char*>(data), size));
+  const fuzz::CarvedInput in =
+      fuzz::Carve(std::string_view(reinterpret_cast<const char*>(data), size));
   auto& dir = fuzz::ScratchDir::ForProcess();
   dir.Clear();
   dir.Write("FUZZ.K7R", in.source);

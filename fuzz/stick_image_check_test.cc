@@ -52,7 +52,8 @@ TEST(StickImageCheck, AcceptsWellFormedImagesAndFindsEachKindOfDamage) {
       {"a block byte that is neither 0x37 nor a length",
        [](std::vector<std::uint8_t>& im) { im[7 + 40] = 0x12; }, true, true},
       {"end bytes", [](std::vector<std::uint8_t>& im) { im.back() = 0x31; }, true, true},
-      {"one block short", [](std::vector<std::uint8_t>& im) { im.erase(im.begin() + 20); }, true, true},
+      {"one block short", [](std::vector<std::uint8_t>& im) { im.erase(im.begin() + 20); }, true,
+       true},
   };
   for (const auto& c : cases) {
     auto image = EmptyProgram();

@@ -19,7 +19,8 @@
 #include "throttle_compiler/compile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::CarvedInput in = fuzz::Carve(std::string_view(reinterpret_cast<const char*>(data), size));
+  const fuzz::CarvedInput in =
+      fuzz::Carve(std::string_view(reinterpret_cast<const char*>(data), size));
   auto& dir = fuzz::ScratchDir::ForProcess();
   dir.Clear();
   dir.Write("FUZZ.ADV", in.source);
@@ -48,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!reporter.Text().empty(), "error without a text");
     return 0;
   }
-  const std::string fault =
-      fuzz::ThrottleImageFault(r.image, r.fillIndex, last, r.gameType);
+  const std::string fault = fuzz::ThrottleImageFault(r.image, r.fillIndex, last, r.gameType);
   FUZZ_CHECK(fault.empty(), fault);
   return 0;
 }

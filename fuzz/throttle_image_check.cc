@@ -3,7 +3,7 @@
 namespace fuzz {
 namespace {
 
-constexpr int kFirstOffset = 8;  // key offsets count from image index 2
+constexpr int kFirstOffset = 8;   // key offsets count from image index 2
 constexpr int kControlRows = 16;  // HU .. TG; HM comes first only when programmed
 
 class Reader {
@@ -20,7 +20,9 @@ class Reader {
   int pos_ = 0;
 };
 
-std::string At(const std::string& what, int pos) { return what + " at index " + std::to_string(pos); }
+std::string At(const std::string& what, int pos) {
+  return what + " at index " + std::to_string(pos);
+}
 
 // One control row: either the single byte 0x01, or items up to the first one with flag bits 00
 // and a key offset, which ends the row. Every key offset must name a stored code.

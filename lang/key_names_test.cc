@@ -14,10 +14,10 @@ std::optional<KeyLookup> LookUpKey(std::string_view word) { return kThrottle.Loo
 TEST(KeyNames, EveryShiftedCharacterIsShiftWithItsPlainKey) {
   // Shifted, then plain, in the pairs the keyboard has.
   const char* pairs[][2] = {
-      {"~", "`"}, {"!", "1"}, {"@", "2"}, {"#", "3"}, {"$", "4"}, {"%", "5"}, {"^", "6"},
-      {"&", "7"}, {"*", "8"}, {"(", "9"}, {")", "0"}, {"_", "-"}, {"+", "="}, {"{", "["},
+      {"~", "`"}, {"!", "1"}, {"@", "2"},  {"#", "3"}, {"$", "4"}, {"%", "5"}, {"^", "6"},
+      {"&", "7"}, {"*", "8"}, {"(", "9"},  {")", "0"}, {"_", "-"}, {"+", "="}, {"{", "["},
       {"}", "]"}, {":", ";"}, {"\"", "'"}, {"<", ","}, {">", "."}, {"?", "/"}, {"|", "\\"},
-      {"A", "a"}, {"M", "m"}, {"Q", "q"}, {"Z", "z"},
+      {"A", "a"}, {"M", "m"}, {"Q", "q"},  {"Z", "z"},
   };
   for (const auto& p : pairs) {
     SCOPED_TRACE(p[0]);
@@ -33,9 +33,9 @@ TEST(KeyNames, EveryShiftedCharacterIsShiftWithItsPlainKey) {
 
 TEST(KeyNames, NamesMatchInAnyCaseAndF7IsWhole) {
   const std::pair<const char*, int> cases[] = {
-      {"F7", 0x83},   {"f7", 0x83},     {"SCRLCK", 0x7E}, {"scrlk", 0x7E}, {"KPENT", 0x5A},
-      {"Caps", 0x58}, {"rAlt", 0x11},   {"KP0", 0x70},    {"INS", 0x70},   {"`", 0x0E},
-      {"\\", 0x5D},   {"'", 0x52},      {"F12", 0x07},    {"SPC", 0x29},   {"/N", 0x00},
+      {"F7", 0x83},   {"f7", 0x83},   {"SCRLCK", 0x7E}, {"scrlk", 0x7E}, {"KPENT", 0x5A},
+      {"Caps", 0x58}, {"rAlt", 0x11}, {"KP0", 0x70},    {"INS", 0x70},   {"`", 0x0E},
+      {"\\", 0x5D},   {"'", 0x52},    {"F12", 0x07},    {"SPC", 0x29},   {"/N", 0x00},
   };
   for (const auto& [name, code] : cases) {
     SCOPED_TRACE(name);

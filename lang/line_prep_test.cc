@@ -10,7 +10,10 @@ namespace lang {
 namespace {
 
 TEST(StripRem, Table) {
-  struct { const char* in; const char* out; } cases[] = {
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
       {"REM", ""},
       {"rem x", ""},
       {"  REM x", "  "},  // REM is not at position 1: blanks before and after, so cut there
@@ -28,7 +31,11 @@ TEST(StripRem, Table) {
 }
 
 TEST(NormaliseLine, Table) {
-  struct { const char* in; const char* stick; const char* throttle; } cases[] = {
+  struct {
+    const char* in;
+    const char* stick;
+    const char* throttle;
+  } cases[] = {
       {"BTN  S1\t(A)", "BTN S1 @( A @)", "BTN S1 (A)"},
       {"  REM x", "", ""},
       {" \t  ", "", ""},

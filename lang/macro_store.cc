@@ -38,9 +38,8 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
   std::string base = TrimBoth(platform::UpperCase(word));
   const std::string dir = SourceDirectory(sourceName, rules_.directorySeparators);
   if (!dir.empty()) base = TrimBoth(platform::UpperCase(dir)) + base;
-  const std::string dosName = rules_.cutFileName
-                                  ? platform::Join(base, rules_.extension)
-                                  : base + std::string(rules_.extension);
+  const std::string dosName = rules_.cutFileName ? platform::Join(base, rules_.extension)
+                                                 : base + std::string(rules_.extension);
   const auto path = platform::FindDosPath(dosName, baseDir);
   if (!path) {
     reporter.ReportError(std::string(rules_.fileNotFound));
@@ -142,8 +141,7 @@ const std::string* MacroStore::FindMacro(std::string_view word) const {
 
 const MacroStore::Slot* MacroStore::FindMacroSlot(std::string_view word) const {
   // No macro yet: only a word of blanks could match, an empty name.
-  if (firstSlot_.empty() && word.find_first_not_of(" \t") != std::string_view::npos)
-    return nullptr;
+  if (firstSlot_.empty() && word.find_first_not_of(" \t") != std::string_view::npos) return nullptr;
   const std::string u = TrimBoth(platform::UpperCase(std::string(word)));
   if (u.empty()) {
     // Words never come empty; an empty name is matched the slow way for completeness.

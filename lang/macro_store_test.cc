@@ -11,10 +11,18 @@ std::string Runaway(const std::string& name) { return "runaway " + name; }
 
 // Small limits, so the edges are a few lines away.
 MacroRules TestRules(bool refusePast, bool cutFileName) {
-  return {.slots = 4, .nameMax = 4, .textMax = 6, .extension = ".MAC",
-          .brackets = Brackets::Mark, .directorySeparators = "\\/", .cutFileName = cutFileName,
-          .fileNotFound = "no file", .textTooLong = "too long", .tableFull = "full",
-          .invalidNameBefore = "bad <", .invalidNameAfter = ">",
+  return {.slots = 4,
+          .nameMax = 4,
+          .textMax = 6,
+          .extension = ".MAC",
+          .brackets = Brackets::Mark,
+          .directorySeparators = "\\/",
+          .cutFileName = cutFileName,
+          .fileNotFound = "no file",
+          .textTooLong = "too long",
+          .tableFull = "full",
+          .invalidNameBefore = "bad <",
+          .invalidNameAfter = ">",
           .expansion = {.perLine = 3, .refusePast = refusePast, .message = Runaway}};
 }
 
@@ -36,7 +44,7 @@ TEST(MacroStore, DefinitionsAndTheirChecks) {
   r.Define("ab=");
   EXPECT_EQ(r.store.MacroCursor(), 0);
   r.Define(" abcdef = x y ");  // the name cut to 4
-  r.Define("ABCD=later");       // the earlier definition stays the one found
+  r.Define("ABCD=later");      // the earlier definition stays the one found
   EXPECT_EQ(r.Find("abcd"), "x y");
   EXPECT_EQ(r.store.MacroCursor(), 2);
   EXPECT_FALSE(r.reporter.ErrorFlag());

@@ -26,8 +26,10 @@ TEST(WordReader, WordsLinesAndTheEnd) {
     std::vector<std::string> words;  // then EOF twice
     long lines;
   } cases[] = {
-      {kMarked, "BTN  S1\t(a)\r\n\nREM all of it\n  b REM c\n",
-       {"BTN", "S1", "@(", "a", "@)", "b"}, 4},
+      {kMarked,
+       "BTN  S1\t(a)\r\n\nREM all of it\n  b REM c\n",
+       {"BTN", "S1", "@(", "a", "@)", "b"},
+       4},
       {kKept, "BTN  S1\t(a)\r\n\nREM all of it\n  b REM c\n", {"BTN", "S1", "(a)", "b"}, 4},
       {kKept, "", {}, 0},
       {kMarked, "\n\n\n", {}, 3},

@@ -43,14 +43,16 @@ void ConsoleLeds::ShowLeds(std::uint8_t state, LedPath path) {
   const bool flags = path == LedPath::Bios;
   const unsigned long arg = flags ? (defaultFlags_ | state) : state;
   if (ioctl(fd_, flags ? KDSKBLED : KDSETLED, arg) < 0)
-    throw LinkError("Setting the keyboard LEDs through " + path_ + " failed: " + std::strerror(errno) + ".");
+    throw LinkError("Setting the keyboard LEDs through " + path_ +
+                    " failed: " + std::strerror(errno) + ".");
 }
 
 void ConsoleLeds::Restore(const Saved& saved) {
   const bool flagsBack = ioctl(fd_, KDSKBLED, static_cast<unsigned long>(saved.flags)) == 0;
   const bool controlBack = ioctl(fd_, KDSETLED, kGiveLedsBack) == 0;
   if (!flagsBack || !controlBack)
-    throw LinkError("Giving the keyboard LEDs back to " + path_ + " failed: " + std::strerror(errno) + ".");
+    throw LinkError("Giving the keyboard LEDs back to " + path_ +
+                    " failed: " + std::strerror(errno) + ".");
 }
 
 }  // namespace ledlink

@@ -70,15 +70,17 @@ std::vector<EvdevCandidate> FindLedKeyboards(const std::string& sysClassInput,
     EvdevCandidate c;
     c.path = (fs::path(devInput) / node).string();
     c.name = ReadLine(dev / "name");
-    const unsigned bus = static_cast<unsigned>(std::strtoul(ReadLine(dev / "id" / "bustype").c_str(), nullptr, 16));
+    const unsigned bus =
+        static_cast<unsigned>(std::strtoul(ReadLine(dev / "id" / "bustype").c_str(), nullptr, 16));
     c.ps2 = node == byPathTarget ||
             (bus == kBusI8042 && (c.name == kPs2Name || ReadLine(dev / "phys") == kPs2Phys));
     found.push_back(std::move(c));
   }
-  std::stable_sort(found.begin(), found.end(), [](const EvdevCandidate& a, const EvdevCandidate& b) {
-    if (a.ps2 != b.ps2) return a.ps2;
-    return a.path < b.path;
-  });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const EvdevCandidate& a, const EvdevCandidate& b) {
+                     if (a.ps2 != b.ps2) return a.ps2;
+                     return a.path < b.path;
+                   });
   return found;
 }
 
@@ -121,7 +123,8 @@ void EvdevLeds::Write(std::uint8_t state) {
     unsigned short code;
   };
   // Caps Lock, the phase, goes last, so the data bits are in place when it changes.
-  static constexpr Bit kOrder[] = {{kScrollLock, LED_SCROLLL}, {kNumLock, LED_NUML}, {kCapsLock, LED_CAPSL}};
+  static constexpr Bit kOrder[] = {
+      {kScrollLock, LED_SCROLLL}, {kNumLock, LED_NUML}, {kCapsLock, LED_CAPSL}};
   input_event events[4] = {};
   int count = 0;
   for (const Bit& b : kOrder) {
@@ -144,8 +147,8 @@ void EvdevLeds::Write(std::uint8_t state) {
   if (raised) RealTime(false);
   errno = writeErrno;
   if (written != bytes)
-    throw LinkError("Setting the keyboard LEDs through " + path_ + " failed: " +
-                    (written < 0 ? ErrnoText() : std::string("short write")) + ".");
+    throw LinkError("Setting the keyboard LEDs through " + path_ +
+                    " failed: " + (written < 0 ? ErrnoText() : std::string("short write")) + ".");
   shown_ = state;
 }
 

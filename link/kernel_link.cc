@@ -20,9 +20,14 @@ struct KernelLink::ChannelParts : public LedSink {
 };
 
 KernelLink::KernelLink(std::unique_ptr<KernelLedDevice> device, console::Clock& clock,
-                       console::KeySource& terminalKeys, std::unique_ptr<InterruptCounter> keyboardAcks)
-    : device_(std::move(device)), clock_(clock), keys_(terminalKeys), tracker_(*device_),
-      acked_(clock, tracker_, std::move(keyboardAcks)), spacer_(clock, acked_) {}
+                       console::KeySource& terminalKeys,
+                       std::unique_ptr<InterruptCounter> keyboardAcks)
+    : device_(std::move(device)),
+      clock_(clock),
+      keys_(terminalKeys),
+      tracker_(*device_),
+      acked_(clock, tracker_, std::move(keyboardAcks)),
+      spacer_(clock, acked_) {}
 
 KernelLink::~KernelLink() {
   try {

@@ -21,7 +21,8 @@ namespace ledlink {
 class KernelLink : public Link, public TransferObserver {
  public:
   KernelLink(std::unique_ptr<KernelLedDevice> device, console::Clock& clock,
-             console::KeySource& terminalKeys, std::unique_ptr<InterruptCounter> keyboardAcks = nullptr);
+             console::KeySource& terminalKeys,
+             std::unique_ptr<InterruptCounter> keyboardAcks = nullptr);
   ~KernelLink() override;
 
   console::KeySource& keys() override { return keys_; }

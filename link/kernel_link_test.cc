@@ -91,7 +91,8 @@ struct Rig {
 
 std::int64_t SmallestGapUs(const std::vector<test_support::SeenLed>& seen) {
   std::int64_t gap = INT64_MAX;
-  for (std::size_t i = 1; i < seen.size(); ++i) gap = std::min(gap, seen[i].atUs - seen[i - 1].atUs);
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    gap = std::min(gap, seen[i].atUs - seen[i - 1].atUs);
   return gap;
 }
 
@@ -102,8 +103,9 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
     bool wholeFrames;  // false: the kernel may see a state in two pieces
     std::int64_t gapUs;
   };
-  for (const Case c : {Case{0, false, true, 65'000}, Case{5, true, true, 65'000}, Case{100, false, true, 100'000},
-                       Case{0, false, false, 117'000}, Case{200, false, false, 200'000}}) {
+  for (const Case c :
+       {Case{0, false, true, 65'000}, Case{5, true, true, 65'000}, Case{100, false, true, 100'000},
+        Case{0, false, false, 117'000}, Case{200, false, false, 200'000}}) {
     Rig r;
     r.device->wholeFrames = c.wholeFrames;
     // Split states meet a driver work that runs mid-state and then 60 ms late: only the wider
@@ -111,14 +113,16 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
     r.device->merging.SetTiming({250, c.wholeFrames ? 0 : 60'000, c.wholeFrames});
     r.channel->LedDelay = c.ledDelay;
     r.channel->UseBiosLeds = c.bios;
-    TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124),
+                          124);
     EXPECT_GE(SmallestGapUs(r.device->seen), c.gapUs) << c.ledDelay;
     EXPECT_EQ(r.device->merging.merged, 0) << c.ledDelay;
     // The simulated controller takes every state it sees, so it can judge whole states only;
     // intermediate ones keep the old Caps Lock and a real controller ignores them.
     if (c.wholeFrames) {
       ASSERT_EQ(r.device->controller.receptions().size(), 1u);
-      EXPECT_TRUE(r.device->controller.receptions()[0].ok()) << r.device->controller.receptions()[0].fault;
+      EXPECT_TRUE(r.device->controller.receptions()[0].ok())
+          << r.device->controller.receptions()[0].fault;
     } else {
       EXPECT_GT(r.device->merging.intermediate, 0) << "the driver's work ran mid-state";
     }
@@ -160,7 +164,8 @@ TEST(KernelLink, WaitsForTheKeyboardsAcknowledgementWhenTheDriverIsLate) {
     if (acks) {
       EXPECT_GE(SmallestGapUs(device->seen), 150'000) << "each write waited for the one before";
       ASSERT_EQ(device->restoredAtUs.size(), 1u);
-      EXPECT_EQ(device->eyes.acks, 2 * device->seen.size()) << "the last state reached the keyboard before the restore";
+      EXPECT_EQ(device->eyes.acks, 2 * device->seen.size())
+          << "the last state reached the keyboard before the restore";
     }
   }
 }
@@ -177,7 +182,8 @@ TEST(KernelLink, DeviceFailingMidTransferEndsWithAClearErrorAndRestores) {
   Rig r;
   r.device->failAfter = 40;
   try {
-    TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124),
+                          124);
     FAIL() << "the failure must reach the caller";
   } catch (const LinkError& e) {
     EXPECT_STREQ(e.what(), "fake device gone");
@@ -210,7 +216,9 @@ TEST(KernelLink, InterruptedTransferStillRestoresTheLeds) {
     config::ToolConfig cfg;
     console::ConsoleHelpers helpers(con, cfg);
     clock.interruptAtUs = 2'000'000;
-    EXPECT_THROW(TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98)), console::Interrupted);
+    EXPECT_THROW(
+        TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98)),
+        console::Interrupted);
     EXPECT_FALSE(device->grabbed);
     ASSERT_EQ(device->restoredAtUs.size(), 1u);
     EXPECT_EQ(device->Save().leds, 2);
@@ -222,7 +230,8 @@ TEST(EvdevLeds, BitOrderOfTheKernelToTheSetLedsByte) {
     unsigned evdev;
     std::uint8_t state;
   };
-  const Case cases[] = {{1u << LED_NUML, 2}, {1u << LED_CAPSL, 4}, {1u << LED_SCROLLL, 1}, {7, 7}, {0, 0}};
+  const Case cases[] = {
+      {1u << LED_NUML, 2}, {1u << LED_CAPSL, 4}, {1u << LED_SCROLLL, 1}, {7, 7}, {0, 0}};
   for (const auto& c : cases) EXPECT_EQ(LedStateFromEvdevBits(c.evdev), c.state) << c.evdev;
 }
 
@@ -234,8 +243,9 @@ TEST(EvdevLeds, WritesOnlyChangedBitsCapsLockLastThenSyn) {
   leds.ShowLeds(3, LedPath::Bios);
   input_event ev[6];
   ASSERT_EQ(read(fds[0], ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
-  const int expected[6][3] = {{EV_LED, LED_SCROLLL, 1}, {EV_LED, LED_NUML, 1}, {EV_LED, LED_CAPSL, 1},
-                              {EV_SYN, SYN_REPORT, 0},  {EV_LED, LED_CAPSL, 0}, {EV_SYN, SYN_REPORT, 0}};
+  const int expected[6][3] = {{EV_LED, LED_SCROLLL, 1}, {EV_LED, LED_NUML, 1},
+                              {EV_LED, LED_CAPSL, 1},   {EV_SYN, SYN_REPORT, 0},
+                              {EV_LED, LED_CAPSL, 0},   {EV_SYN, SYN_REPORT, 0}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(ev[i].type, expected[i][0]) << i;
     EXPECT_EQ(ev[i].code, expected[i][1]) << i;
@@ -254,7 +264,8 @@ TEST(EvdevLeds, EachStateInOneWriteAndTheSchedulingPutBack) {
   const int policyBefore = sched_getscheduler(0);
   {
     EvdevLeds leds(sv[1], "socket");
-    for (std::uint8_t state : {std::uint8_t{7}, std::uint8_t{0}, std::uint8_t{6}, std::uint8_t{3}}) {
+    for (std::uint8_t state :
+         {std::uint8_t{7}, std::uint8_t{0}, std::uint8_t{6}, std::uint8_t{3}}) {
       leds.ShowLeds(state, LedPath::Kbc);
       EXPECT_EQ(sched_getscheduler(0), policyBefore) << "real-time only for the write";
     }

@@ -61,16 +61,21 @@ TEST(AtkbdMergeModel, WhichFramesReachTheKeyboard) {
   };
   const Case cases[] = {
       {"split frames, 65 ms, work on time: extra states only", false, 65'000, 250, 0, false, true},
-      {"split frames, 65 ms, deferred run 14 ms late: a lost state", false, 65'000, 250, 14'000, true, true},
+      {"split frames, 65 ms, deferred run 14 ms late: a lost state", false, 65'000, 250, 14'000,
+       true, true},
       {"whole frames, 65 ms, HZ 100, work 64 ms late", true, 65'000, 100, 64'000, false, false},
       {"whole frames, 65 ms, HZ 250, work 64 ms late", true, 65'000, 250, 64'000, false, false},
       {"whole frames, 65 ms, HZ 300, work 64 ms late", true, 65'000, 300, 64'000, false, false},
       {"whole frames, 65 ms, HZ 1000, work 64 ms late", true, 65'000, 1000, 64'000, false, false},
       {"whole frames, work later than the spacing", true, 65'000, 250, 66'000, true, false},
-      {"whole frames closer than the deferral at HZ 100 (5 jiffies)", true, 55'000, 100, 12'000, true, false},
-      {"split frames, 117 ms, HZ 250, deferred run 64 ms late", false, 117'000, 250, 64'000, false, true},
-      {"split frames, 117 ms, HZ 100, deferred run 66 ms late", false, 117'000, 100, 66'000, false, true},
-      {"split frames, 117 ms, HZ 250, deferred run 66 ms late", false, 117'000, 250, 66'000, true, true},
+      {"whole frames closer than the deferral at HZ 100 (5 jiffies)", true, 55'000, 100, 12'000,
+       true, false},
+      {"split frames, 117 ms, HZ 250, deferred run 64 ms late", false, 117'000, 250, 64'000, false,
+       true},
+      {"split frames, 117 ms, HZ 100, deferred run 66 ms late", false, 117'000, 100, 66'000, false,
+       true},
+      {"split frames, 117 ms, HZ 250, deferred run 66 ms late", false, 117'000, 250, 66'000, true,
+       true},
   };
   for (const Case& c : cases) {
     const Outcome o = Send({c.hz, c.latencyUs, c.whole}, c.spacingUs);

@@ -24,7 +24,8 @@ class InterruptCounter {
 std::optional<std::uint64_t> KeyboardInterruptsIn(const std::string& procInterruptsText);
 
 // /proc/interrupts, or null when it has no i8042 keyboard line (no PS/2 keyboard port).
-std::unique_ptr<InterruptCounter> OpenKeyboardInterrupts(const std::string& path = "/proc/interrupts");
+std::unique_ptr<InterruptCounter> OpenKeyboardInterrupts(
+    const std::string& path = "/proc/interrupts");
 
 // Holds each write back until the keyboard acknowledged the previous one (two more
 // interrupts), so a driver work that runs late delays the transfer instead of merging a state

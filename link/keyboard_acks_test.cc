@@ -18,13 +18,16 @@ TEST(KeyboardInterrupts, TheI8042KeyboardLineSummedOverCpus) {
     std::optional<std::uint64_t> count;
   };
   const Case cases[] = {
-      {"x86, two CPUs", std::string(header) + "  0:         40          0   IO-APIC   2-edge      timer\n"
-                                              "  1:        925         84   IO-APIC   1-edge      i8042\n"
-                                              " 12:          7          0   IO-APIC  12-edge      i8042\n",
+      {"x86, two CPUs",
+       std::string(header) + "  0:         40          0   IO-APIC   2-edge      timer\n"
+                             "  1:        925         84   IO-APIC   1-edge      i8042\n"
+                             " 12:          7          0   IO-APIC  12-edge      i8042\n",
        1009},
-      {"the mouse line alone", std::string(header) + " 12:          7          0   IO-APIC  12-edge      i8042\n",
+      {"the mouse line alone",
+       std::string(header) + " 12:          7          0   IO-APIC  12-edge      i8042\n",
        std::nullopt},
-      {"IRQ 1 for something else", std::string(header) + "  1:          5          5   IO-APIC   1-edge      serial\n",
+      {"IRQ 1 for something else",
+       std::string(header) + "  1:          5          5   IO-APIC   1-edge      serial\n",
        std::nullopt},
       {"no interrupts at all", "", std::nullopt},
   };

@@ -14,21 +14,24 @@ class KeyboardModel : public KeyboardControllerPort, public BiosKeyboardPort {
  public:
   // `leds` are the lock LEDs the keyboard shows at the start; the BIOS flag byte agrees with them.
   explicit KeyboardModel(LedSink& sink, std::uint8_t leds = 0)
-      : sink_(sink), leds_(leds & 7), biosLeds_(leds & 7), flags_(static_cast<std::uint8_t>((leds & 7) << 4)) {}
+      : sink_(sink),
+        leds_(leds & 7),
+        biosLeds_(leds & 7),
+        flags_(static_cast<std::uint8_t>((leds & 7) << 4)) {}
 
   // A key pressed now: its scan code waits in the output buffer.
   void PressKey(std::uint8_t scanCode) { out_.push_back({scanCode, false}); }
 
   // Faults.
-  bool acknowledges = true;      // false: the keyboard never answers a byte
-  int inputBusyPolls = 0;        // status bit 1 stays set for this many status reads per write
-  bool outputStuck = false;      // the output buffer never empties
+  bool acknowledges = true;  // false: the keyboard never answers a byte
+  int inputBusyPolls = 0;    // status bit 1 stays set for this many status reads per write
+  bool outputStuck = false;  // the output buffer never empties
 
   // What happened.
-  int acksReadByChannel = 0;     // acknowledgements read with interrupts disabled
-  int bytesTakenByHandler = 0;   // bytes the system's keyboard handler took (interrupts on)
-  int scanCodesDrained = 0;      // scan codes the channel read and threw away
-  int ledCommands = 0;           // LED states that reached the keyboard
+  int acksReadByChannel = 0;    // acknowledgements read with interrupts disabled
+  int bytesTakenByHandler = 0;  // bytes the system's keyboard handler took (interrupts on)
+  int scanCodesDrained = 0;     // scan codes the channel read and threw away
+  int ledCommands = 0;          // LED states that reached the keyboard
   bool interruptsEnabled = true;
   std::uint8_t leds() const { return leds_; }
   std::uint8_t flags() const { return flags_; }

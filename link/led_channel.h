@@ -20,8 +20,7 @@ inline constexpr std::uint8_t kCapsLock = 0x04;
 constexpr std::array<std::uint8_t, 4> FrameByte(std::uint8_t b) {
   return {static_cast<std::uint8_t>(kCapsLock | ((b >> 6) & 3)),
           static_cast<std::uint8_t>((b >> 4) & 3),
-          static_cast<std::uint8_t>(kCapsLock | ((b >> 2) & 3)),
-          static_cast<std::uint8_t>(b & 3)};
+          static_cast<std::uint8_t>(kCapsLock | ((b >> 2) & 3)), static_cast<std::uint8_t>(b & 3)};
 }
 
 // Told when a transfer begins and ends, so a kernel backend can take the keyboard for the

@@ -25,7 +25,10 @@ TEST(FrameByte, MostSignificantPairFirstWithCapsLockAsPhase) {
     std::array<std::uint8_t, 4> states;
   };
   const Case cases[] = {
-      {0xC1, {7, 0, 4, 1}}, {0x00, {4, 0, 4, 0}}, {0xFF, {7, 3, 7, 3}}, {0x1B, {4, 1, 6, 3}},
+      {0xC1, {7, 0, 4, 1}},
+      {0x00, {4, 0, 4, 0}},
+      {0xFF, {7, 3, 7, 3}},
+      {0x1B, {4, 1, 6, 3}},
   };
   for (const auto& c : cases) EXPECT_EQ(FrameByte(c.byte), c.states) << int(c.byte);
 }

@@ -39,7 +39,8 @@ std::unique_ptr<Link> KernelLinkOn(const std::string& backend, const std::string
     dev = std::make_unique<EvdevLeds>(fd, path);
   // Where the keyboard's interrupts can be counted, each LED write waits for its
   // acknowledgement.
-  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys, OpenKeyboardInterrupts());
+  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys,
+                                      OpenKeyboardInterrupts());
 }
 
 // A named (or the backend's own default) device: opened and checked now, before any screen.
@@ -57,7 +58,8 @@ class OpenedSimLink : public SimLink {
   // The terminal is back to normal by now (the link was opened before it was taken).
   ~OpenedSimLink() override {
     const std::string fault = FaultLine();
-    if (!fault.empty()) std::cerr << "sim: the controller received a faulty image: " << fault << '\n';
+    if (!fault.empty())
+      std::cerr << "sim: the controller received a faulty image: " << fault << '\n';
   }
 };
 
@@ -85,7 +87,6 @@ SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
   return o;
 }
 
-
 // Each backend opens its named device, or its default one when none is named.
 std::unique_ptr<Link> OpenSim(const std::string& device, const platform::CommandLine& cl,
                               console::Clock& clock, console::KeySource& terminalKeys) {
@@ -98,7 +99,8 @@ std::unique_ptr<Link> OpenEvdev(const std::string& device, const platform::Comma
   std::string path = device;
   if (path.empty()) {
     const auto found = FindLedKeyboards();
-    if (found.empty()) throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
+    if (found.empty())
+      throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
     path = found.front().path;
   }
   return OpenKernel("evdev", path, clock, terminalKeys);
@@ -157,7 +159,8 @@ std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock
     int error = 0;
     const int fd = OpenLedDevice(p.backend, p.device, error);
     if (fd >= 0) return KernelLinkOn(p.backend, p.device, fd, clock, terminalKeys);
-    tried += (tried.empty() ? "" : ", ") + (p.backend + " " + p.device + ": " + WhyNot(p.backend, error));
+    tried += (tried.empty() ? "" : ", ") +
+             (p.backend + " " + p.device + ": " + WhyNot(p.backend, error));
     const std::string fix = FixFor(ProbeEnv::ThisMachine(), p.backend, p.device, error);
     if (!fix.empty() && fixes.find(fix) == std::string::npos) fixes += "; " + fix;
   }

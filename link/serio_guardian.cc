@@ -17,7 +17,8 @@
 namespace ledlink {
 namespace {
 
-constexpr int kTerminalSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int kTerminalSignals[] = {SIGINT,  SIGQUIT, SIGHUP,  SIGTERM,
+                                    SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU};
 
 // Everything the guardian needs, laid out before the fork: after it the guardian calls only
 // system calls, so a tool that forked with a lock held in another thread cannot hang it.
@@ -77,7 +78,7 @@ void CloseAllBut(int a, int b) {
 
 [[noreturn]] void GuardianMain(const Plan& plan) {
   setsid();
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   for (int sig : kTerminalSignals) sigaction(sig, &ignore, nullptr);
   sigset_t none;
@@ -116,9 +117,11 @@ void CloseAllBut(int a, int b) {
 SerioGuardian::SerioGuardian(const SerioPort& port, int keepFd) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
-    throw LinkError(std::string("serio: cannot start the keyboard's guardian: ") + std::strerror(errno) + ".");
+    throw LinkError(std::string("serio: cannot start the keyboard's guardian: ") +
+                    std::strerror(errno) + ".");
   Plan plan{};
-  if (!CopyPath(plan.drvctl, port.DrvctlPath()) || !CopyPath(plan.driverLink, port.DriverLinkPath())) {
+  if (!CopyPath(plan.drvctl, port.DrvctlPath()) ||
+      !CopyPath(plan.driverLink, port.DriverLinkPath())) {
     close(sv[0]);
     close(sv[1]);
     throw LinkError("serio: the path of " + port.name() + " is too long.");
@@ -136,7 +139,8 @@ SerioGuardian::SerioGuardian(const SerioPort& port, int keepFd) {
     const int err = errno;
     close(sv[0]);
     close(sv[1]);
-    throw LinkError(std::string("serio: cannot start the keyboard's guardian: ") + std::strerror(err) + ".");
+    throw LinkError(std::string("serio: cannot start the keyboard's guardian: ") +
+                    std::strerror(err) + ".");
   }
   if (pid == 0) GuardianMain(plan);
   close(sv[1]);
@@ -173,7 +177,8 @@ bool SerioGuardian::Tell(const char* word) {
 void SerioGuardian::Taking() {
   // A guardian that died would only be seen when the word fails, so look first.
   if (waitpid(pid_, nullptr, WNOHANG) == pid_ || !Tell("take"))
-    throw LinkError("serio: the keyboard's guardian is gone; the keyboard is not taken without it.");
+    throw LinkError(
+        "serio: the keyboard's guardian is gone; the keyboard is not taken without it.");
 }
 
 void SerioGuardian::GaveBack() { Tell("back"); }

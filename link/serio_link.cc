@@ -32,7 +32,8 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // with the guardian by the fork, so it lasts until the keyboard is back on atkbd.
 int LockPort(const SerioPort& port, std::int64_t waitUs) {
   const int fd = open(port.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw LinkError("--link=serio: cannot open " + port.Dir() + ": " + std::strerror(errno) + ".");
+  if (fd < 0)
+    throw LinkError("--link=serio: cannot open " + port.Dir() + ": " + std::strerror(errno) + ".");
   const std::int64_t until = MonotonicUs() + waitUs;
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
@@ -57,14 +58,17 @@ struct SerioLink::ChannelParts : public LedSink {
 
 void SerioLink::KernelSide::ShowLeds(std::uint8_t state, LedPath) {
   if (!port.WriteLeds(state))
-    throw LinkError("serio: setting the keyboard LEDs through " + port.EventDevicePath() + " failed.");
+    throw LinkError("serio: setting the keyboard LEDs through " + port.EventDevicePath() +
+                    " failed.");
 }
 
 std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock,
                                            console::KeySource& terminalKeys) {
   if (!o.root)
-    throw LinkError("--link=serio needs root: it hands the keyboard's port from atkbd to serio_raw "
-                    "for each transfer; run it as root, or " + std::string(kOtherPaths) + ".");
+    throw LinkError(
+        "--link=serio needs root: it hands the keyboard's port from atkbd to serio_raw "
+        "for each transfer; run it as root, or " +
+        std::string(kOtherPaths) + ".");
   if (!SerioBusPresent(o.roots))
     throw LinkError("--link=serio: this system has no serio bus (" + o.roots.sys +
                     "/bus/serio), so no PS/2 port to write to; " + kOtherPaths + ".");
@@ -72,15 +76,20 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
   if (name.empty()) {
     const auto ports = FindI8042KeyboardPorts(o.roots);
     if (ports.empty())
-      throw LinkError("--link=serio: no i8042 keyboard port found; this path needs a keyboard on a "
-                      "PS/2 port (a USB keyboard has none): " + std::string(kOtherPaths) + ".");
+      throw LinkError(
+          "--link=serio: no i8042 keyboard port found; this path needs a keyboard on a "
+          "PS/2 port (a USB keyboard has none): " +
+          std::string(kOtherPaths) + ".");
     name = ports.front();
   }
   SerioPort port(o.roots, name);
-  if (!port.Exists()) throw LinkError("--link=serio: there is no port " + name + " (" + port.Dir() + ").");
+  if (!port.Exists())
+    throw LinkError("--link=serio: there is no port " + name + " (" + port.Dir() + ").");
   if (!SerioDriverAvailable(o.roots, kSerioRawDriver))
     throw LinkError("--link=serio: serio_raw is not available; load it with `modprobe serio_raw`.");
-  const auto usable = [](const std::string& d) { return d == kAtkbdDriver || d == kSerioRawDriver || d.empty(); };
+  const auto usable = [](const std::string& d) {
+    return d == kAtkbdDriver || d == kSerioRawDriver || d.empty();
+  };
   if (!usable(port.Driver()))
     throw LinkError("--link=serio: " + name + " is busy: the driver " + port.Driver() +
                     " holds it, not atkbd (name the keyboard's port: --link=serio:serioN).");
@@ -98,7 +107,8 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
       notices.flush();
       port.Bind(kAtkbdDriver, o.bindTimeoutUs);
     }
-    return std::unique_ptr<SerioLink>(new SerioLink(std::move(port), lockFd, std::move(o), clock, terminalKeys));
+    return std::unique_ptr<SerioLink>(
+        new SerioLink(std::move(port), lockFd, std::move(o), clock, terminalKeys));
   } catch (const LinkError& e) {
     close(lockFd);
     throw LinkError(std::string("--link=") + e.what());
@@ -110,8 +120,13 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
 
 SerioLink::SerioLink(SerioPort port, int lockFd, SerioOptions options, console::Clock& clock,
                      console::KeySource& terminalKeys)
-    : port_(std::move(port)), lockFd_(lockFd), options_(std::move(options)), clock_(clock),
-      keys_(terminalKeys), kernelSide_(port_), spacer_(clock, kernelSide_) {
+    : port_(std::move(port)),
+      lockFd_(lockFd),
+      options_(std::move(options)),
+      clock_(clock),
+      keys_(terminalKeys),
+      kernelSide_(port_),
+      spacer_(clock, kernelSide_) {
   if (!options_.traceFile.empty()) {
     trace_.open(options_.traceFile, std::ios::out | std::ios::trunc);
     if (!trace_) throw LinkError("serio: cannot write the trace file " + options_.traceFile + ".");
@@ -123,7 +138,8 @@ SerioLink::~SerioLink() {
   if (away_) GiveBack(true);
   if (changedOutside_ && userLeds_) {
     try {
-      if (const auto end = spacer_.lastWriteEndUs()) clock_.SleepUntilUs(*end + spacer_.spacingUs());
+      if (const auto end = spacer_.lastWriteEndUs())
+        clock_.SleepUntilUs(*end + spacer_.spacingUs());
     } catch (...) {
       // Unwinding from a signal: the clock will not sleep; the LEDs are set all the same.
     }

@@ -166,7 +166,8 @@ class PtyKeyboard {
 class FakeSerio {
  public:
   explicit FakeSerio(const std::string& keyboardPty = "")
-      : root_(fs::temp_directory_path() / ("serio_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))),
+      : root_(fs::temp_directory_path() /
+              ("serio_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))),
         pty_(keyboardPty) {
     fs::remove_all(root_);
     roots.sys = (root_ / "sys").string();
@@ -220,7 +221,9 @@ class FakeSerio {
     return binds_;
   }
   // What was written to the event device of the latest input device.
-  std::string EventWrites() const { return ReadAll(fs::path(roots.dev) / "input" / ("event" + std::to_string(input_))); }
+  std::string EventWrites() const {
+    return ReadAll(fs::path(roots.dev) / "input" / ("event" + std::to_string(input_)));
+  }
 
  private:
   void MakeInputDevice(std::uint8_t leds) {
@@ -230,7 +233,8 @@ class FakeSerio {
     fs::create_directories(dir / ("event" + std::to_string(input_)));
     const std::pair<const char*, std::uint8_t> ledFiles[] = {
         {"::scrolllock", kScrollLock}, {"::numlock", kNumLock}, {"::capslock", kCapsLock}};
-    for (const auto& [suffix, bit] : ledFiles) WriteFile(dir / (in + suffix) / "brightness", (leds & bit) ? "1\n" : "0\n");
+    for (const auto& [suffix, bit] : ledFiles)
+      WriteFile(dir / (in + suffix) / "brightness", (leds & bit) ? "1\n" : "0\n");
     WriteFile(fs::path(roots.dev) / "input" / ("event" + std::to_string(input_)), "");
   }
 
@@ -297,7 +301,9 @@ std::vector<std::uint8_t> EventLedStates(const std::string& bytes) {
       states.push_back(s);
       continue;
     }
-    const std::uint8_t bit = ev.code == LED_CAPSL ? kCapsLock : ev.code == LED_NUML ? kNumLock : kScrollLock;
+    const std::uint8_t bit = ev.code == LED_CAPSL  ? kCapsLock
+                             : ev.code == LED_NUML ? kNumLock
+                                                   : kScrollLock;
     s = static_cast<std::uint8_t>(ev.value ? (s | bit) : (s & ~bit));
   }
   return states;
@@ -317,16 +323,22 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
   };
   const Case cases[] = {
       {"not root", [](FakeSerio&, SerioOptions& o) { o.root = false; }, "--link=serio needs root"},
-      {"no serio bus", [](FakeSerio& f, SerioOptions&) { fs::remove_all(fs::path(f.roots.sys) / "bus/serio"); },
+      {"no serio bus",
+       [](FakeSerio& f, SerioOptions&) { fs::remove_all(fs::path(f.roots.sys) / "bus/serio"); },
        "no serio bus"},
       {"a USB keyboard only",
-       [](FakeSerio& f, SerioOptions&) { WriteFile(f.Port() / "description", "i8042 AUX2 port\n"); },
-       "needs a keyboard on a PS/2 port (a USB keyboard has none): use --link=evdev or --link=console"},
-      {"serio_raw not loaded", [](FakeSerio& f, SerioOptions&) { fs::remove_all(f.Drivers() / "serio_raw"); },
+       [](FakeSerio& f, SerioOptions&) {
+         WriteFile(f.Port() / "description", "i8042 AUX2 port\n");
+       },
+       "needs a keyboard on a PS/2 port (a USB keyboard has none): use --link=evdev or "
+       "--link=console"},
+      {"serio_raw not loaded",
+       [](FakeSerio& f, SerioOptions&) { fs::remove_all(f.Drivers() / "serio_raw"); },
        "serio_raw is not available; load it with `modprobe serio_raw`"},
       {"the mouse's port named", [](FakeSerio&, SerioOptions& o) { o.port = "serio1"; },
        "serio1 is busy: the driver psmouse holds it, not atkbd"},
-      {"no such port", [](FakeSerio&, SerioOptions& o) { o.port = "serio7"; }, "there is no port serio7"},
+      {"no such port", [](FakeSerio&, SerioOptions& o) { o.port = "serio7"; },
+       "there is no port serio7"},
   };
   for (const Case& c : cases) {
     FakeSerio fake;
@@ -356,7 +368,8 @@ TEST(SerioLink, PortHeldByAnotherRunIsBusy) {
     SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
     ADD_FAILURE() << "opened";
   } catch (const LinkError& e) {
-    EXPECT_STREQ(e.what(), "--link=serio: serio0 is busy: another run of k7rload or svqload is using it.");
+    EXPECT_STREQ(e.what(),
+                 "--link=serio: serio0 is busy: another run of k7rload or svqload is using it.");
   }
   close(other);
   EXPECT_TRUE(fake.binds().empty());
@@ -381,8 +394,8 @@ TEST(SerioLink, TransfersAreExactAndPacedOnlyByTheirOwnPauses) {
       {Controller::Stick, 100, 0, 0, true},   // the user types all through the transfer
   };
   for (const Case& c : cases) {
-    const std::string what = std::to_string(c.bytes) + " bytes, resend " + std::to_string(c.resendEvery) +
-                             (c.typing ? ", typing" : "");
+    const std::string what = std::to_string(c.bytes) + " bytes, resend " +
+                             std::to_string(c.resendEvery) + (c.typing ? ", typing" : "");
     PtyKeyboard keyboard(c.which, c.bytes == 253 ? 256 : 128);
     keyboard.resendEvery = c.resendEvery;
     keyboard.typing = c.typing;
@@ -395,9 +408,11 @@ TEST(SerioLink, TransfersAreExactAndPacedOnlyByTheirOwnPauses) {
     if (c.which == Controller::Stick) {
       TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(c.bytes));
     } else {
-      TransferThrottleImage(*channel, NoProgress(), test_support::ThrottleImageOf(c.bytes - 1), c.bytes - 1);
+      TransferThrottleImage(*channel, NoProgress(), test_support::ThrottleImageOf(c.bytes - 1),
+                            c.bytes - 1);
     }
-    const std::int64_t pausesUs = 50'000 + 10'000 * ((c.bytes + 1) / 2) + 4'000 * (c.bytes + 1) * c.ledDelay;
+    const std::int64_t pausesUs =
+        50'000 + 10'000 * ((c.bytes + 1) / 2) + 4'000 * (c.bytes + 1) * c.ledDelay;
     EXPECT_EQ(b.tc.clock.NowUs() - start, pausesUs) << what << ": no wait of its own";
     EXPECT_FALSE(link->taken()) << what;
     EXPECT_EQ(fake.binds(), (std::vector<std::string>{"serio_raw", "atkbd"})) << what;
@@ -411,7 +426,8 @@ TEST(SerioLink, TransfersAreExactAndPacedOnlyByTheirOwnPauses) {
     EXPECT_EQ(link->stats().resends > 0, c.resendEvery > 0) << what;
     EXPECT_EQ(link->stats().strayBytes > 0, c.typing) << what;
     EXPECT_EQ(keyboard.spokeTooSoon(), 0) << what << ": a scan code taken for an acknowledgement";
-    EXPECT_EQ(EventLedStates(fake.EventWrites()), std::vector<std::uint8_t>{kNumLock}) << what << ": the user's LEDs";
+    EXPECT_EQ(EventLedStates(fake.EventWrites()), std::vector<std::uint8_t>{kNumLock})
+        << what << ": the user's LEDs";
     const pid_t guardian = link->guardianPid();
     EXPECT_EQ(waitpid(guardian, nullptr, WNOHANG), 0) << what << ": the guardian is there";
     link.reset();
@@ -457,7 +473,8 @@ TEST(SerioLink, AKeyboardThatDoesNotAnswerEndsTheTransferAndIsGivenBack) {
       TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(100));
       ADD_FAILURE() << c.what << ": the transfer went through";
     } catch (const LinkError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << c.what << ": " << e.what();
     }
     EXPECT_EQ(fake.Driver(), "atkbd") << c.what;
     EXPECT_EQ(fake.binds(), (std::vector<std::string>{"serio_raw", "atkbd"})) << c.what;
@@ -487,7 +504,8 @@ TEST(SerioLink, CtrlCMidTransferGivesTheKeyboardBackWithTheUsersLeds) {
   auto link = SerioLink::Open(OptionsFor(fake, nullptr), clock, keys);
   auto channel = link->NewChannel(Controller::Stick);
   clock.interruptAtUs = 500'000;
-  EXPECT_THROW(TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(200)), console::Interrupted);
+  EXPECT_THROW(TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(200)),
+               console::Interrupted);
   EXPECT_GT(keyboard.statesSeen(), 0);
   EXPECT_EQ(fake.binds(), (std::vector<std::string>{"serio_raw", "atkbd"}));
   EXPECT_EQ(fake.Driver(), "atkbd");
@@ -516,7 +534,8 @@ TEST(SerioLink, APortLeftOnSerioRawIsGivenBackFirstWithOneLine) {
   Bench b;
   auto link = SerioLink::Open(OptionsFor(fake, &notices), b.tc.clock, b.tc.keys);
   EXPECT_EQ(notices.str(),
-            "serio: serio0 was left on serio_raw by a run that did not end; giving it back to atkbd first.\n");
+            "serio: serio0 was left on serio_raw by a run that did not end; giving it back to "
+            "atkbd first.\n");
   EXPECT_EQ(fake.binds(), std::vector<std::string>{"atkbd"});
   EXPECT_EQ(fake.Driver(), "atkbd");
   auto channel = link->NewChannel(Controller::Stick);
@@ -563,7 +582,8 @@ TEST(SerioGuardian, IgnoresTheTerminalsSignalsAndSaysNothingWhenToldDone) {
     SerioGuardian guardian(port, -1);
     for (int sig : {SIGINT, SIGHUP, SIGTERM}) kill(guardian.pid(), sig);
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(waitpid(guardian.pid(), nullptr, WNOHANG), 0) << "still there after Ctrl-C and hang-up";
+    EXPECT_EQ(waitpid(guardian.pid(), nullptr, WNOHANG), 0)
+        << "still there after Ctrl-C and hang-up";
     guardian.Taking();
     guardian.GaveBack();
   }
@@ -594,7 +614,9 @@ TEST(SerioGuardian, LetGoWithoutDoneItGivesBackAKeyboardThatMayBeAway) {
     for (int i = 0; i < 200 && c.givesBack && fake.binds().empty(); ++i)
       std::this_thread::sleep_for(10ms);
     if (!c.givesBack) std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(fake.binds(), c.givesBack ? std::vector<std::string>{"atkbd"} : std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(fake.binds(),
+              c.givesBack ? std::vector<std::string>{"atkbd"} : std::vector<std::string>{})
+        << c.what;
   }
 }
 

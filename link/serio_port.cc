@@ -57,7 +57,8 @@ std::string LedClassDir(const fs::path& inputDir, const char* suffix) {
   const std::string s = suffix;
   for (const auto& e : fs::directory_iterator(inputDir, ec)) {
     const std::string n = e.path().filename().string();
-    if (n.size() > s.size() && n.compare(n.size() - s.size(), s.size(), s) == 0) return e.path().string();
+    if (n.size() > s.size() && n.compare(n.size() - s.size(), s.size(), s) == 0)
+      return e.path().string();
   }
   return "";
 }
@@ -86,7 +87,8 @@ std::vector<std::string> FindI8042KeyboardPorts(const SerioRoots& roots) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(DevicesDir(roots), ec)) {
     const std::string name = e.path().filename().string();
-    if (ReadLine(e.path() / "description").rfind(kI8042KeyboardDescription, 0) == 0) found.push_back(name);
+    if (ReadLine(e.path() / "description").rfind(kI8042KeyboardDescription, 0) == 0)
+      found.push_back(name);
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -113,8 +115,7 @@ std::string SerioPort::Driver() const {
 void SerioPort::Bind(const std::string& driver, std::int64_t timeoutUs) const {
   const std::string path = DrvctlPath();
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0)
-    throw LinkError("serio: cannot open " + path + ": " + std::strerror(errno) + ".");
+  if (fd < 0) throw LinkError("serio: cannot open " + path + ": " + std::strerror(errno) + ".");
   const bool written = WriteAll(fd, driver.data(), driver.size());
   const int err = errno;
   close(fd);

@@ -29,7 +29,8 @@ std::vector<std::string> FindI8042KeyboardPorts(const SerioRoots& roots);
 
 class SerioPort {
  public:
-  SerioPort(SerioRoots roots, std::string name) : roots_(std::move(roots)), name_(std::move(name)) {}
+  SerioPort(SerioRoots roots, std::string name)
+      : roots_(std::move(roots)), name_(std::move(name)) {}
 
   const std::string& name() const { return name_; }
   const SerioRoots& roots() const { return roots_; }

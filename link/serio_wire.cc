@@ -46,8 +46,8 @@ void RawKeyboard::Send(std::uint8_t byte, const char* what) {
   do n = write(fd_, &byte, 1);
   while (n < 0 && errno == EINTR);
   if (n != 1)
-    throw LinkError("serio: writing " + std::string(what) + " to the keyboard on " + port_ + " failed: " +
-                    (n < 0 ? std::strerror(errno) : "nothing written") + ".");
+    throw LinkError("serio: writing " + std::string(what) + " to the keyboard on " + port_ +
+                    " failed: " + (n < 0 ? std::strerror(errno) : "nothing written") + ".");
 }
 
 int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
@@ -58,7 +58,8 @@ int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
     const int ready = poll(&p, 1, left > 0 ? static_cast<int>((left + 999) / 1000) : 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0)
-      throw LinkError("serio: waiting for the keyboard on " + port_ + " failed: " + std::strerror(errno) + ".");
+      throw LinkError("serio: waiting for the keyboard on " + port_ +
+                      " failed: " + std::strerror(errno) + ".");
     if (ready == 0) {
       if (left > 0) continue;
       return kNoAnswer;
@@ -69,8 +70,8 @@ int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
     const ssize_t n = read(fd_, &b, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0)
-      throw LinkError("serio: reading from the keyboard on " + port_ + " failed: " +
-                      (n < 0 ? std::strerror(errno) : "end of file") + ".");
+      throw LinkError("serio: reading from the keyboard on " + port_ +
+                      " failed: " + (n < 0 ? std::strerror(errno) : "end of file") + ".");
     if (b == kKeyboardAck || b == kKeyboardResend) return b;
     ++stats_.strayBytes;
     if (++strays > timing_.maxStrayBytes)
@@ -94,11 +95,12 @@ std::int64_t RawKeyboard::SetLeds(std::uint8_t state) {
       const int answer = AwaitAnswer(NowUs() + timing_.ackTimeoutUs, s.what);
       if (answer == kKeyboardAck) break;
       if (answer == kNoAnswer)
-        throw LinkError("serio: the keyboard on " + port_ + " did not acknowledge " + s.what + " within " +
-                        std::to_string(timing_.ackTimeoutUs / 1000) + " ms; check the keyboard cable and the controller.");
+        throw LinkError("serio: the keyboard on " + port_ + " did not acknowledge " + s.what +
+                        " within " + std::to_string(timing_.ackTimeoutUs / 1000) +
+                        " ms; check the keyboard cable and the controller.");
       if (attempt >= timing_.maxResends)
-        throw LinkError("serio: the keyboard on " + port_ + " still asked for " + s.what + " again after " +
-                        std::to_string(timing_.maxResends) + " resends.");
+        throw LinkError("serio: the keyboard on " + port_ + " still asked for " + s.what +
+                        " again after " + std::to_string(timing_.maxResends) + " resends.");
       ++stats_.resends;
     }
   }

@@ -20,8 +20,8 @@ struct WireTiming {
 };
 
 struct WireStats {
-  long writes = 0;         // LED states acknowledged
-  std::int64_t wireUs = 0; // time from each 0xED to the state's acknowledgement, summed
+  long writes = 0;          // LED states acknowledged
+  std::int64_t wireUs = 0;  // time from each 0xED to the state's acknowledgement, summed
   std::int64_t maxWriteUs = 0;
   long resends = 0;
   long strayBytes = 0;

@@ -17,7 +17,8 @@ namespace ledlink {
 class SimController {
  public:
   // `throttleMemory` is 128 or 256 bytes; the stick ignores it.
-  SimController(Controller which, int throttleMemory) : which_(which), throttleMemory_(throttleMemory) {}
+  SimController(Controller which, int throttleMemory)
+      : which_(which), throttleMemory_(throttleMemory) {}
 
   void SeeLeds(std::uint8_t state);
   // The tool began a transfer; one that never brings a start byte is a fault too.

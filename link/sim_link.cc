@@ -79,7 +79,7 @@ struct SimChannelParts : public TransferObserver {
         eyes(clock, controller, trace),
         merging(clock, eyes),
         spacing(clock, options.kernelMerging ? static_cast<LedSink&>(merging) : eyes),
-        keyboard(options.kernelSpacing ? static_cast<LedSink&>(spacing)
+        keyboard(options.kernelSpacing   ? static_cast<LedSink&>(spacing)
                  : options.kernelMerging ? static_cast<LedSink&>(merging)
                                          : static_cast<LedSink&>(eyes),
                  userLeds.value_or(0)) {}
@@ -159,7 +159,8 @@ std::string FileFor(const std::string& file, Controller which, bool stickPresent
 
 void WriteImage(const std::string& file, const std::vector<std::uint8_t>& image) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 //   ... run the flow with sim.keys() and sim.NewChannel(...) ...
 //   EXPECT_TRUE(sim.LastReception(ledlink::Controller::Stick).ok());
 // A fault in what the controller received (broken phase, wrong check byte, too short) is kept
-// in the reception; --sim-out is then not written and FaultLine() names the fault. A reception still open when the tool ends its transfer stays cut short.
+// in the reception; --sim-out is then not written and FaultLine() names the fault. A reception
+// still open when the tool ends its transfer stays cut short.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -90,11 +90,13 @@ TEST(SimLinkFiles, OutAndTraceOfBothControllersOfAStickToolRun) {
     throttle->UseBiosLeds = true;
     tc.clock.Advance(3'000'000);  // the instruction screens take their time
     TransferStickImage(*stick, ledlink::NoProgress(), test_support::StickImageOf(98));
-    TransferThrottleImage(*throttle, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
+    TransferThrottleImage(*throttle, ledlink::NoProgress(), test_support::ThrottleImageOf(124),
+                          124);
   }
   EXPECT_EQ(ReadBytes(dir / "got.bin"), test_support::StickImageOf(98));
   const auto t = test_support::ThrottleImageOf(124);
-  EXPECT_EQ(ReadBytes(dir / "got.bin.throttle"), std::vector<std::uint8_t>(t.begin(), t.begin() + 125));
+  EXPECT_EQ(ReadBytes(dir / "got.bin.throttle"),
+            std::vector<std::uint8_t>(t.begin(), t.begin() + 125));
   const auto stickTrace = ReadLines(dir / "trace.txt");
   ASSERT_EQ(stickTrace.size(), 4u * 99);
   EXPECT_EQ(stickTrace[0], "50000 kbc 7");
@@ -159,8 +161,8 @@ struct InterruptibleConsole {
 };
 
 int RestoreLines(const std::vector<std::string>& trace) {
-  return static_cast<int>(std::count_if(trace.begin(), trace.end(),
-                                        [](const std::string& l) { return l.rfind("# ", 0) == 0; }));
+  return static_cast<int>(std::count_if(
+      trace.begin(), trace.end(), [](const std::string& l) { return l.rfind("# ", 0) == 0; }));
 }
 
 // The last LED write and the line after it.
@@ -185,13 +187,16 @@ TEST(SimLinkRestore, AnInterruptedTransferIsCutAndTheUsersLedsComeBack) {
     ic.clock.interruptAtUs = 400'000;
     EXPECT_THROW(TransferStickImage(*channel, ledlink::NoProgress(), image), console::Interrupted);
     const auto trace = ReadLines(dir / "trace.txt");
-    EXPECT_EQ(TraceEnd(trace), std::make_pair(std::string("kbc 2"), std::string("# restored leds 2")));
+    EXPECT_EQ(TraceEnd(trace),
+              std::make_pair(std::string("kbc 2"), std::string("# restored leds 2")));
     // The state put back is not taken for part of the image.
     const SimReception r = sim.LastReception(Controller::Stick);
     ASSERT_GT(r.image.size(), 10u);
     ASSERT_LT(r.image.size(), image.size());
-    EXPECT_EQ(r.image, std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<long>(r.image.size())));
-    EXPECT_EQ(sim.FaultLine(), "stick: received " + std::to_string(r.image.size()) + " of 98 bytes");
+    EXPECT_EQ(r.image, std::vector<std::uint8_t>(
+                           image.begin(), image.begin() + static_cast<long>(r.image.size())));
+    EXPECT_EQ(sim.FaultLine(),
+              "stick: received " + std::to_string(r.image.size()) + " of 98 bytes");
   }
   const auto trace = ReadLines(dir / "trace.txt");
   EXPECT_EQ(RestoreLines(trace), 1) << "nothing changed after the transfer";
@@ -228,7 +233,8 @@ TEST(SimLinkRestore, TheLinkGoingDuringUnwindingPutsBackWhatChangedSinceTheTrans
   ASSERT_GE(trace.size(), 4u);
   EXPECT_EQ(trace[trace.size() - 4].substr(trace[trace.size() - 4].find(' ') + 1), "bios 7");
   EXPECT_EQ(trace[trace.size() - 3].substr(trace[trace.size() - 3].find(' ') + 1), "bios 0");
-  EXPECT_EQ(TraceEnd(trace), std::make_pair(std::string("bios 6"), std::string("# restored leds 6")));
+  EXPECT_EQ(TraceEnd(trace),
+            std::make_pair(std::string("bios 6"), std::string("# restored leds 6")));
 }
 
 platform::CommandLine Args(std::initializer_list<const char*> args) {
@@ -239,7 +245,8 @@ platform::CommandLine Args(std::initializer_list<const char*> args) {
 
 TEST(LinkOpen, ChoosesTheSimAndRejectsWhatItDoesNotKnow) {
   console::TestConsole tc;
-  auto sim = Link::Open(Args({"JET1", "--link=sim", "--sim-answer=backspace", "Q"}), tc.clock, tc.keys);
+  auto sim =
+      Link::Open(Args({"JET1", "--link=sim", "--sim-answer=backspace", "Q"}), tc.clock, tc.keys);
   EXPECT_EQ(sim->Describe(), "sim");
   sim->keys().ControllerAnswerAwaited();
   EXPECT_EQ(sim->keys().Read(), console::kBackspace);
@@ -249,8 +256,9 @@ TEST(LinkOpen, ChoosesTheSimAndRejectsWhatItDoesNotKnow) {
   silent->keys().ControllerAnswerAwaited();
   EXPECT_EQ(silent->keys().Read(), 'y') << "no answer from the controller, the user's key";
 
-  for (auto bad : {"--link=serial", "--link=sim:/dev/null", "--link=", "--sim-answer=maybe",
-                   "--sim-leds=8", "--sim-leds=", "--sim-leds=07", "--sim-leds=-1", "--sim-leds=n"}) {
+  for (auto bad :
+       {"--link=serial", "--link=sim:/dev/null", "--link=", "--sim-answer=maybe", "--sim-leds=8",
+        "--sim-leds=", "--sim-leds=07", "--sim-leds=-1", "--sim-leds=n"}) {
     const auto cl = Args({"--link=sim", bad});
     EXPECT_THROW(Link::Open(cl, tc.clock, tc.keys), LinkError) << bad;
   }
@@ -296,7 +304,8 @@ TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
     channel->UseBiosLeds = c.bios;
     TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98));
     EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok()) << c.option;
-    EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored)) << c.option;
+    EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored))
+        << c.option;
     channel->PulseLeds();
     channel.reset();
     link.reset();

@@ -45,8 +45,8 @@ Result Run(ledlink::Controller which, std::int16_t ledDelay, bool bios, int imag
 int main() {
   const auto stickImage = test_support::StickImageOf(1000);
   const auto throttleImage = test_support::ThrottleImageOf(252);
-  std::printf("%-26s %8s %10s %10s %8s %s\n", "transfer", "LedDelay", "wall ms", "floor ms", "over %",
-              "received");
+  std::printf("%-26s %8s %10s %10s %8s %s\n", "transfer", "LedDelay", "wall ms", "floor ms",
+              "over %", "received");
   bool allWithin = true;
   for (bool bios : {false, true}) {
     for (std::int16_t delay : {std::int16_t{0}, std::int16_t{5}}) {
@@ -56,8 +56,9 @@ int main() {
       const Result t = Run(ledlink::Controller::Throttle, delay, bios, 253, [&](auto& ch) {
         ledlink::TransferThrottleImage(ch, ledlink::NoProgress(), throttleImage, 252);
       });
-      for (const auto& [name, r] : {std::pair{bios ? "stick 1000 bytes, bios" : "stick 1000 bytes, kbc", s},
-                                    std::pair{bios ? "throttle 253 bytes, bios" : "throttle 253 bytes, kbc", t}}) {
+      for (const auto& [name, r] :
+           {std::pair{bios ? "stick 1000 bytes, bios" : "stick 1000 bytes, kbc", s},
+            std::pair{bios ? "throttle 253 bytes, bios" : "throttle 253 bytes, kbc", t}}) {
         const double over = 100.0 * (r.wallMs - r.floorMs) / r.floorMs;
         allWithin = allWithin && over < 1.0 && r.ok;
         std::printf("%-26s %8d %10.1f %10.1f %8.3f %s\n", name, delay, r.wallMs, r.floorMs, over,

@@ -133,8 +133,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
   return cl;
 }
 
-CommandLine ParseCommandLine(int argc, const char* const* argv,
-                             std::span<const OptionSpec> table) {
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::span<const OptionSpec> table) {
   CommandLine cl;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];

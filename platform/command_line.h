@@ -60,7 +60,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
 // Only the options in `table` are taken, with the values they accept; "-h" and "-?" stand for
 // "--help". Throws UsageError for an unknown option, a value an option does not take, a value
 // given to an option that takes none, and an option that needs a value and got none.
-CommandLine ParseCommandLine(int argc, const char* const* argv,
-                             std::span<const OptionSpec> table);
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::span<const OptionSpec> table);
 
 }  // namespace platform

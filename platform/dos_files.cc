@@ -49,9 +49,9 @@ int OpenForReading(const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw RunError(kAccessDenied,
-                   "open " + path + (S_ISDIR(st.st_mode) ? ": is a directory" : ": not a regular file"),
-                   path);
+    throw RunError(
+        kAccessDenied,
+        "open " + path + (S_ISDIR(st.st_mode) ? ": is a directory" : ": not a regular file"), path);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -178,8 +178,7 @@ std::string RandomSuffix() {
 int CreateBeside(const std::string& path, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = path + "." + RandomSuffix() + ".new";
-    const int fd =
-        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) return fd;
     if (errno != EEXIST) ThrowFileError(errno, "create " + temp, path, true);
   }

@@ -125,8 +125,7 @@ TEST(DosStamp, PacksLocalTimeAndClampsTheRange) {
   ::tzset();
   // 2026-12-20 05:34:27 UTC
   std::tm tm{};
-  tm.tm_year = 126, tm.tm_mon = 11, tm.tm_mday = 20, tm.tm_hour = 5, tm.tm_min = 34,
-  tm.tm_sec = 27;
+  tm.tm_year = 126, tm.tm_mon = 11, tm.tm_mday = 20, tm.tm_hour = 5, tm.tm_min = 34, tm.tm_sec = 27;
   std::time_t t = ::timegm(&tm);
   std::uint32_t date = (46u << 9) | (12u << 5) | 20u;
   std::uint32_t time = (5u << 11) | (34u << 5) | 13u;
@@ -134,18 +133,14 @@ TEST(DosStamp, PacksLocalTimeAndClampsTheRange) {
   EXPECT_EQ(PackDosStamp(0), 2162688u);  // 1970 clamps to 1 January 1980
   // Inside 1980 itself nothing is clamped: year 0 of the stamp packs like any other.
   tm = std::tm{};
-  tm.tm_year = 80, tm.tm_mon = 5, tm.tm_mday = 15, tm.tm_hour = 12, tm.tm_min = 34,
-  tm.tm_sec = 56;
-  EXPECT_EQ(PackDosStamp(::timegm(&tm)),
-            ((6u << 5 | 15u) << 16) | (12u << 11 | 34u << 5 | 28u));
+  tm.tm_year = 80, tm.tm_mon = 5, tm.tm_mday = 15, tm.tm_hour = 12, tm.tm_min = 34, tm.tm_sec = 56;
+  EXPECT_EQ(PackDosStamp(::timegm(&tm)), ((6u << 5 | 15u) << 16) | (12u << 11 | 34u << 5 | 28u));
   tm = std::tm{};
   tm.tm_year = 80, tm.tm_mon = 0, tm.tm_mday = 1, tm.tm_sec = 2;
   EXPECT_EQ(PackDosStamp(::timegm(&tm)), (1u << 5 | 1u) << 16 | 1u);
   tm = std::tm{};
-  tm.tm_year = 80, tm.tm_mon = 11, tm.tm_mday = 31, tm.tm_hour = 23, tm.tm_min = 59,
-  tm.tm_sec = 59;
-  EXPECT_EQ(PackDosStamp(::timegm(&tm)),
-            ((12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u));
+  tm.tm_year = 80, tm.tm_mon = 11, tm.tm_mday = 31, tm.tm_hour = 23, tm.tm_min = 59, tm.tm_sec = 59;
+  EXPECT_EQ(PackDosStamp(::timegm(&tm)), ((12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u));
   EXPECT_EQ(PackDosStamp(static_cast<std::time_t>(5000000000LL)) >> 16,
             (127u << 9) | (12u << 5) | 31u);
 }
@@ -165,7 +160,8 @@ TEST(LineNumber, AcceptsBlanksAroundDigitsOnly) {
 }
 
 TEST(CommandLine, LongOptionsAreTakenOutBeforeParametersAreCounted) {
-  const char* argv[] = {"k7rload", "--link=sim", "JET1", "--output", "out.bin", "Q", "--compile", "1"};
+  const char* argv[] = {"k7rload", "--link=sim", "JET1",      "--output",
+                        "out.bin", "Q",          "--compile", "1"};
   auto cl = ParseCommandLine(8, argv, {"output", "memory"});
   EXPECT_EQ(cl.positional, (std::vector<std::string>{"JET1", "Q", "1"}));
   EXPECT_EQ(cl.Value("link"), "sim");
@@ -183,9 +179,15 @@ TEST(TextHelpers, TrimAndCase) {
 }
 
 TEST(MessageFileName, Table) {
-  struct { const char* in; const char* out; } cases[] = {
-      {"C:\\GAMES\\JET1.K7R", "JET1.K7R"}, {"JET1.", "JET1"}, {"games/jet/JET1.ADV", "JET1.ADV"},
-      {"A.B.", "A.B."}, {"JET1", "JET1"}, {"DIR\\", ""}};
+  struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"C:\\GAMES\\JET1.K7R", "JET1.K7R"},
+               {"JET1.", "JET1"},
+               {"games/jet/JET1.ADV", "JET1.ADV"},
+               {"A.B.", "A.B."},
+               {"JET1", "JET1"},
+               {"DIR\\", ""}};
   for (auto c : cases) EXPECT_EQ(MessageFileName(c.in), c.out) << c.in;
 }
 

@@ -50,8 +50,8 @@ TEST_F(RecordWrite, APlantedLinkBesideTheRecordIsNeverFollowed) {
   ReplaceTextFile(At("K7RLOAD.DAT"), {"JET1.K7R", "2162688"});
   EXPECT_EQ(Read("K7RLOAD.DAT"), "JET1.K7R\r\n2162688\r\n");
   EXPECT_EQ(Read("victim"), "precious\n");
-  EXPECT_EQ(Entries(),
-            (std::vector<std::string>{"K7RLOAD.DAT", "K7RLOAD.DAT.new", "K7RLOAD.DAT.tmp", "victim"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"K7RLOAD.DAT", "K7RLOAD.DAT.new",
+                                                 "K7RLOAD.DAT.tmp", "victim"}));
 }
 
 TEST_F(RecordWrite, AFailedRenameLeavesNothingOfItsOwn) {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test; then builds the Debian package
+# Checks the C++ sources are formatted as .clang-format says, builds everything with warnings
+# as errors and runs every test; then builds the Debian package
 # and runs the tools from it unpacked in a scratch root; then the VM bench's short cases on a real
 # kernel in QEMU (scripts/vm.sh), the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzz target for a bounded time (FUZZ_SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
+./scripts/check_format.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOADERS_WERROR=ON >/dev/null
 ninja -C build -j "$jobs"

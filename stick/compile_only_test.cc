@@ -36,8 +36,8 @@ class CompileOnlyTest : public ::testing::Test {
 
   RunResult K7rload(const std::string& args) {
     const auto errFile = dir_.Path() / ".stderr";
-    const std::string cmd = "cd '" + dir_.Path().string() + "' && timeout 60 '" + binary_.string() + "' " +
-                            args + " 2>'" + errFile.string() + "' </dev/null";
+    const std::string cmd = "cd '" + dir_.Path().string() + "' && timeout 60 '" + binary_.string() +
+                            "' " + args + " 2>'" + errFile.string() + "' </dev/null";
     RunResult r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -113,7 +113,8 @@ TEST_F(CompileOnlyTest, OutOfMemoryHasNoLineOfItsOwn) {
   // Located, the error names the line and shows it, with no column of its own.
   const auto located = K7rload("--compile big");
   EXPECT_EQ(located.status, 1);
-  EXPECT_EQ(located.err, "big.k7r:9: error: Out of Memory at Line 9\n BTN H1U " + Repeat("a", 100) + "\n");
+  EXPECT_EQ(located.err,
+            "big.k7r:9: error: Out of Memory at Line 9\n BTN H1U " + Repeat("a", 100) + "\n");
 }
 
 TEST_F(CompileOnlyTest, FileErrorsExitWithTheirCode) {

@@ -55,14 +55,15 @@ TEST_F(RecordFixture, ChangedFileOrOtherNameIsDownloadedWithoutAsking) {
     std::string recordName;
     std::time_t mtime;
   } cases[] = {
-      {"JET1.K7R", kSaved + 60},         // saved again
-      {"C:\\GAMES\\JET1.K7R", kSaved},   // the same file under another name
-      {"jet1.k7r", kSaved},              // names compare exactly
+      {"JET1.K7R", kSaved + 60},        // saved again
+      {"C:\\GAMES\\JET1.K7R", kSaved},  // the same file under another name
+      {"jet1.k7r", kSaved},             // names compare exactly
   };
   for (const auto& c : cases) {
     RecordLastDownload(c.recordName);
     dir.SetMtime("JET1.K7R", c.mtime);
-    EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false).alreadyLoaded) << c.recordName;
+    EXPECT_FALSE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", false).alreadyLoaded)
+        << c.recordName;
     // Still the last download's: nothing has been sent yet.
     EXPECT_EQ(dir.Read("K7RLOAD.DAT"), c.recordName + "\r\n" + Stamp() + "\r\n");
   }
@@ -75,15 +76,17 @@ TEST_F(RecordFixture, UnchangedFileAsksAndOnlyYesOrNoAnswer) {
     bool alreadyLoaded;
     std::size_t left;
   } cases[] = {
-      {"N", true, 0}, {"n", true, 0}, {"Y", false, 0}, {"y", false, 0},
-      {"\r\bq1 yN", false, 1},  // everything before the y is dropped, the N is not read
+      {"N", true, 0},  {"n", true, 0},          {"Y", false, 0},
+      {"y", false, 0}, {"\r\bq1 yN", false, 1},  // everything before the y is dropped, the N is not
+                                                 // read
   };
   for (const auto& c : cases) {
     console::TestConsole tc;
     console::ConsoleHelpers side{tc.console, cfg};
     RecordLastDownload("JET1.K7R");
     tc.keys.TypeText(c.keys);
-    EXPECT_EQ(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false).alreadyLoaded, c.alreadyLoaded)
+    EXPECT_EQ(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false).alreadyLoaded,
+              c.alreadyLoaded)
         << c.keys;
     EXPECT_EQ(tc.keys.Remaining(), c.left) << c.keys;
     EXPECT_EQ(tc.tone.Tones(), (std::vector<int>{800, 600})) << c.keys;
@@ -159,7 +162,8 @@ TEST_F(RecordFixture, NameLineUsesTheBaseNameWithoutDirectory) {
 TEST_F(RecordFixture, RecordInAnotherCaseIsTheOneReadAndReplaced) {
   dir.Write("k7rload.dat", "JET1.K7R\n" + Stamp() + "\n");  // LF only
   EXPECT_TRUE(CheckDownloadRecord(ui, dir.path(), "JET1.K7R", true).alreadyLoaded);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
   RecordDownload(ui, dir.path(), "JET2.K7R", 2162690);
   EXPECT_EQ(dir.Entries(),
             (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT.lock", "k7rload.dat"}));
@@ -198,7 +202,8 @@ TEST_F(RecordFixture, FileErrorsKeepTheOldRecord) {
               platform::kDiskWrite);
   }
   EXPECT_EQ(dir.Read("K7RLOAD.DAT"), old);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock"}));
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock"}));
 }
 
 TEST_F(RecordFixture, SourceThatIsADirectoryIsAccessDenied) {

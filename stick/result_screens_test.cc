@@ -13,7 +13,9 @@ struct ResultFixture : ::testing::Test {
   console::ConsoleHelpers ui{t.console, cfg};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::First};
 
-  std::string Centred(int row, const std::string& text) const { return CentredOn(t.screen, row, text); }
+  std::string Centred(int row, const std::string& text) const {
+    return CentredOn(t.screen, row, text);
+  }
   static std::string CentredOn(const console::Screen& s, int row, const std::string& text) {
     return s.TextAt(41 - static_cast<int>(text.size() / 2), row, static_cast<int>(text.size()));
   }

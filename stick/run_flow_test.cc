@@ -102,9 +102,7 @@ struct StickRunFixture {
   }
 
   const ledlink::SimReception Stick() const { return sim->LastReception(Controller::Stick); }
-  const ledlink::SimReception Throttle() const {
-    return sim->LastReception(Controller::Throttle);
-  }
+  const ledlink::SimReception Throttle() const { return sim->LastReception(Controller::Throttle); }
   bool Showed(int col, int row, const std::string& text) const {
     return user.Showed(col, row, text);
   }
@@ -417,7 +415,9 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
        [](StickRunFixture& r) { std::filesystem::create_directory(r.dir.Path("JET1.K7R")); },
        platform::kAccessDenied, "ERROR: Disk/Directory Full or File is Write-Protected"},
       {"source is a dangling link",
-       [](StickRunFixture& r) { std::filesystem::create_symlink("gone.k7r", r.dir.Path("jet1.k7r")); },
+       [](StickRunFixture& r) {
+         std::filesystem::create_symlink("gone.k7r", r.dir.Path("jet1.k7r"));
+       },
        platform::kFileNotFound, "ERROR: File Not Found"},
       {"record line 2 is not a number",
        [](StickRunFixture& r) {
@@ -430,8 +430,7 @@ TEST(StickRun, FileErrorsEndTheRunWithTheirCode) {
          r.Source("BTN S1 a\r\nMDEF PLANE\r\n");
          std::filesystem::create_directory(r.dir.Path("PLANE.M7R"));
        },
-       platform::kAccessDenied,
-       "ERROR at line 2: Disk/Directory Full or File is Write-Protected"},
+       platform::kAccessDenied, "ERROR at line 2: Disk/Directory Full or File is Write-Protected"},
   };
   for (const auto& c : cases) {
     StickRunFixture r;
@@ -517,8 +516,9 @@ TEST(StickRun, FullDiskWhileTheThrottleRecordIsWrittenKeepsTheOldOne) {
   EXPECT_EQ(r.tool->reporter().Text(), "ERROR: Disk Write Error");
   EXPECT_EQ(r.dir.Read("SVQLOAD.DAT"), record);
   EXPECT_EQ(r.dir.Read("K7RLOAD.DAT"), stickRecord);
-  EXPECT_EQ(r.dir.Entries(), (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock",
-                                                  "SVQLOAD.DAT", "SVQLOAD.DAT.lock"}));
+  EXPECT_EQ(r.dir.Entries(),
+            (std::vector<std::string>{"JET1.K7R", "K7RLOAD.DAT", "K7RLOAD.DAT.lock", "SVQLOAD.DAT",
+                                      "SVQLOAD.DAT.lock"}));
 }
 
 TEST(StickRun, QuietOptionSendsTheSetupOverTheBiosPath) {

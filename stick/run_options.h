@@ -18,5 +18,4 @@ struct RunOptions {
 
 RunOptions ParseRunOptions(const platform::CommandLine& cl);
 
-
 }  // namespace stick

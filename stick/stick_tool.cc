@@ -38,7 +38,9 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
   stick_compiler::CompileInput in;
   in.config = &cfg;
   const app::CompileOnlyTool tool{
-      platform::Tool::Stick, ".K7R", lang::ErrorReporter::Keep::First,
+      platform::Tool::Stick,
+      ".K7R",
+      lang::ErrorReporter::Keep::First,
       [&] { config::ReadStickConfig(cfg, in.hbxThrottle); },
       [&](const std::string& source, lang::ErrorReporter& reporter,
           const lang::StatementObserver& onStatement) -> std::optional<app::CompiledImage> {

@@ -53,8 +53,7 @@ void ThrottleSetupSide::RunThrottleSetup(bool throttleDigital, bool useBiosLeds)
 void ThrottleSetupSide::ShowSetupResult(bool throttleDigital) {
   const auto message = ConsoleHelpers::Attr(cfg_.Message());
   helpers_.RaisedBox(8, 13, 73, 18, cfg_.MessageFrameInk, cfg_.MessagePaper);
-  helpers_.screen().WriteAt(33, 14, ConsoleHelpers::Attr(cfg_.MessageTitle()),
-                            "DOWNLOAD COMPLETE");
+  helpers_.screen().WriteAt(33, 14, ConsoleHelpers::Attr(cfg_.MessageTitle()), "DOWNLOAD COMPLETE");
   helpers_.WriteCentred(15, message, "VELK Interface Program Successfully Downloaded");
   helpers_.WriteCentred(16, message,
                         throttleDigital

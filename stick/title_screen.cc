@@ -8,7 +8,7 @@ namespace stick {
 
 void OpenInstructionScreen(console::ConsoleHelpers& side) {
   app::OpenInstructionScreen(side, 17,
-                                 std::string("Corvane VELK Compile/Download Utility v") + kVersion);
+                             std::string("Corvane VELK Compile/Download Utility v") + kVersion);
 }
 
 void ShowTitleScreen(console::ConsoleHelpers& stickSide) {

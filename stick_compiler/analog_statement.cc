@@ -46,9 +46,15 @@ void AnalogStatement::DoAnalog() {
   for (const Control& c : kControls) {
     if (c.keyword != keyword) continue;
     switch (c.kind) {
-      case Kind::Bipolar: GenBipolar(c.buttonFlag, c.controlByte); break;
-      case Kind::Unipolar: GenUnipolar(c.buttonFlag, c.controlByte); break;
-      case Kind::Throttle: GenThrottle(c.buttonFlag, c.controlByte); break;
+      case Kind::Bipolar:
+        GenBipolar(c.buttonFlag, c.controlByte);
+        break;
+      case Kind::Unipolar:
+        GenUnipolar(c.buttonFlag, c.controlByte);
+        break;
+      case Kind::Throttle:
+        GenThrottle(c.buttonFlag, c.controlByte);
+        break;
     }
   }
 }
@@ -61,10 +67,17 @@ void AnalogStatement::GenAnalogType() {
 void AnalogStatement::GenBipolar(std::uint8_t bit, std::uint8_t control) {
   ctx_.ButtonFlags |= bit;
   switch (AnalogType) {
-    case 1: GenAnalog({control, 1, 3, false, false, kByteMax}); return;
-    case 2: GenAnalog({std::uint8_t(control + kZoneTable), 1, 0, true, true, 2 * kByteMax + 1}); return;
-    case 3: GenAnalog({std::uint8_t(control + kThreeZones), 0, 3, true, true, kByteMax}); return;
-    default: ctx_.Report("Illegal Analog Type for Device Specified");
+    case 1:
+      GenAnalog({control, 1, 3, false, false, kByteMax});
+      return;
+    case 2:
+      GenAnalog({std::uint8_t(control + kZoneTable), 1, 0, true, true, 2 * kByteMax + 1});
+      return;
+    case 3:
+      GenAnalog({std::uint8_t(control + kThreeZones), 0, 3, true, true, kByteMax});
+      return;
+    default:
+      ctx_.Report("Illegal Analog Type for Device Specified");
   }
 }
 
@@ -75,8 +88,11 @@ void AnalogStatement::GenUnipolar(std::uint8_t bit, std::uint8_t control) {
       GenAnalog({control, 1, 2, false, false, kByteMax - 1});
       ++blocks_.At(3);
       return;
-    case 2: GenAnalog({std::uint8_t(control + kZoneTable), 1, 0, false, false, kByteMax}); return;
-    default: ctx_.Report("Illegal Analog Type for Device Specified");
+    case 2:
+      GenAnalog({std::uint8_t(control + kZoneTable), 1, 0, false, false, kByteMax});
+      return;
+    default:
+      ctx_.Report("Illegal Analog Type for Device Specified");
   }
 }
 
@@ -87,8 +103,11 @@ void AnalogStatement::GenThrottle(std::uint8_t bit, std::uint8_t control) {
       GenAnalog({control, 2, 6, false, false, kByteMax - 1});
       ++blocks_.At(3);
       return;
-    case 2: GenAnalog({std::uint8_t(control + kZoneTable), 2, 0, false, false, kByteMax}); return;
-    default: ctx_.Report("Illegal Analog Type for Device Specified");
+    case 2:
+      GenAnalog({std::uint8_t(control + kZoneTable), 2, 0, false, false, kByteMax});
+      return;
+    default:
+      ctx_.Report("Illegal Analog Type for Device Specified");
   }
 }
 

@@ -48,8 +48,8 @@ class BlockBuilder {
       : ctx_(ctx), estimate_(estimate), lines_(lines) {}
 
   void Reset();
-  // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by a
-  // word that names no block) are kept so the caller can reject them; nothing is written.
+  // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by
+  // a word that names no block) are kept so the caller can reject them; nothing is written.
   void Start(int block);
   void AddCommand(std::uint8_t b);
   // Stores BlockLength as the length byte of the current block.

@@ -15,11 +15,16 @@ constexpr std::uint8_t kUpMiddleDown = 0x3F;
 // The header bit of a stick button defined without /A.
 std::uint8_t StickButtonBit(int block) {
   switch (block) {
-    case kw::kTG1: return 0x01;
-    case kw::kS2: return 0x02;
-    case kw::kS3: return 0x04;
-    case kw::kS4: return 0x08;
-    default: return 0;
+    case kw::kTG1:
+      return 0x01;
+    case kw::kS2:
+      return 0x02;
+    case kw::kS3:
+      return 0x04;
+    case kw::kS4:
+      return 0x08;
+    default:
+      return 0;
   }
 }
 

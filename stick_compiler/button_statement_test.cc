@@ -24,38 +24,34 @@ TEST_P(ButtonFormTest, Encodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ButtonFormTest,
-    ::testing::Values(
-        FormCase{"BTN S1 a /R b", 28, "9C 20 B2"},
-        FormCase{"BTN S5 /T a /T b", 26, "08 9C B2"},
-        FormCase{"BTN S5 /T a /R b /T c", 26, "08 9C 20 B2 A1"},
-        FormCase{"BTN S5 /T a /T b /T c", 26, "39 03 20 9C B2 A1"},
-        FormCase{"BTN S5 /T a /T b /T c /T d", 26, "39 04 20 9C B2 A1 A3"},
-        FormCase{"BTN S1 /I a /O b", 28, "02 B2 9C"},
-        FormCase{"BTN S1 /O b /I a", 28, "02 B2 9C"},
-        FormCase{"BTN S1 /O /P b /I /P a", 28, "02 B2 9C"},
-        FormCase{"BTN S1 /O /T a /T b /I c", 28, "02 08 9C B2 A1"},
-        FormCase{"BTN S1 /I /T a /T b /O c", 28, "02 A1 08 9C B2"},
-        FormCase{"BTN S1 /U a /M b /D c", 28, "3F 9C B2 A1"},
-        FormCase{"BTN S1 /U a /M /O b /I c /D d", 28, "3F 9C 02 B2 A1 A3"},
-        FormCase{"BTN S1 /U a /M /I c /O b /D d", 28, "3F 9C 02 B2 A1 A3"},
-        FormCase{"BTN S1 /U /T a /T b /M c /D d", 28, "3F 08 9C B2 A1 A3"},
-        FormCase{"BTN H4M a", 5, "00 9C"},
-        FormCase{"BTN A1 a", 72, "9C"},
-        FormCase{"BTN A24 a", 49, "9C"},
-        FormCase{"BTN T16 a", 73, "9C"},
-        FormCase{"BTN T1 a", 88, "9C"},
-        FormCase{"BTN H1DL a", 9, "9C"},
-        FormCase{"BTN H2L a", 48, "9C"},
-        // A later definition starts its block from scratch.
-        FormCase{"BTN S1 a b c BTN S1 d", 28, "A3"}));
+    ::testing::Values(FormCase{"BTN S1 a /R b", 28, "9C 20 B2"},
+                      FormCase{"BTN S5 /T a /T b", 26, "08 9C B2"},
+                      FormCase{"BTN S5 /T a /R b /T c", 26, "08 9C 20 B2 A1"},
+                      FormCase{"BTN S5 /T a /T b /T c", 26, "39 03 20 9C B2 A1"},
+                      FormCase{"BTN S5 /T a /T b /T c /T d", 26, "39 04 20 9C B2 A1 A3"},
+                      FormCase{"BTN S1 /I a /O b", 28, "02 B2 9C"},
+                      FormCase{"BTN S1 /O b /I a", 28, "02 B2 9C"},
+                      FormCase{"BTN S1 /O /P b /I /P a", 28, "02 B2 9C"},
+                      FormCase{"BTN S1 /O /T a /T b /I c", 28, "02 08 9C B2 A1"},
+                      FormCase{"BTN S1 /I /T a /T b /O c", 28, "02 A1 08 9C B2"},
+                      FormCase{"BTN S1 /U a /M b /D c", 28, "3F 9C B2 A1"},
+                      FormCase{"BTN S1 /U a /M /O b /I c /D d", 28, "3F 9C 02 B2 A1 A3"},
+                      FormCase{"BTN S1 /U a /M /I c /O b /D d", 28, "3F 9C 02 B2 A1 A3"},
+                      FormCase{"BTN S1 /U /T a /T b /M c /D d", 28, "3F 08 9C B2 A1 A3"},
+                      FormCase{"BTN H4M a", 5, "00 9C"}, FormCase{"BTN A1 a", 72, "9C"},
+                      FormCase{"BTN A24 a", 49, "9C"}, FormCase{"BTN T16 a", 73, "9C"},
+                      FormCase{"BTN T1 a", 88, "9C"}, FormCase{"BTN H1DL a", 9, "9C"},
+                      FormCase{"BTN H2L a", 48, "9C"},
+                      // A later definition starts its block from scratch.
+                      FormCase{"BTN S1 a b c BTN S1 d", 28, "A3"}));
 
 TEST(ButtonTest, StickButtonBitsUnlessAuto) {
   struct Case {
     const char* source;
     int flags;
   } cases[] = {
-      {"BTN S1 a /R b", 0x00}, {"BTN TG1 a", 0x01},        {"BTN TG1 /A a", 0x00},
-      {"BTN S2 a", 0x02},      {"BTN S3 a", 0x04},         {"BTN S4 a", 0x08},
+      {"BTN S1 a /R b", 0x00}, {"BTN TG1 a", 0x01},          {"BTN TG1 /A a", 0x00},
+      {"BTN S2 a", 0x02},      {"BTN S3 a", 0x04},           {"BTN S4 a", 0x08},
       {"BTN S4 /A a", 0x00},   {"BTN TG1 a BTN S4 b", 0x09}, {"BTN TG1 a BTN TG1 /A a", 0x01},
   };
   for (const auto& c : cases) {

@@ -24,43 +24,28 @@ TEST_P(KeyStringTest, EncodesBlockOfS1) {
 INSTANTIATE_TEST_SUITE_P(
     Strings, KeyStringTest,
     ::testing::Values(
-        StringCase{"a", "9C"},
-        StringCase{"A", "5F 9C"},
-        StringCase{"CTL ALT DEL", "64 F1"},
-        StringCase{"SHF ALT CTL x", "65 A2"},
-        StringCase{"SHF SHF a", "5F 9C"},
-        StringCase{"!", "5F 96"},
-        StringCase{"esc Esc ESC", "76 76 F6"},
+        StringCase{"a", "9C"}, StringCase{"A", "5F 9C"}, StringCase{"CTL ALT DEL", "64 F1"},
+        StringCase{"SHF ALT CTL x", "65 A2"}, StringCase{"SHF SHF a", "5F 9C"},
+        StringCase{"!", "5F 96"}, StringCase{"esc Esc ESC", "76 76 F6"},
         StringCase{"/N x", "00 A2"},
         StringCase{"/n", "80"},  // the key of code 0, without the /N check
-        StringCase{"a DLY (10)", "1C 17 0A 02 80"},
-        StringCase{"DLY (0)", "17 01 02 80"},
-        StringCase{"a DLY (5) b", "1C 17 05 02 B2"},
-        StringCase{"RPT (3) a", "18 03 02 9C"},
+        StringCase{"a DLY (10)", "1C 17 0A 02 80"}, StringCase{"DLY (0)", "17 01 02 80"},
+        StringCase{"a DLY (5) b", "1C 17 05 02 B2"}, StringCase{"RPT (3) a", "18 03 02 9C"},
         StringCase{"RPT (3) a b", "18 03 02 1C 27 B2"},
-        StringCase{"RPT (3) /N a", "18 03 02 00 27 9C"},
-        StringCase{"RPT (300) a", "18 2C 04 9C"},
-        StringCase{"RPT (256) a", "18 00 02 9C"},
-        StringCase{"RPT (128) a", "18 00 03 9C"},
+        StringCase{"RPT (3) /N a", "18 03 02 00 27 9C"}, StringCase{"RPT (300) a", "18 2C 04 9C"},
+        StringCase{"RPT (256) a", "18 00 02 9C"}, StringCase{"RPT (128) a", "18 00 03 9C"},
         StringCase{"RPT (2) ( a b ) c", "18 02 02 1C 32 27 A1"},
         // The ")" of the delay count stays inside the group.
         StringCase{"RPT (2) ( a DLY (5) b )", "18 02 02 1C 17 05 02 B2"},
-        StringCase{"RPT (2) ( )", "18 02 82"},
-        StringCase{"RPT (2) { a b }", "18 02 02 13 1C B2"},
+        StringCase{"RPT (2) ( )", "18 02 82"}, StringCase{"RPT (2) { a b }", "18 02 02 13 1C B2"},
         StringCase{"RPT (2) DLY (4)", "18 02 02 17 04 02 80"},
-        StringCase{"{ a b } c", "13 1C 32 27 A1"},
-        StringCase{"{ a b }", "13 1C B2"},
-        StringCase{"{ /N a }", "13 00 9C"},
-        StringCase{"RAW (#E0 #70)", "38 60 01 70 00 00 00 A7"},
+        StringCase{"{ a b } c", "13 1C 32 27 A1"}, StringCase{"{ a b }", "13 1C B2"},
+        StringCase{"{ /N a }", "13 00 9C"}, StringCase{"RAW (#E0 #70)", "38 60 01 70 00 00 00 A7"},
         StringCase{"RAW (#1c #1C) a", "38 1C 00 1C 00 00 00 27 9C"},
-        StringCase{"a /R b", "9C 20 B2"},
-        StringCase{"/P a /R b", "9C 20 B2"},
-        StringCase{"a DLY (5) /R b", "1C 17 05 02 80 20 B2"},
-        StringCase{"( a b )", "19 1C B2"},
-        StringCase{"( a ) /R b", "19 9C 20 B2"},
-        StringCase{"/H a b", "0F 00 1C B2 20 9F"},
-        StringCase{"/H a /R b", "0F 00 9C 20 1F B2"},
-        StringCase{"/H a", "0F 00 9C 20 9F"}));
+        StringCase{"a /R b", "9C 20 B2"}, StringCase{"/P a /R b", "9C 20 B2"},
+        StringCase{"a DLY (5) /R b", "1C 17 05 02 80 20 B2"}, StringCase{"( a b )", "19 1C B2"},
+        StringCase{"( a ) /R b", "19 9C 20 B2"}, StringCase{"/H a b", "0F 00 1C B2 20 9F"},
+        StringCase{"/H a /R b", "0F 00 9C 20 1F B2"}, StringCase{"/H a", "0F 00 9C 20 9F"}));
 
 TEST(KeyStringTest, EmptyStringLeavesTheBlockUndefined) {
   const auto r = Compile("BTN S1");
@@ -74,10 +59,10 @@ TEST(KeyStringTest, LeadingZeroOnlyForHatCentresAndThreeTButtons) {
     int block;
     const char* bytes;
   } cases[] = {
-      {"BTN H4M a", 5, "00 9C"},  {"BTN H3M a", 8, "00 9C"},
-      {"BTN T10 a", 79, "00 9C"}, {"BTN T8 a", 81, "00 9C"},
-      {"BTN T7 a", 82, "00 9C"},  {"BTN T9 a", 80, "9C"},
-      {"BTN H1U a", 35, "9C"},    {"BTN H4M RPT (2) a", 5, "18 02 02 9C"},
+      {"BTN H4M a", 5, "00 9C"},     {"BTN H3M a", 8, "00 9C"},
+      {"BTN T10 a", 79, "00 9C"},    {"BTN T8 a", 81, "00 9C"},
+      {"BTN T7 a", 82, "00 9C"},     {"BTN T9 a", 80, "9C"},
+      {"BTN H1U a", 35, "9C"},       {"BTN H4M RPT (2) a", 5, "18 02 02 9C"},
       {"BTN H4M ( a )", 5, "19 9C"},
   };
   for (const auto& c : cases) {

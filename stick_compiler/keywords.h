@@ -33,19 +33,19 @@ inline constexpr int kTHR = 94;
 inline constexpr int kANT = 95;
 inline constexpr int kRNG = 96;
 inline constexpr int kMT = 97;
-inline constexpr int kToggle = 98;   // "/T"
-inline constexpr int kPress = 99;    // "/P"
-inline constexpr int kRelease = 100; // "/R"
-inline constexpr int kOuter = 101;   // "/O"
-inline constexpr int kInner = 102;   // "/I"
+inline constexpr int kToggle = 98;    // "/T"
+inline constexpr int kPress = 99;     // "/P"
+inline constexpr int kRelease = 100;  // "/R"
+inline constexpr int kOuter = 101;    // "/O"
+inline constexpr int kInner = 102;    // "/I"
 inline constexpr int kSHF = 103;
 inline constexpr int kALT = 104;
 inline constexpr int kCTL = 105;
 inline constexpr int kBTN = 106;
 inline constexpr int kEOF = 107;
 inline constexpr int kDLY = 108;
-inline constexpr int kAuto = 109;    // "/A"
-inline constexpr int kHold = 110;    // "/H"
+inline constexpr int kAuto = 109;  // "/A"
+inline constexpr int kHold = 110;  // "/H"
 inline constexpr int kRPT = 111;
 inline constexpr int kFCLK = 112;
 inline constexpr int kRATE = 113;
@@ -71,18 +71,27 @@ inline constexpr int kIsParm = 129;  // a word of the configuration value table
 // longer and shares its closing "/" with "/MDEF/", which is why lookups search the rows as
 // text rather than comparing slot by slot.
 inline constexpr std::string_view KeywordTable[8] = {
-    "       //U/    //M/    //D/    /UU4/   /H4M/   /H1M/   /H2M/   /H3M/   /H1DL/  /H1DR/  /H1UR/  /H1UL/  /H4UR/  /H4UL/  /H4DL/  /H4DR/  ",
-    "       /H3DL/  /H3DR/  /H3UR/  /H3UL/  /H2DL/  /H2DR/  /H2UR/  /H2UL/  /S6/    /S5/    /TG2/   /S1/    /S4/    /S3/    /S2/    /TG1/   ",
-    "       /H1D/   /H1R/   /H1U/   /H1L/   /H4U/   /H4L/   /H4D/   /H4R/   /H3D/   /H3R/   /H3U/   /H3L/   /H2D/   /H2R/   /H2U/   /H2L/   ",
-    "       /A24/   /A23/   /A22/   /A21/   /A20/   /A19/   /A18/   /A17/   /A16/   /A15/   /A14/   /A13/   /A12/   /A11/   /A10/   /A9/    ",
-    "       /A8/    /A7/    /A6/    /A5/    /A4/    /A3/    /A2/    /A1/    /T16/   /T15/   /T14/   /T13/   /T12/   /T11/   /T10/   /T9/    ",
-    "       /T8/    /T7/    /T6/    /T5/    /T4/    /T3/    /T2/    /T1/    /JSX/   /JSY/   /LBRK/  /RBRK/  /RDDR/  /THR/   /ANT/   /RNG/   ",
-    "       /MT/    //T/    //P/    //R/    //O/    //I/    /SHF/   /ALT/   /CTL/   /BTN/   /EOF/   /DLY/   //A/    //H/    /RPT/   /FCLK/  ",
-    "       /RATE/  /USE/   /HBX/   /ZRK/   /XIO/   /@(/    /@)/    /@{/    /@}/    /MTYPE/ /NOMOUSE/MDEF/  /SWAPTG//RAW/   /NOTHR/ /NOXIO/ ",
+    "       //U/    //M/    //D/    /UU4/   /H4M/   /H1M/   /H2M/   /H3M/   /H1DL/  /H1DR/  /H1UR/ "
+    " /H1UL/  /H4UR/  /H4UL/  /H4DL/  /H4DR/  ",
+    "       /H3DL/  /H3DR/  /H3UR/  /H3UL/  /H2DL/  /H2DR/  /H2UR/  /H2UL/  /S6/    /S5/    /TG2/  "
+    " /S1/    /S4/    /S3/    /S2/    /TG1/   ",
+    "       /H1D/   /H1R/   /H1U/   /H1L/   /H4U/   /H4L/   /H4D/   /H4R/   /H3D/   /H3R/   /H3U/  "
+    " /H3L/   /H2D/   /H2R/   /H2U/   /H2L/   ",
+    "       /A24/   /A23/   /A22/   /A21/   /A20/   /A19/   /A18/   /A17/   /A16/   /A15/   /A14/  "
+    " /A13/   /A12/   /A11/   /A10/   /A9/    ",
+    "       /A8/    /A7/    /A6/    /A5/    /A4/    /A3/    /A2/    /A1/    /T16/   /T15/   /T14/  "
+    " /T13/   /T12/   /T11/   /T10/   /T9/    ",
+    "       /T8/    /T7/    /T6/    /T5/    /T4/    /T3/    /T2/    /T1/    /JSX/   /JSY/   /LBRK/ "
+    " /RBRK/  /RDDR/  /THR/   /ANT/   /RNG/   ",
+    "       /MT/    //T/    //P/    //R/    //O/    //I/    /SHF/   /ALT/   /CTL/   /BTN/   /EOF/  "
+    " /DLY/   //A/    //H/    /RPT/   /FCLK/  ",
+    "       /RATE/  /USE/   /HBX/   /ZRK/   /XIO/   /@(/    /@)/    /@{/    /@}/    /MTYPE/ "
+    "/NOMOUSE/MDEF/  /SWAPTG//RAW/   /NOTHR/ /NOXIO/ ",
 };
 
 // The row search itself: "/" + word + "/" looked for in rows 0 to 7; the first row holding it
-// gives 16 * row + (position counted from 1) / 8 (integer division), no row gives 0. `upperWord` is upper case.
+// gives 16 * row + (position counted from 1) / 8 (integer division), no row gives 0. `upperWord` is
+// upper case.
 int SearchKeywordRows(std::string_view upperWord);
 
 // KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows can answer for is

@@ -108,19 +108,19 @@ TEST_F(LexerTest, ClassifiesWords) {
 
 TEST_F(LexerTest, EveryKeywordHasItsNumber) {
   const char* inOrder[] = {
-      "/U",   "/M",    "/D",   "UU4",     "H4M",  "H1M",   "H2M",  "H3M",  "H1DL", "H1DR",
-      "H1UR", "H1UL",  "H4UR", "H4UL",    "H4DL", "H4DR",  "H3DL", "H3DR", "H3UR", "H3UL",
-      "H2DL", "H2DR",  "H2UR", "H2UL",    "S6",   "S5",    "TG2",  "S1",   "S4",   "S3",
-      "S2",   "TG1",   "H1D",  "H1R",     "H1U",  "H1L",   "H4U",  "H4L",  "H4D",  "H4R",
-      "H3D",  "H3R",   "H3U",  "H3L",     "H2D",  "H2R",   "H2U",  "H2L",  "A24",  "A23",
-      "A22",  "A21",   "A20",  "A19",     "A18",  "A17",   "A16",  "A15",  "A14",  "A13",
-      "A12",  "A11",   "A10",  "A9",      "A8",   "A7",    "A6",   "A5",   "A4",   "A3",
-      "A2",   "A1",    "T16",  "T15",     "T14",  "T13",   "T12",  "T11",  "T10",  "T9",
-      "T8",   "T7",    "T6",   "T5",      "T4",   "T3",    "T2",   "T1",   "JSX",  "JSY",
-      "LBRK", "RBRK",  "RDDR", "THR",     "ANT",  "RNG",   "MT",   "/T",   "/P",   "/R",
-      "/O",   "/I",    "SHF",  "ALT",     "CTL",  "BTN",   "EOF",  "DLY",  "/A",   "/H",
-      "RPT",  "FCLK",  "RATE", "USE",     "HBX",  "ZRK",   "XIO",  "@(",   "@)",   "@{",
-      "@}",   "MTYPE", "NOMOUSE", "MDEF", "SWAPTG", "RAW", "NOTHR", "NOXIO",
+      "/U",   "/M",    "/D",      "UU4",  "H4M",    "H1M",  "H2M",   "H3M",   "H1DL", "H1DR",
+      "H1UR", "H1UL",  "H4UR",    "H4UL", "H4DL",   "H4DR", "H3DL",  "H3DR",  "H3UR", "H3UL",
+      "H2DL", "H2DR",  "H2UR",    "H2UL", "S6",     "S5",   "TG2",   "S1",    "S4",   "S3",
+      "S2",   "TG1",   "H1D",     "H1R",  "H1U",    "H1L",  "H4U",   "H4L",   "H4D",  "H4R",
+      "H3D",  "H3R",   "H3U",     "H3L",  "H2D",    "H2R",  "H2U",   "H2L",   "A24",  "A23",
+      "A22",  "A21",   "A20",     "A19",  "A18",    "A17",  "A16",   "A15",   "A14",  "A13",
+      "A12",  "A11",   "A10",     "A9",   "A8",     "A7",   "A6",    "A5",    "A4",   "A3",
+      "A2",   "A1",    "T16",     "T15",  "T14",    "T13",  "T12",   "T11",   "T10",  "T9",
+      "T8",   "T7",    "T6",      "T5",   "T4",     "T3",   "T2",    "T1",    "JSX",  "JSY",
+      "LBRK", "RBRK",  "RDDR",    "THR",  "ANT",    "RNG",  "MT",    "/T",    "/P",   "/R",
+      "/O",   "/I",    "SHF",     "ALT",  "CTL",    "BTN",  "EOF",   "DLY",   "/A",   "/H",
+      "RPT",  "FCLK",  "RATE",    "USE",  "HBX",    "ZRK",  "XIO",   "@(",    "@)",   "@{",
+      "@}",   "MTYPE", "NOMOUSE", "MDEF", "SWAPTG", "RAW",  "NOTHR", "NOXIO",
   };
   static_assert(std::size(inOrder) == 128);
   std::uint8_t parm = 0;

@@ -17,8 +17,8 @@ class MacroUseTest : public ::testing::TestWithParam<MacroCase> {};
 
 TEST_P(MacroUseTest, Expands) {
   const auto& c = GetParam();
-  const auto r = Compile(std::string("MDEF PLANE\n") + c.source,
-                         WithFiles({{"plane.m7r", c.macros}}));
+  const auto r =
+      Compile(std::string("MDEF PLANE\n") + c.source, WithFiles({{"plane.m7r", c.macros}}));
   ASSERT_EQ(r.error, "");
   ASSERT_TRUE(r.Button(c.block).has_value());
   EXPECT_EQ(*r.Button(c.block), Hex(c.bytes));
@@ -99,7 +99,8 @@ TEST(MacroTest, TextOf80CharactersFits) {
 TEST(MacroTest, TableHolds600Definitions) {
   auto defs = [](int from, int count) {
     std::string s;
-    for (int i = from; i < from + count; ++i) s.append("M").append(std::to_string(i)).append("=a\n");
+    for (int i = from; i < from + count; ++i)
+      s.append("M").append(std::to_string(i)).append("=a\n");
     return s;
   };
   const auto full = Compile("MDEF A\nMDEF B\nBTN S1 M599",

@@ -12,10 +12,18 @@ void StatementLoop::FetchNext() {
     lexer_.GetNextToken();
     const long line = lexer_.LineCount();
     switch (lexer_.Current().TokenID) {
-      case kw::kRATE: DoRate(); break;
-      case kw::kUSE: DoUse(); break;
-      case kw::kBTN: buttons_.DoButton(); break;
-      case kw::kSWAPTG: ctx_.ImageFlags |= image_flag::kSwapTg; break;
+      case kw::kRATE:
+        DoRate();
+        break;
+      case kw::kUSE:
+        DoUse();
+        break;
+      case kw::kBTN:
+        buttons_.DoButton();
+        break;
+      case kw::kSWAPTG:
+        ctx_.ImageFlags |= image_flag::kSwapTg;
+        break;
       case kw::kTHR:
         ctx_.throttle.ThrottleDigital = true;
         analog_.DoAnalog();
@@ -26,13 +34,18 @@ void StatementLoop::FetchNext() {
       case kw::kRBRK:
       case kw::kRDDR:
       case kw::kANT:
-      case kw::kRNG: analog_.DoAnalog(); break;
-      case kw::kEOF: ctx_.EndOfSource = true; break;
+      case kw::kRNG:
+        analog_.DoAnalog();
+        break;
+      case kw::kEOF:
+        ctx_.EndOfSource = true;
+        break;
       case kw::kMDEF:
         lexer_.GetNextToken();
         macros_.ReadMacroFile(lexer_.Current().TokenGroup, reader_.SourceName());
         break;
-      default: ctx_.Report("Device ID or Command Function Expected");
+      default:
+        ctx_.Report("Device ID or Command Function Expected");
     }
     if (onStatement) onStatement(line, ctx_.EndOfSource);
     if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) return;
@@ -51,12 +64,16 @@ void StatementLoop::DoRate() {
 void StatementLoop::DoUse() {
   lexer_.GetNextToken();
   switch (lexer_.Current().TokenID) {
-    case kw::kFCLK: ctx_.ImageFlags |= image_flag::kFclk; break;
+    case kw::kFCLK:
+      ctx_.ImageFlags |= image_flag::kFclk;
+      break;
     case kw::kXIO:
       ctx_.ImageFlags |= image_flag::kAuxIO;
       ctx_.config.AuxIO = false;
       break;
-    case kw::kNOXIO: ctx_.config.AuxIO = false; break;
+    case kw::kNOXIO:
+      ctx_.config.AuxIO = false;
+      break;
     case kw::kHBX:
       ctx_.ImageFlags |= image_flag::kHbx;
       ctx_.throttle.HbxThrottle = true;
@@ -67,7 +84,9 @@ void StatementLoop::DoUse() {
       ctx_.ImageFlags |= image_flag::kZrk;
       ctx_.config.ThrottleType = 2;
       break;
-    case kw::kNOTHR: ctx_.config.ThrottleType = 0; break;
+    case kw::kNOTHR:
+      ctx_.config.ThrottleType = 0;
+      break;
     case kw::kNOMOUSE:
       ctx_.config.MouseType = 0;
       BuildMouseBlock(0);
@@ -76,7 +95,8 @@ void StatementLoop::DoUse() {
       ctx_.config.MouseType = 0;
       DoMouseType();
       break;
-    default: ctx_.Report("Unrecognized USE Option");
+    default:
+      ctx_.Report("Unrecognized USE Option");
   }
 }
 
@@ -88,9 +108,12 @@ void StatementLoop::DoMouseType() {
     driver = 73 - t.TokenID;
   } else if (t.TokenID == kw::kIsParm) {
     const int v = t.TokenNumVal;
-    if (v >= 8 && v <= 17) driver = v - 2;         // B1 to B10
-    else if (v >= 22 && v <= 26) driver = v - 21;  // C1 to C5
-    else if (v >= 27 && v <= 31) driver = v - 11;  // C6 to C10
+    if (v >= 8 && v <= 17)
+      driver = v - 2;  // B1 to B10
+    else if (v >= 22 && v <= 26)
+      driver = v - 21;  // C1 to C5
+    else if (v >= 27 && v <= 31)
+      driver = v - 11;  // C6 to C10
   } else if (t.TokenID == kw::kNOMOUSE) {
     driver = 0;
   } else if (t.TokenIsNum) {

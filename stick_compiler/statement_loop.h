@@ -15,8 +15,15 @@ class StatementLoop {
   StatementLoop(Lexer& lexer, BlockBuilder& blocks, KeySequence& keys, ButtonStatement& buttons,
                 AnalogStatement& analog, MacroStore& macros, const SourceReader& reader,
                 lang::KeyPending keySource, CompileContext& ctx)
-      : lexer_(lexer), blocks_(blocks), keys_(keys), buttons_(buttons), analog_(analog),
-        macros_(macros), reader_(reader), keySource_(keySource), ctx_(ctx) {}
+      : lexer_(lexer),
+        blocks_(blocks),
+        keys_(keys),
+        buttons_(buttons),
+        analog_(analog),
+        macros_(macros),
+        reader_(reader),
+        keySource_(keySource),
+        ctx_(ctx) {}
 
   // Until EOF, the first error, or a key press after a statement.
   void FetchNext();

@@ -13,10 +13,10 @@
 
 namespace {
 
-const char* const kButtons[] = {"S1", "S2", "S3", "S4", "S5", "S6", "TG1", "TG2",
+const char* const kButtons[] = {"S1",  "S2",  "S3",  "S4", "S5",  "S6", "TG1", "TG2",
                                 "H1U", "H1D", "H2L", "A1", "A12", "T3", "T16", "H4UR"};
-const char* const kMacroTexts[] = {"CTL f", "a /R b", "{ SHF x y }", "RPT (3) ESC",
-                                   "DLY (20) F1", "ALT TAB"};
+const char* const kMacroTexts[] = {"CTL f",       "a /R b",      "{ SHF x y }",
+                                   "RPT (3) ESC", "DLY (20) F1", "ALT TAB"};
 
 // A source of about `bytes` bytes in `dir`, with its macro file beside it.
 std::size_t WriteSource(const std::filesystem::path& dir, std::size_t bytes) {

@@ -18,8 +18,7 @@ struct StickCompiler::State {
   State(StickCompiler& owner, lang::ErrorReporter& reporter, lang::KeyPending keySource,
         config::ToolConfig& config, const std::string& baseDir)
       : reporter(reporter),
-        ctx{reporter, config,
-            {owner.HbxThrottle, owner.ZrkThrottle, owner.ThrottleDigital}},
+        ctx{reporter, config, {owner.HbxThrottle, owner.ZrkThrottle, owner.ThrottleDigital}},
         reader(baseDir),
         macros(keywords, reporter, baseDir),
         lexer(reader, keywords, macros, reporter, keySource),

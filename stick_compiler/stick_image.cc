@@ -29,8 +29,8 @@ void StickImageBuilder::ApplyConfiguration() {
 void StickImageBuilder::AppendImageByte(std::uint8_t v) {
   if (ctx_.Failed()) return;
   if (FillIndex >= kImageMax) {
-    ctx_.reporter.ReportErrorAtLine("Out of Memory at Line " + std::to_string(estimate_.OverflowLine),
-                                    estimate_.OverflowLine);
+    ctx_.reporter.ReportErrorAtLine(
+        "Out of Memory at Line " + std::to_string(estimate_.OverflowLine), estimate_.OverflowLine);
     return;
   }
   StickImage[FillIndex++] = v;
@@ -73,8 +73,10 @@ void StickImageBuilder::BuildStickImage() {
   StickImage[1] = static_cast<std::uint8_t>(body % 256);
   StickImage[2] = static_cast<std::uint8_t>(body / 256 + (StickImage[1] != 0 ? 1 : 0));
   if (ctx_.Failed()) return;
-  StickImage[0] = formats::CheckByte(std::span<const std::uint8_t>(StickImage).subspan(
-      formats::kStickBodyStart, static_cast<std::size_t>(FillIndex) - formats::kStickBodyStart));
+  StickImage[0] = formats::CheckByte(
+      std::span<const std::uint8_t>(StickImage)
+          .subspan(formats::kStickBodyStart,
+                   static_cast<std::size_t>(FillIndex) - formats::kStickBodyStart));
 }
 
 }  // namespace stick_compiler

@@ -64,7 +64,8 @@ std::string NineButtonsPastLine56(int more) {
   std::string s;
   for (int i = 0; i < 8; ++i) s += std::string("BTN ") + names[i] + " " + Repeat("a", 100) + "\n";
   for (int line = 9; line <= 56; ++line) s += "REM padding\n";
-  for (int i = 8; i < 9 + more; ++i) s += std::string("BTN ") + names[i] + " " + Repeat("a", 100) + "\n";
+  for (int i = 8; i < 9 + more; ++i)
+    s += std::string("BTN ") + names[i] + " " + Repeat("a", 100) + "\n";
   return s;
 }
 
@@ -90,14 +91,22 @@ TEST(StickImageTest, HeaderOptions) {
     const char* config;
     int rate, imageFlags;
   } cases[] = {
-      {"RATE 25", "", 1, 0x80},           {"RATE 29", "", 1, 0x80},
-      {"RATE 30", "", 2, 0x80},           {"RATE 35", "", 3, 0x80},
-      {"RATE 1289", "", 253, 0x80},       {"RATE 1290", "", 254, 0x80},
-      {"RATE 5000", "", 254, 0x80},       {"RATE 0", "", 1, 0x80},
-      {"USE FCLK", "", 1, 0xA0},          {"SWAPTG SWAPTG", "", 1, 0xC0},
-      {"USE XIO", "", 1, 0x84},           {"USE ZRK", "", 1, 0x88},
-      {"", "K7RAUXIO=TRUE", 1, 0x84},     {"USE NOXIO", "K7RAUXIO=TRUE", 1, 0x80},
-      {"USE XIO USE NOXIO", "", 1, 0x84}, {"", "K7RTHROTTLETYPE=ZRK", 1, 0x88},
+      {"RATE 25", "", 1, 0x80},
+      {"RATE 29", "", 1, 0x80},
+      {"RATE 30", "", 2, 0x80},
+      {"RATE 35", "", 3, 0x80},
+      {"RATE 1289", "", 253, 0x80},
+      {"RATE 1290", "", 254, 0x80},
+      {"RATE 5000", "", 254, 0x80},
+      {"RATE 0", "", 1, 0x80},
+      {"USE FCLK", "", 1, 0xA0},
+      {"SWAPTG SWAPTG", "", 1, 0xC0},
+      {"USE XIO", "", 1, 0x84},
+      {"USE ZRK", "", 1, 0x88},
+      {"", "K7RAUXIO=TRUE", 1, 0x84},
+      {"USE NOXIO", "K7RAUXIO=TRUE", 1, 0x80},
+      {"USE XIO USE NOXIO", "", 1, 0x84},
+      {"", "K7RTHROTTLETYPE=ZRK", 1, 0x88},
       {"USE NOTHR", "K7RTHROTTLETYPE=ZRK", 1, 0x80},
   };
   for (const auto& c : cases) {

@@ -23,7 +23,9 @@ struct SeenLed {
 class RecordingSink : public LedSink {
  public:
   explicit RecordingSink(console::Clock& clock) : clock_(clock) {}
-  void ShowLeds(std::uint8_t state, LedPath path) override { seen.push_back({clock_.NowUs(), state, path}); }
+  void ShowLeds(std::uint8_t state, LedPath path) override {
+    seen.push_back({clock_.NowUs(), state, path});
+  }
   std::vector<std::uint8_t> States() const {
     std::vector<std::uint8_t> s;
     for (const auto& e : seen) s.push_back(e.state);
@@ -39,7 +41,8 @@ class RecordingSink : public LedSink {
 // writes them, the rest a pattern that uses every bit pair.
 inline std::vector<std::uint8_t> StickImageOf(int n) {
   std::vector<std::uint8_t> img(static_cast<std::size_t>(n));
-  for (int i = 3; i < n; ++i) img[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
+  for (int i = 3; i < n; ++i)
+    img[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
   const int body = n - 3;
   img[1] = static_cast<std::uint8_t>(body % 256);
   img[2] = static_cast<std::uint8_t>(body / 256 + (img[1] != 0 ? 1 : 0));
@@ -50,8 +53,10 @@ inline std::vector<std::uint8_t> StickImageOf(int n) {
 // A 253-byte throttle buffer whose bytes 0..last form a valid image.
 inline std::array<std::uint8_t, 253> ThrottleImageOf(int last) {
   std::array<std::uint8_t, 253> img{};
-  for (int i = 1; i <= last; ++i) img[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 53 + 7);
-  img[0] = static_cast<std::uint8_t>(std::accumulate(img.begin() + 1, img.begin() + last + 1, 0u) & 0xFF);
+  for (int i = 1; i <= last; ++i)
+    img[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 53 + 7);
+  img[0] = static_cast<std::uint8_t>(std::accumulate(img.begin() + 1, img.begin() + last + 1, 0u) &
+                                     0xFF);
   return img;
 }
 

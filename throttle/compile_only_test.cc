@@ -63,7 +63,8 @@ TEST(ThrottleCompileOnly, TheLargeMemoryWritesTwoHundredFiftyThreeBytes) {
   ScratchDir dir;
   dir.Write("jet1.adv", kExample);
   const std::string out = dir.path() + "/big.bin";
-  const auto r = CompileOnly({"--memory=256", dir.path() + "/JET1.ADV", "--output", out, "--compile"});
+  const auto r =
+      CompileOnly({"--memory=256", dir.path() + "/JET1.ADV", "--output", out, "--compile"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "JET1.ADV Used 47 of 256 Available Bytes\n");
   const auto bytes = ReadBytes(out);
@@ -139,8 +140,10 @@ TEST(ThrottleCompileOnly, ACrAloneEndsALineInSourcesAndMacroFiles) {
   dir.Write("crlf.adv", "GAME 1 20\r\nMDEF PLANE\r\nBTN W1 FIRE\r\nTHR 2 3 b c d e f g\r\nEOF\r\n");
   dir.Write("cr.adv", "GAME 1 20\rMDEF PLANE\rBTN W1 FIRE\rTHR 2 3 b c d e f g\rEOF\r");
   dir.Write("PLANE.MDF", "FIRE=SHF a b\rJUMP=c\r");
-  const auto crlf = CompileOnly({"--compile", dir.path() + "/crlf", "--output", dir.path() + "/crlf.bin"});
-  const auto cr = CompileOnly({"--compile", dir.path() + "/cr", "--output", dir.path() + "/cr.bin"});
+  const auto crlf =
+      CompileOnly({"--compile", dir.path() + "/crlf", "--output", dir.path() + "/crlf.bin"});
+  const auto cr =
+      CompileOnly({"--compile", dir.path() + "/cr", "--output", dir.path() + "/cr.bin"});
   ASSERT_EQ(crlf.status, 0) << crlf.err;
   ASSERT_EQ(cr.status, 0) << cr.err;
   EXPECT_EQ(ReadBytes(dir.path() + "/cr.bin"), ReadBytes(dir.path() + "/crlf.bin"));
@@ -182,8 +185,8 @@ TEST(ThrottleCompileOnly, TheProgramCompilesFromItsWorkingDirectory) {
   dir.Write("g0.ADV", "GAME 0 20\nEOF\n");
   dir.Write("bad.adv", "GAME 1 20\nBTN W1 /A a\n");
   auto run = [&](const std::string& args) {
-    const std::string cmd = "cd '" + dir.path() + "' && '" + program + "' " + args +
-                            " >stdout.txt 2>stderr.txt";
+    const std::string cmd =
+        "cd '" + dir.path() + "' && '" + program + "' " + args + " >stdout.txt 2>stderr.txt";
     const int raw = std::system(cmd.c_str());
     std::ifstream o(dir.path() + "/stdout.txt"), e(dir.path() + "/stderr.txt");
     std::stringstream os, es;

@@ -59,7 +59,7 @@ std::string SwitchCodeFor(int gameType, bool hatUsed) {
 }
 
 CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
-                                const std::string& sourceName) {
+                                  const std::string& sourceName) {
   platform::RequireOneRecordLine(sourceName);
   std::int64_t stamp;
   formats::SvqRecord previous;

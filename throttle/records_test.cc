@@ -55,8 +55,8 @@ TEST(SwitchCodeFor, HatMattersOnlyForGameTypesOneAndTwo) {
     int gameType;
     bool hat;
     const char* code;
-  } cases[] = {{0, false, "AD"}, {0, true, "AD"}, {1, true, "DD"},
-               {2, true, "DD"}, {1, false, "DA"}, {2, false, "DA"}};
+  } cases[] = {{0, false, "AD"}, {0, true, "AD"},  {1, true, "DD"},
+               {2, true, "DD"},  {1, false, "DA"}, {2, false, "DA"}};
   for (const auto& c : cases) EXPECT_EQ(SwitchCodeFor(c.gameType, c.hat), c.code) << c.gameType;
 }
 

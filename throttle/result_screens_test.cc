@@ -85,11 +85,14 @@ TEST_F(Screens, DownloadCompleteGivesBytesAndAdvice) {
     DownloadSummary summary;
     std::string bytes, advice;
   } cases[] = {
-      {{27, 124, 1, true}, "JET1.ADV Used 30 of 128 Available Bytes",
+      {{27, 124, 1, true},
+       "JET1.ADV Used 30 of 128 Available Bytes",
        "Set Both the RED Switch and the BLACK Switch to Digital"},
-      {{197, 252, 0, true}, "JET1.ADV Used 200 of 256 Available Bytes",
+      {{197, 252, 0, true},
+       "JET1.ADV Used 200 of 256 Available Bytes",
        "Set the RED Switch to Analog and the BLACK Switch to Digital"},
-      {{5, 124, 2, false}, "JET1.ADV Used 8 of 128 Available Bytes",
+      {{5, 124, 2, false},
+       "JET1.ADV Used 8 of 128 Available Bytes",
        "Set the RED Switch to Digital and the BLACK Switch to Analog"},
   };
   for (const auto& c : cases) {
@@ -106,7 +109,7 @@ TEST_F(Screens, DownloadCompleteGivesBytesAndAdvice) {
 }
 
 TEST_F(Screens, TheResultWaitsForAKeyPressedAfterItAppears) {
-  t.keys.TypeAt('a', 0);        // typed before the box: dropped
+  t.keys.TypeAt('a', 0);          // typed before the box: dropped
   t.keys.TypeAt('b', 3'000'000);  // the user's answer
   screens.ShowResult("JET1.", {10, 124, 0, false});
   EXPECT_TRUE(Centred(15, "JET1 Used 13 of 128 Available Bytes"));

@@ -271,7 +271,7 @@ TEST_F(SvqRun, ErrorsBeforeCompilingGoStraightToTheResult) {
     EXPECT_TRUE(history.Showed(41 - static_cast<int>(c.shown.size() / 2), 15, c.shown)) << c.shown;
     EXPECT_TRUE(history.Showed(30, 6, "DOWNLOADING INSTRUCTIONS"));
     EXPECT_EQ(history.FirstWith(5, 8, "1. To enter"), -1);  // no instruction steps
-    EXPECT_TRUE(t.tone.events.empty());                   // and no beep
+    EXPECT_TRUE(t.tone.events.empty());                     // and no beep
     EXPECT_FALSE(dir.Exists("SVQLOAD.DAT"));
   }
 }
@@ -318,8 +318,8 @@ TEST_F(SvqRun, UnchangedFileAnsweredYesOrATouchedFileDownloadsAgain) {
   EXPECT_EQ(Run({"JET1"}), 0);
   EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
   EXPECT_TRUE(Received().ok());
-  EXPECT_EQ(Record(), "JET1.ADV\r\n" + std::to_string(platform::PackDosStamp(kSaved + 60)) +
-                          "\r\nDD\r\n");
+  EXPECT_EQ(Record(),
+            "JET1.ADV\r\n" + std::to_string(platform::PackDosStamp(kSaved + 60)) + "\r\nDD\r\n");
 }
 
 TEST_F(SvqRun, StepOneWaitsForEnterOnly) {

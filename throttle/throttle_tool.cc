@@ -47,7 +47,10 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
     return 1;
   }
   const app::CompileOnlyTool tool{
-      platform::Tool::Throttle, ".ADV", lang::ErrorReporter::Keep::Last, nullptr,
+      platform::Tool::Throttle,
+      ".ADV",
+      lang::ErrorReporter::Keep::Last,
+      nullptr,
       [imageLast](const std::string& source, lang::ErrorReporter& reporter,
                   const lang::StatementObserver& onStatement) -> std::optional<app::CompiledImage> {
         CompileInput in;
@@ -57,7 +60,8 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
         const auto r = Compile(in, reporter);
         if (!r.hasImage) return std::nullopt;
         const auto sent = r.Sent();
-        return app::CompiledImage{{sent.begin(), sent.end()}, r.SummaryLine(source),
+        return app::CompiledImage{{sent.begin(), sent.end()},
+                                  r.SummaryLine(source),
                                   static_cast<std::size_t>(r.fillIndex)};
       },
       imageLast + 1};

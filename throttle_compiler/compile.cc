@@ -6,8 +6,8 @@
 namespace throttle {
 
 std::string CompileResult::SummaryLine(const std::string& sourceName) const {
-  return platform::MessageFileName(sourceName) + " Used " + std::to_string(fillIndex + 3) +
-         " of " + std::to_string(throttleImageLast + 4) + " Available Bytes";
+  return platform::MessageFileName(sourceName) + " Used " + std::to_string(fillIndex + 3) + " of " +
+         std::to_string(throttleImageLast + 4) + " Available Bytes";
 }
 
 CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) {

@@ -43,7 +43,8 @@ struct CompileResult {
   long overflowLine = 0;
 
   std::span<const std::uint8_t> Sent() const {
-    return std::span<const std::uint8_t>(image).first(static_cast<std::size_t>(throttleImageLast + 1));
+    return std::span<const std::uint8_t>(image).first(
+        static_cast<std::size_t>(throttleImageLast + 1));
   }
   // "JET1.ADV Used 97 of 128 Available Bytes"
   std::string SummaryLine(const std::string& sourceName) const;

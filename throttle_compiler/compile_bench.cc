@@ -75,7 +75,11 @@ void BM_CompileThrottleSource(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CompileThrottleSource)->Arg(64 << 10)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileThrottleSource)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(8 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

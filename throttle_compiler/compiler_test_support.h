@@ -40,7 +40,7 @@ struct Compiled {
 struct CompileOptions {
   int throttleImageLast = 124;
   std::vector<std::pair<std::string, std::string>> files;  // extra files (macro files)
-  bool keyWaiting = false;                                  // a key waiting all along
+  bool keyWaiting = false;                                 // a key waiting all along
   std::string sourceName = "SOURCE.ADV";
 };
 

@@ -11,8 +11,8 @@ namespace throttle {
 namespace {
 
 using testing::Compile;
-using testing::CompileOptions;
 using testing::Compiled;
+using testing::CompileOptions;
 
 void ExpectResultOrError(const Compiled& r) {
   if (r.error) {
@@ -35,13 +35,13 @@ TEST(ThrottleHostileInput, RandomBytes) {
 }
 
 TEST(ThrottleHostileInput, RandomSentencesOfTheLanguage) {
-  const std::vector<std::string> noise = {
-      "GAME", "0", "3", "300", "BTN", "THR", "MDEF", "EOF", "/A", "/U", "/M", "/D", "/T", "/P",
-      "/R", "/N", "SHF", "\n", "REM", "#1C", "99999", "M1", "M2", "M3"};
-  const std::vector<std::string> controls = {"HM", "HU", "HR", "UP", "DN", "W1", "4", "5", "6",
+  const std::vector<std::string> noise = {"GAME", "0",  "3",   "300", "BTN",   "THR", "MDEF", "EOF",
+                                          "/A",   "/U", "/M",  "/D",  "/T",    "/P",  "/R",   "/N",
+                                          "SHF",  "\n", "REM", "#1C", "99999", "M1",  "M2",   "M3"};
+  const std::vector<std::string> controls = {"HM", "HU", "HR", "UP", "DN", "W1", "4",  "5",  "6",
                                              "LB", "MB", "UB", "TG", "MT", "SD", "SU", "REV"};
-  const std::vector<std::string> keys = {"a", "b", "A", "!", "F7", "ESC", "SHF x", "CTL ALT DEL",
-                                         "/N c", "M1", "kp/", "1"};
+  const std::vector<std::string> keys = {"a",     "b",           "A",    "!",  "F7",  "ESC",
+                                         "SHF x", "CTL ALT DEL", "/N c", "M1", "kp/", "1"};
   CompileOptions o;
   o.files = {{"m.mdf", "M1=a b /R c\nM2=BTN W2 M1\nM3=GAME 1 40 M3"}};
   std::mt19937 rng(99);

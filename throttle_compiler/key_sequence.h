@@ -12,8 +12,8 @@ namespace throttle {
 
 class KeySequenceCompiler {
  public:
-  KeySequenceCompiler(ThrottleLexer& lexer, ThrottleTables& tables,
-                      lang::ErrorReporter& reporter, const formats::ThrottleSize& size)
+  KeySequenceCompiler(ThrottleLexer& lexer, ThrottleTables& tables, lang::ErrorReporter& reporter,
+                      const formats::ThrottleSize& size)
       : lexer_(lexer), tables_(tables), reporter_(reporter), size_(size) {}
 
   void AddToEstimate(int n);

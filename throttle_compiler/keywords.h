@@ -17,8 +17,7 @@ namespace kw {
 inline constexpr int HM = 1, HU = 2, HR = 3, HD = 4, HL = 5, UP = 6, W4 = 7, W6 = 8, W5 = 9,
                      DN = 10, W1 = 11, W2 = 12, W3 = 13, LB = 14, MB = 15, UB = 16, TG = 17,
                      MT = 18;
-inline constexpr int SlashT = 19, SlashP = 20, SlashR = 21, SlashU = 22, SlashM = 23,
-                     SlashD = 24;
+inline constexpr int SlashT = 19, SlashP = 20, SlashR = 21, SlashU = 22, SlashM = 23, SlashD = 24;
 inline constexpr int Shf = 25, Alt = 26, Ctl = 27;
 inline constexpr int Game = 28, Btn = 29, Rkr = 30, Thr = 31, EndOfFile = 32, Mdef = 33;
 inline constexpr int Rev = 34, Brk = 35, Sd = 36, Su = 37, SlashA = 38;

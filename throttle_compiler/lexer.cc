@@ -12,7 +12,9 @@ constexpr lang::WordReaderRules kThrottleWords{lang::Brackets::Keep, false};
 
 ThrottleLexer::ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys,
                              const MacroStore& macros, std::string baseDir)
-    : reporter_(reporter), keys_(keys), macros_(macros),
+    : reporter_(reporter),
+      keys_(keys),
+      macros_(macros),
       reader_(kThrottleWords, std::move(baseDir)),
       expansions_(macros.Rules().expansion) {}
 

@@ -26,7 +26,9 @@ struct ThrottleToken {
   lang::TokenPos Pos;  // where the word was read
 
   // The set of modifier keys held with a key: 1 SHF, 2 CTL, 4 ALT.
-  int ModifierGroup() const { return (TokenShift ? 1 : 0) | (TokenCtl ? 2 : 0) | (TokenAlt ? 4 : 0); }
+  int ModifierGroup() const {
+    return (TokenShift ? 1 : 0) | (TokenCtl ? 2 : 0) | (TokenAlt ? 4 : 0);
+  }
   bool Is(int keyword) const { return TokenID == keyword; }
 };
 
@@ -35,8 +37,8 @@ class ThrottleLexer final : public lang::PositionSource {
   static constexpr std::size_t kTokenMax = 16;
   static constexpr int kLargestNumber = 32767;
 
-  ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys,
-                const MacroStore& macros, std::string baseDir);
+  ThrottleLexer(lang::ErrorReporter& reporter, lang::KeyPending keys, const MacroStore& macros,
+                std::string baseDir);
   ~ThrottleLexer();
 
   // Back to "not yet opened" for `sourceName` (an upper-cased DOS name).

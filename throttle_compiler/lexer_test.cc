@@ -137,7 +137,9 @@ TEST(ThrottleLexer, MacrosAreReplacedByTheirText) {
       // A modifier before a macro name does not reach the macro's first word.
       {"SHF FIRE", "FIRE=a b", {"a", "b"}, {0, 0}},
       // The first word of a text is not expanded in turn; later ones are.
-      {"OUTER x", "INNER=y z\nOUTER=INNER w INNER", {"INNER", "y", "z", "w", "y", "z", "x"},
+      {"OUTER x",
+       "INNER=y z\nOUTER=INNER w INNER",
+       {"INNER", "y", "z", "w", "y", "z", "x"},
        {0, 0, 0, 0, 0, 0, 0}},
       // One-character words are never looked up as macros.
       {"Q", "Q=w", {"q"}, {1}},

@@ -36,8 +36,7 @@ MacroStore::MacroStore()
                        [](const std::string& upperName) { return KeywordID(upperName).inTable; }) {}
 
 void ReadMacroFile(const std::string& name, const std::string& sourceName,
-                   const std::string& baseDir, MacroStore& store,
-                   lang::ErrorReporter& reporter) {
+                   const std::string& baseDir, MacroStore& store, lang::ErrorReporter& reporter) {
   store.ReadMacroFile(name, sourceName, baseDir, reporter);
 }
 

@@ -23,8 +23,7 @@ class MacroStore : public lang::MacroStore {
 // line by line until its end or an error. Does nothing when an error is already recorded.
 // File errors throw platform::RunError.
 void ReadMacroFile(const std::string& name, const std::string& sourceName,
-                   const std::string& baseDir, MacroStore& store,
-                   lang::ErrorReporter& reporter);
+                   const std::string& baseDir, MacroStore& store, lang::ErrorReporter& reporter);
 
 // The directory part of a DOS source name, separator kept ("C:\GAMES\" of "C:\GAMES\MAIN.ADV").
 std::string SourceDirectory(const std::string& sourceName);

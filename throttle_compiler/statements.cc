@@ -17,23 +17,35 @@ bool IsControl(int c) { return c >= kw::HM && c <= kw::MT; }
 // Button numbers as the throttle's case prints them.
 int ControlOfNumber(int n) {
   switch (n) {
-    case 1: return kw::W1;
-    case 2: return kw::W2;
-    case 3: return kw::W3;
-    case 4: return kw::W4;
-    case 5: return kw::W5;
-    case 6: return kw::W6;
-    default: return kw::EndOfFile;
+    case 1:
+      return kw::W1;
+    case 2:
+      return kw::W2;
+    case 3:
+      return kw::W3;
+    case 4:
+      return kw::W4;
+    case 5:
+      return kw::W5;
+    case 6:
+      return kw::W6;
+    default:
+      return kw::EndOfFile;
   }
 }
 
 int ControlOfAlias(int id) {
   switch (id) {
-    case kw::Rev: return kw::LB;
-    case kw::Brk: return kw::MB;
-    case kw::Sd: return kw::UB;
-    case kw::Su: return kw::TG;
-    default: return id;
+    case kw::Rev:
+      return kw::LB;
+    case kw::Brk:
+      return kw::MB;
+    case kw::Sd:
+      return kw::UB;
+    case kw::Su:
+      return kw::TG;
+    default:
+      return id;
   }
 }
 
@@ -46,13 +58,25 @@ void StatementCompiler::CompileStatements() {
     lexer_.GetNextToken();
     const long line = lexer_.LineCount();
     switch (lexer_.Token.TokenID) {
-      case kw::Game: GameStatement(); break;
+      case kw::Game:
+        GameStatement();
+        break;
       case kw::Btn:
-      case kw::Rkr: ButtonStatement(); break;
-      case kw::Thr: ThrStatement(); break;
-      case kw::EndOfFile: run_.EndOfSource = true; break;
-      case kw::Mdef: MdefStatement(); break;
-      default: reporter_.ReportError("GAME, MDEF, RKR, BTN, or THR Expected"); break;
+      case kw::Rkr:
+        ButtonStatement();
+        break;
+      case kw::Thr:
+        ThrStatement();
+        break;
+      case kw::EndOfFile:
+        run_.EndOfSource = true;
+        break;
+      case kw::Mdef:
+        MdefStatement();
+        break;
+      default:
+        reporter_.ReportError("GAME, MDEF, RKR, BTN, or THR Expected");
+        break;
     }
     if (onStatement) onStatement(line, run_.EndOfSource);
   } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag());
@@ -226,8 +250,7 @@ void StatementCompiler::ThrStatement() {
   if (!ReadStepCount("Invalid Throttle Step Count", "Throttle Step Count Above 255",
                      run_.ThrottleStepCount))
     return;
-  if (!ReadStepCount("Invalid AB Step Count", "AB Step Count Above 255", run_.AbStepCount))
-    return;
+  if (!ReadStepCount("Invalid AB Step Count", "AB Step Count Above 255", run_.AbStepCount)) return;
   seq_.ReadPressRelease();
 
   const int wanted = run_.GameType == 1 ? 8 : run_.ThrottleStepCount + run_.AbStepCount + 2;

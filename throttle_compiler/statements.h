@@ -16,12 +16,17 @@ namespace throttle {
 
 class StatementCompiler {
  public:
-  StatementCompiler(ThrottleLexer& lexer, KeySequenceCompiler& keySequences,
-                    ThrottleTables& tables, RunState& run, MacroStore& macros,
-                    lang::ErrorReporter& reporter, lang::KeyPending keys,
-                    std::string baseDir)
-      : lexer_(lexer), seq_(keySequences), tables_(tables), run_(run), macros_(macros),
-        reporter_(reporter), keys_(keys), baseDir_(std::move(baseDir)) {}
+  StatementCompiler(ThrottleLexer& lexer, KeySequenceCompiler& keySequences, ThrottleTables& tables,
+                    RunState& run, MacroStore& macros, lang::ErrorReporter& reporter,
+                    lang::KeyPending keys, std::string baseDir)
+      : lexer_(lexer),
+        seq_(keySequences),
+        tables_(tables),
+        run_(run),
+        macros_(macros),
+        reporter_(reporter),
+        keys_(keys),
+        baseDir_(std::move(baseDir)) {}
 
   // The statement loop over the lexer's source. Does not complete the MT row.
   void CompileStatements();

@@ -62,8 +62,8 @@ void ThrottleCompiler::SetStatementObserver(lang::StatementObserver observer) {
   }
   // Nothing but statements moves the estimate during the loop, so one statement starts where
   // the one before ended.
-  s_->statements.onStatement = [this, observer = std::move(observer),
-                                before = ByteEstimate()](long line, bool end) mutable {
+  s_->statements.onStatement = [this, observer = std::move(observer), before = ByteEstimate()](
+                                   long line, bool end) mutable {
     const int after = ByteEstimate();
     observer({line, before, after, end});
     before = after;

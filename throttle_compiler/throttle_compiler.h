@@ -21,8 +21,7 @@ class ThrottleCompiler {
  public:
   // `reporter`: the throttle tool's ReportError (every report replaces the text); `keys`: the
   // key-pending check at the end of a statement; `baseDir`: where relative DOS names are found.
-  ThrottleCompiler(lang::ErrorReporter& reporter, lang::KeyPending keys,
-                   std::string baseDir = ".");
+  ThrottleCompiler(lang::ErrorReporter& reporter, lang::KeyPending keys, std::string baseDir = ".");
   ~ThrottleCompiler();
   ThrottleCompiler(const ThrottleCompiler&) = delete;
   ThrottleCompiler& operator=(const ThrottleCompiler&) = delete;

@@ -25,9 +25,8 @@ void CompleteMtRow(ThrottleTables& tables, KeySequenceCompiler& keySequences,
 
 class ThrottleImageBuilder {
  public:
-  ThrottleImageBuilder(ThrottleTables& tables, const RunState& run,
-                       lang::ErrorReporter& reporter, const formats::ThrottleSize& size,
-                       ThrottleImageBuffer& image)
+  ThrottleImageBuilder(ThrottleTables& tables, const RunState& run, lang::ErrorReporter& reporter,
+                       const formats::ThrottleSize& size, ThrottleImageBuffer& image)
       : tables_(tables), run_(run), reporter_(reporter), size_(size), image_(image) {}
 
   // Lays out the tables; reports "Out of Memory at Line N" or "No THR Statement Found".

@@ -39,8 +39,8 @@ TEST(ThrottleImage, GameTypeZeroAlone) {
   const auto r = Compile("GAME 0 20\nEOF\n");
   ASSERT_FALSE(r.error) << r.text;
   EXPECT_EQ(r.fillIndex, 27);
-  EXPECT_EQ(r.image, Padded({0x54, 0x04, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
-                             0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+  EXPECT_EQ(r.image, Padded({0x54, 0x04, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
+                             0x08, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
                              0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00}));
 }
 
@@ -49,11 +49,10 @@ TEST(ThrottleImage, GameTypeOneWithAButtonAndTheThrottle) {
   ASSERT_FALSE(r.error) << r.text;
   EXPECT_EQ(r.fillIndex, 44);
   EXPECT_EQ(r.byteEstimate, 44);
-  EXPECT_EQ(r.image,
-            Padded({0x86, 0x04, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x1C, 0x32, 0x21,
-                    0x23, 0x24, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
-                    0x08, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x04, 0x02, 0x03, 0x09, 0x0A, 0x0B,
-                    0x0C, 0x0D, 0x0E, 0xC8, 0xC8}));
+  EXPECT_EQ(r.image, Padded({0x86, 0x04, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x1C,
+                             0x32, 0x21, 0x23, 0x24, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01,
+                             0x01, 0x01, 0x01, 0x01, 0x08, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+                             0x04, 0x02, 0x03, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0xC8, 0xC8}));
 }
 
 TEST(ThrottleImage, HmRowComesFirstWhenProgrammed) {
@@ -120,8 +119,8 @@ TEST(ThrottleImage, OneHundredTwentyFiveBytesFitTheSmallThrottle) {
 
 TEST(ThrottleImage, TheLargeThrottleTakesTwoHundredFiftyThreeBytes) {
   // 27 + 49 codes + 128 more items in W1 + 49 more in W2: 253 bytes.
-  const std::string fits = "BTN W1 " + FortyNineKeys() + Repeat("a\n", 80) + "BTN W2 " +
-                           Repeat("a\n", 50);
+  const std::string fits =
+      "BTN W1 " + FortyNineKeys() + Repeat("a\n", 80) + "BTN W2 " + Repeat("a\n", 50);
   CompileOptions large;
   large.throttleImageLast = 252;
   const auto r = Compile(fits, large);
@@ -167,7 +166,7 @@ TEST(ThrottleImage, EveryCompiledImageReadsBackWithItsOwnLayout) {
   const char* sources[] = {
       "GAME 1 60\nBTN HM a\nBTN HU /T b /T c\nBTN UP d\nBTN DN e f\nRKR REV /A g\n"
       "BTN MB /U h /M i /D j\nBTN SU k /R l\nTHR 2 3 m n o p q r\nBTN MT s /R t",
-      "GAME 2 200\nBTN W4 CTL a\nBTN W5 ALT a\nBTN W6 SHF ALT CTL a\nTHR 10 2 " 
+      "GAME 2 200\nBTN W4 CTL a\nBTN W5 ALT a\nBTN W6 SHF ALT CTL a\nTHR 10 2 "
       "a b c d e f g h i j k l\nBTN HD /N z",
       "BTN HR /U /T a /R b /T c /M d /D /T e /T f /R g\nBTN UB /A x",
   };

@@ -118,7 +118,8 @@ Compiled Compile(const test_support::ScratchDir& dir, const std::string& program
   const std::string tool = std::string(build ? build : ".") +
                            (program == "k7rload" ? "/stick/k7rload" : "/throttle/svqload");
   std::remove(dir.Path("OUT.BIN").c_str());
-  const std::string command = "cd '" + dir.path() + "' && '" + tool + "' --compile --diagnostics=original " + name +
+  const std::string command = "cd '" + dir.path() + "' && '" + tool +
+                              "' --compile --diagnostics=original " + name +
                               (memory.empty() ? "" : " --memory=" + memory) +
                               " --output OUT.BIN > out.txt 2> err.txt < /dev/null";
   Compiled c;

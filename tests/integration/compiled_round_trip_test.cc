@@ -17,7 +17,8 @@ namespace ledlink {
 namespace {
 
 const std::string kExamples =
-    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples").string();
+    (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples")
+        .string();
 
 struct Side {
   console::TestConsole tc;
@@ -70,7 +71,8 @@ TEST(CompiledRoundTrip, ThrottleExamples) {
       const SimReception r = sim.LastReception(Controller::Throttle);
       EXPECT_TRUE(r.ok()) << name << " " << last << ": " << sim.FaultLine();
       const auto image = compiled.image;
-      EXPECT_EQ(r.image, std::vector<std::uint8_t>(image.begin(), image.begin() + last + 1)) << name;
+      EXPECT_EQ(r.image, std::vector<std::uint8_t>(image.begin(), image.begin() + last + 1))
+          << name;
     }
   }
 }

@@ -18,7 +18,8 @@ std::vector<Latch> Latches(const std::vector<WireState>& wire) {
   std::vector<Latch> out;
   std::uint8_t previous = 0;  // the emulated keyboard starts with every LED off
   for (std::size_t i = 0; i < wire.size(); ++i) {
-    if ((wire[i].leds ^ previous) & kCaps) out.push_back({static_cast<std::uint8_t>(wire[i].leds & 7), i});
+    if ((wire[i].leds ^ previous) & kCaps)
+      out.push_back({static_cast<std::uint8_t>(wire[i].leds & 7), i});
     previous = wire[i].leds;
   }
   return out;
@@ -72,7 +73,8 @@ std::vector<Transfer> DecodeTransfers(const std::vector<WireState>& wire,
     Transfer t;
     t.bytes = image.size() + 1;
     std::size_t q = from;
-    while (q + 4 <= latches.size() && !((latches[q].state & kCaps) && ByteAt(latches, q) == kStart)) ++q;
+    while (q + 4 <= latches.size() && !((latches[q].state & kCaps) && ByteAt(latches, q) == kStart))
+      ++q;
     if (q + 4 > latches.size()) {
       out.push_back(t);
       continue;

@@ -18,14 +18,16 @@ struct WireState {
 std::vector<WireState> ReadQemuTrace(std::istream& in);
 
 struct Transfer {
-  bool found = false;        // a start byte was seen
+  bool found = false;            // a start byte was seen
   std::size_t statesOnWire = 0;  // set-LEDs bytes from the start byte's first to the last state
   std::size_t lostStates = 0;    // expected states that never latched (or latched wrong)
   int firstWrongByte = -1;       // image index, -1 when every byte arrived
   std::uint8_t got = 0, sent = 0;
-  double seconds = 0;            // from the start byte's first state to the last state
-  std::size_t bytes = 0;         // the start byte and the image
-  std::size_t ExtraStates() const { return statesOnWire > 4 * bytes ? statesOnWire - 4 * bytes : 0; }
+  double seconds = 0;     // from the start byte's first state to the last state
+  std::size_t bytes = 0;  // the start byte and the image
+  std::size_t ExtraStates() const {
+    return statesOnWire > 4 * bytes ? statesOnWire - 4 * bytes : 0;
+  }
   bool Exact() const { return found && lostStates == 0 && firstWrongByte < 0; }
 };
 

@@ -16,7 +16,8 @@ void Send(std::vector<WireState>& wire, std::uint8_t b) {
   }
 }
 
-std::vector<WireState> Wire(std::initializer_list<std::uint8_t> lead, std::initializer_list<std::uint8_t> bytes) {
+std::vector<WireState> Wire(std::initializer_list<std::uint8_t> lead,
+                            std::initializer_list<std::uint8_t> bytes) {
   std::vector<WireState> wire;
   for (std::uint8_t s : lead) wire.push_back({wire.size() * 0.065, s});
   for (std::uint8_t b : bytes) Send(wire, b);

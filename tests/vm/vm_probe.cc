@@ -40,12 +40,22 @@ bool ReadVcsa(Vcsa& v) {
 char Plain(unsigned char c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<char>(c);
   switch (c) {
-    case 0xB0: case 0xB1: return '.';
-    case 0xB2: case 0xDB: return '#';
-    case 0xC4: case 0xCD: return '-';
-    case 0xB3: case 0xBA: return '|';
-    case 0x00: return ' ';
-    default: return (c >= 0xB3 && c <= 0xDA) ? '+' : '?';
+    case 0xB0:
+    case 0xB1:
+      return '.';
+    case 0xB2:
+    case 0xDB:
+      return '#';
+    case 0xC4:
+    case 0xCD:
+      return '-';
+    case 0xB3:
+    case 0xBA:
+      return '|';
+    case 0x00:
+      return ' ';
+    default:
+      return (c >= 0xB3 && c <= 0xDA) ? '+' : '?';
   }
 }
 
@@ -80,7 +90,8 @@ int EvdevLeds() {
     const bool ok = ioctl(fd, EVIOCGLED(sizeof bits), bits) >= 0;
     close(fd);
     if (!ok || std::strcmp(name, "AT Translated Set 2 keyboard") != 0) continue;
-    return ((bits[0] >> LED_SCROLLL) & 1) | ((bits[0] >> LED_NUML) & 1) << 1 | ((bits[0] >> LED_CAPSL) & 1) << 2;
+    return ((bits[0] >> LED_SCROLLL) & 1) | ((bits[0] >> LED_NUML) & 1) << 1 |
+           ((bits[0] >> LED_CAPSL) & 1) << 2;
   }
   return -1;
 }

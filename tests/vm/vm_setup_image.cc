@@ -9,7 +9,9 @@ int main(int argc, char** argv) {
   formats::ThrottleImageBuffer image{};
   formats::BuildSetupImage(image);
   std::FILE* f = std::fopen(argv[1], "wb");
-  if (!f || std::fwrite(image.data(), 1, formats::SetupImage.size(), f) != formats::SetupImage.size() || std::fclose(f))
+  if (!f ||
+      std::fwrite(image.data(), 1, formats::SetupImage.size(), f) != formats::SetupImage.size() ||
+      std::fclose(f))
     return std::perror(argv[1]), 1;
   return 0;
 }
