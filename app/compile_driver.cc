@@ -59,7 +59,7 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
   std::optional<Listing> listing;
   lang::StatementObserver onStatement;
   if (cl.Has("listing")) {
-    listing.emplace(source, tool.estimateLimit);
+    listing.emplace(source, tool.estimateLimit, tool.estimateOffset);
     onStatement = [&listing](const lang::StatementRecord& r) { listing->Add(r); };
   }
   const auto image = tool.compile(source, reporter, onStatement);

@@ -34,8 +34,11 @@ struct CompileOnlyTool {
                                              lang::ErrorReporter& reporter,
                                              const lang::StatementObserver& onStatement)>
       compile;
-  // What a listing measures the estimate against: the memory the image may fill.
+  // What a listing measures the estimate against, counted as the summary line counts: the
+  // stick's 1000 image bytes; the throttle's whole memory (128 or 256), whose figures stand 3
+  // above the image part a download fills.
   int estimateLimit = 0;
+  int estimateOffset = 0;
 };
 
 // The exit status: 0 on success, 1 on a compile or image error, the DOS code of a file or

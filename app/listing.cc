@@ -24,8 +24,8 @@ std::string Signed(int d) { return (d >= 0 ? "+" : "") + std::to_string(d); }
 
 }  // namespace
 
-Listing::Listing(std::string sourceName, int limit)
-    : sourceName_(std::move(sourceName)), limit_(limit) {
+Listing::Listing(std::string sourceName, int limit, int offset)
+    : sourceName_(std::move(sourceName)), limit_(limit), offset_(offset) {
   // The compile has read the file already; a listing without texts is still a listing.
   try {
     if (const auto path = platform::FindDosPath(sourceName_))
@@ -51,8 +51,8 @@ void Listing::Write(std::ostream& out, const ListingTotals* totals) const {
     if (text.size() > kTextWidth) text = text.substr(0, kTextWidth - 3) + "...";
     out << std::left << std::setw(static_cast<int>(sourceName_.size()) + 7) << where << ' '
         << std::setw(static_cast<int>(kTextWidth)) << text << std::right << std::setw(6)
-        << Signed(r.estimateAfter - r.estimateBefore) << std::setw(7) << r.estimateAfter << " of "
-        << limit_ << '\n';
+        << Signed(r.estimateAfter - r.estimateBefore) << std::setw(7) << r.estimateAfter + offset_
+        << " of " << limit_ << '\n';
   }
   if (!totals) return;
   out << "summary: " << totals->summary << '\n'

@@ -20,8 +20,9 @@ struct ListingTotals {
 class Listing {
  public:
   // `sourceName`: the DOS name the compile was given; its lines give the statements' text.
-  // `limit`: what the estimate is measured against (1000; 125 or 253).
-  Listing(std::string sourceName, int limit);
+  // `limit`: what the estimate is measured against (1000; 128 or 256), and `offset` what the
+  // figures stand above the compiler's estimate (0; 3), so the last one is the summary's.
+  Listing(std::string sourceName, int limit, int offset = 0);
   void Add(const lang::StatementRecord& r) { records_.push_back(r); }
   // Without totals (the compile failed) the listing ends at the last statement compiled.
   void Write(std::ostream& out, const ListingTotals* totals) const;
@@ -29,6 +30,7 @@ class Listing {
  private:
   std::string sourceName_;
   int limit_;
+  int offset_;
   std::vector<std::string> lines_;
   std::vector<lang::StatementRecord> records_;
 };

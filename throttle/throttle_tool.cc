@@ -64,7 +64,8 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
                                   r.SummaryLine(source),
                                   static_cast<std::size_t>(r.fillIndex)};
       },
-      imageLast + 1};
+      imageLast + 4,
+      3};
   return app::CompileOnlyMain(tool, cl, out, err, image);
 }
 

@@ -41,12 +41,10 @@ check_example() {
   summary="$(grep '^summary: ' <<< "$listing" | sed 's/.* Used \([0-9]*\) of \([0-9]*\).*/\1 \2/')"
   used="${summary% *}"
   real="$(grep '^image: ' <<< "$listing" | awk '{ print $2 }')"
-  # The stick's summary shows the estimate itself; the throttle's shows the image's bytes in
-  # the whole memory, 3 more than the image part a download fills.
-  local want="$used"
-  [ "$tool" = "$SVQ" ] && want=$((used - 3))
-  [ -n "$last" ] && [ "$last" = "$want" ] || fail "$name: the listing ends at '$last', the summary says $used"
-  [ "$tool" = "$SVQ" ] && [ "$real" != "$last" ] && fail "$name: image of $real bytes, listing ends at $last"
+  # Both listings end at the summary's figure; the throttle's counts its whole memory, 3 more
+  # than the image part a download fills.
+  [ -n "$last" ] && [ "$last" = "$used" ] || fail "$name: the listing ends at '$last', the summary says $used"
+  [ "$tool" = "$SVQ" ] && [ "$real" != $((last - 3)) ] && fail "$name: image of $real bytes, listing ends at $last"
   local statements
   statements="$(grep -c "^$name:[0-9]" <<< "$listing")"
   [ "$statements" -gt 0 ] || fail "$name: the listing has no statements"
@@ -74,9 +72,9 @@ for src in "$EXAMPLES"/*.ADV; do
   count=$((count + 1))
   # An example that does not fit the small throttle is meant for the large one.
   if (cd "$EXAMPLES" && "$SVQ" --compile "$(basename "$src")" > /dev/null 2>&1); then
-    check_example "$SVQ" "$src" 125 "$OUT/$(basename "$src").img" --memory 128
+    check_example "$SVQ" "$src" 128 "$OUT/$(basename "$src").img" --memory 128
   else
-    check_example "$SVQ" "$src" 253 "$OUT/$(basename "$src").img" --memory 256
+    check_example "$SVQ" "$src" 256 "$OUT/$(basename "$src").img" --memory 256
   fi
 done
 [ "$count" -gt 0 ] || fail "no examples found"
