@@ -94,6 +94,19 @@ vm_case_row() {
   else
     printf '%-34s %9s %7s %5s %9s %-10s %s\n' "$label" "${states:--}" - - - "$leds" "$result"
   fi
+  # The raw PS/2 link's own figures: the transfer's time against its pauses and the acks.
+  grep '^@@R serio bytes=' "$dir/serial.log" 2>/dev/null | tr -d '\r' | awk '
+    { for (i = 3; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      printf "    wire pace: %d bytes in %.3f s (%.4f s/byte); floor %.3f s + acks %.3f s; T/(floor+acks) %.2f (at most 1.20)\n",
+             v["bytes"], v["T"] / 1e6, v["T"] / 1e6 / v["bytes"], v["floor"] / 1e6, v["U"] / 1e6,
+             v["T"] / (v["floor"] + v["U"]) }'
   case $result in FAIL*) return 1 ;; esac
   return 0
+}
+
+# vm_seconds_per_byte DIR: the decoded transfers' seconds per byte, all transfers together.
+vm_seconds_per_byte() {
+  awk '/^transfer/ { for (i = 3; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+                     t += v["seconds_per_byte"] * v["bytes"]; b += v["bytes"] }
+       END { if (b) printf "%.4f\n", t / b }' "$1/wire.txt" 2>/dev/null
 }

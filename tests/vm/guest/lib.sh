@@ -155,6 +155,7 @@ serio_pace() {
   n=$1 w=$2 t=$3 u=$4
   floor=$((50000 + 10000 * ((n + 1) / 2) + 4 * (n + 1) * ${DLDELAY:-0} * 1000))
   say "@@R serio bytes=$n writes=$w T=$t U=$u floor=$floor"
+  say "@@R serio-summary ${line#\# }"
   check "pace: T=$t us <= 1.2 x (floor $floor + acks $u) us" \
     "$([ $((t * 10)) -le $((12 * (floor + u))) ] && echo yes)" yes
 }
