@@ -89,7 +89,7 @@ vm_case_row() {
     grep '^@@CHECK fail' "$dir/serial.log" | head -5 | sed 's/^/    /' >&2
   fi
   if [ "${n:-0}" -gt 0 ]; then
-    printf '%-34s %9d %7d %5d %9.3f %-10s %s\n' "$label" "$states" "$extra" "$lost" \
+    printf '%-34s %9d %7d %5d %9.4f %-10s %s\n' "$label" "$states" "$extra" "$lost" \
       "$(awk -v t="$secs" -v b="$bytes" 'BEGIN { print (b ? t / b : 0) }')" "$leds" "$result"
   else
     printf '%-34s %9s %7s %5s %9s %-10s %s\n' "$label" "${states:--}" - - - "$leds" "$result"

@@ -52,7 +52,7 @@ stick_runs() {
     stick_steps ret || abort_tool
     wait_tool 0
     check_leds_back
-    [ -n "$AFTER_RUN" ] && $AFTER_RUN
+    if [ -n "$AFTER_RUN" ]; then $AFTER_RUN; fi
   done
 }
 throttle_runs() {  # throttle_runs ANSWER [ARGS...]
@@ -67,7 +67,7 @@ throttle_runs() {  # throttle_runs ANSWER [ARGS...]
     throttle_steps "$answer" || abort_tool
     wait_tool 0
     check_leds_back
-    [ -n "$AFTER_RUN" ] && $AFTER_RUN
+    if [ -n "$AFTER_RUN" ]; then $AFTER_RUN; fi
   done
 }
 
