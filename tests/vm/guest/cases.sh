@@ -22,6 +22,7 @@ svq_serio_enter|svqload --link=serio, ENTER (125 bytes)
 svq_serio_backspace|svqload --link=serio, BACKSPACE (253)
 serio_kill|--link=serio, SIGKILL mid-transfer
 serio_stale|--link=serio, port left on serio_raw
+serio_keys|--link=serio, keys typed mid-transfer
 "
 : "${VM_STICK:=SHORT}" "${VM_REPEAT:=1}"
 
@@ -166,4 +167,25 @@ guest_serio_stale() {
   AFTER_RUN="serio_after $(stick_bytes "$VM_STICK")"
   VM_REPEAT=1 stick_runs --link=serio --serio-trace=$SERIO_TRACE
   check "one line about the port left on serio_raw" "$(grep -c 'left on serio_raw' /tmp/tool.err)" 1
+}
+
+# Keys typed during the transfer: their scan codes come from the keyboard among its
+# acknowledgements; they are dropped, the image arrives exact and the keys reach nothing.
+# A 1000-byte image, so the keys land inside the transfer.
+want_serio_keys() { want_stick BIG 1; }
+guest_serio_keys() {
+  user_leds 2
+  rm -f /work/K7RLOAD.DAT
+  start_tool k7rload BIG --link=serio --serio-trace=$SERIO_TRACE
+  { wait_text "press ENTER." && key ret && wait_text "clear the VELK buffer." && key ret &&
+    wait_text "FILE TRANSFER IN PROGRESS" 10 && key a s d f &&
+    check "the port is on serio_raw while the keys are typed" "$(serio_driver)" serio_raw &&
+    wait_text "Transfer is complete." 900 && key ret && wait_text "Press Any Key to Continue" &&
+    sleep 0.7 && key spc; } || abort_tool
+  wait_tool 0
+  check_leds_back
+  serio_after "$(stick_bytes BIG)"
+  # Each key is a make and a break code: 8 bytes that were not answers.
+  check "the typed keys' bytes dropped" \
+    "$(sed -n 's/.* \([0-9]*\) other bytes$/\1/p' "$SERIO_TRACE" | tail -n 1)" 8
 }
