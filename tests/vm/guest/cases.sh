@@ -164,6 +164,9 @@ want_serio_stale() { want_stick "$VM_STICK" 1; }
 guest_serio_stale() {
   echo -n serio_raw > /sys/bus/serio/devices/serio0/drvctl
   check "the port starts on serio_raw" "$(serio_driver)" serio_raw
+  # The module's first device since boot; the tool's bind below makes serio_raw1.
+  check "serio_raw's device" "$(ls /sys/bus/serio/devices/serio0/misc) $(ls /dev | grep serio_raw)" \
+    "serio_raw0 serio_raw0"
   AFTER_RUN="serio_after $(stick_bytes "$VM_STICK")"
   VM_REPEAT=1 stick_runs --link=serio --serio-trace=$SERIO_TRACE
   check "one line about the port left on serio_raw" "$(grep -c 'left on serio_raw' /tmp/tool.err)" 1
