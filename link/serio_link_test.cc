@@ -331,6 +331,18 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
       {"the mouse's port named", [](FakeSerio&, SerioOptions& o) { o.port = "serio1"; },
        "serio1 is busy: the driver psmouse holds it, not atkbd"},
       {"no such port", [](FakeSerio&, SerioOptions& o) { o.port = "serio7"; }, "there is no port serio7"},
+      {"the mouse's port named, psmouse not loaded",
+       [](FakeSerio& f, SerioOptions& o) {
+         o.port = "serio1";
+         f.SetDriver("serio1", "");
+       },
+       "serio1 is not a keyboard's port (\"i8042 AUX port\", no driver holds it)"},
+      {"the mouse's port named, on serio_raw (a user's own use of it)",
+       [](FakeSerio& f, SerioOptions& o) {
+         o.port = "serio1";
+         f.SetDriver("serio1", "serio_raw");
+       },
+       "serio1 is not a keyboard's port (\"i8042 AUX port\", serio_raw holds it)"},
   };
   for (const Case& c : cases) {
     FakeSerio fake;
@@ -347,6 +359,7 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
       EXPECT_EQ(line.find('\n'), std::string::npos) << c.what;
     }
     EXPECT_TRUE(fake.binds().empty()) << c.what << ": the keyboard was touched";
+    EXPECT_EQ(ReadAll(fake.Port("serio1") / "drvctl"), "") << c.what << ": the mouse's port was touched";
     EXPECT_EQ(notices.str(), "") << c.what;
   }
 }

@@ -23,6 +23,7 @@ svq_serio_backspace|svqload --link=serio, BACKSPACE (253)
 serio_kill|--link=serio, SIGKILL mid-transfer
 serio_stale|--link=serio, port left on serio_raw
 serio_keys|--link=serio, keys typed mid-transfer
+serio_aux|--link=serio:serio1 (the mouse's port)
 "
 : "${VM_STICK:=SHORT}" "${VM_REPEAT:=1}"
 
@@ -191,4 +192,20 @@ guest_serio_keys() {
   # Each key is a make and a break code: 8 bytes that were not answers.
   check "the typed keys' bytes dropped" \
     "$(sed -n 's/.* \([0-9]*\) other bytes$/\1/p' "$SERIO_TRACE" | tail -n 1)" 8
+}
+
+# The mouse's port named (psmouse is not loaded, so no driver holds it): one line, before
+# anything is drawn, and the port is left as it was.
+want_serio_aux() { :; }
+guest_serio_aux() {
+  check "serio1 is the mouse's port, without a driver" \
+    "$(cat /sys/bus/serio/devices/serio1/description)|$(basename "$(readlink /sys/bus/serio/devices/serio1/driver)")" \
+    "i8042 AUX port|"
+  start_tool k7rload SHORT --link=serio:serio1
+  wait_tool 1
+  check "one line on stderr" "$(wc -l < /tmp/tool.err | tr -d ' ')" 1
+  check "it says the port is no keyboard's" "$(grep -c 'serio1 is not a keyboard.s port' /tmp/tool.err)" 1
+  check "serio1 left without a driver" "$(basename "$(readlink /sys/bus/serio/devices/serio1/driver)")" ""
+  check "nothing drawn" "$(row 2 | tr -d ' ')" ""
+  check "atkbd holds serio0" "$(serio_driver)" atkbd
 }
