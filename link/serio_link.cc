@@ -88,10 +88,11 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
   // the mouse's port without psmouse, or one a user gave serio_raw, is not ours to take.
   const std::string description = port.Description();
   if (port.Driver() != kAtkbdDriver && description.rfind(kI8042KeyboardDescription, 0) != 0)
-    throw LinkError("--link=serio: " + name + " is not a keyboard's port (\"" + description + "\", " +
-                    (port.Driver().empty() ? std::string("no driver holds it") : "serio_raw holds it") +
-                    "); name the keyboard's port (--link=serio:serioN), or give none and the i8042 "
-                    "keyboard port is taken.");
+    throw LinkError(
+        "--link=serio: " + name + " is not a keyboard's port (\"" + description + "\", " +
+        (port.Driver().empty() ? std::string("no driver holds it") : "serio_raw holds it") +
+        "); name the keyboard's port (--link=serio:serioN), or give none and the i8042 "
+        "keyboard port is taken.");
 
   const int lockFd = LockPort(port, o.lockWaitUs);
   std::ostream& notices = o.notices ? *o.notices : std::cerr;
