@@ -45,15 +45,17 @@ constexpr OptionSpec kSimLeds{"sim-leds", "N", kLedStates,
 constexpr OptionSpec kSimOut{
     "sim-out", "FILE", {}, "write the image bytes the simulated controller received"};
 constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED write"};
+constexpr OptionSpec kSerioTrace{
+    "serio-trace", "FILE", {}, "with --link=serio: one line per LED write and its acknowledgement"};
 constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
 constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile,  kOutput, kListing,   kDiagnostics, kDump,
-                                   kCheck,    kLink,   kSimAnswer, kSimLeds,     kSimOut,
-                                   kSimTrace, kHelp,   kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput,   kListing, kMemory,    kDiagnostics,
-                                      kDump,    kCheck,    kLink,    kSimAnswer, kSimLeds,
-                                      kSimOut,  kSimTrace, kHelp,    kVersion};
+constexpr std::array kStickOptions{kCompile,  kOutput,     kListing,   kDiagnostics, kDump,
+                                   kCheck,    kLink,       kSimAnswer, kSimLeds,     kSimOut,
+                                   kSimTrace, kSerioTrace, kHelp,      kVersion};
+constexpr std::array kThrottleOptions{kCompile, kOutput,   kListing,    kMemory,    kDiagnostics,
+                                      kDump,    kCheck,    kLink,       kSimAnswer, kSimLeds,
+                                      kSimOut,  kSimTrace, kSerioTrace, kHelp,      kVersion};
 
 constexpr std::array<std::string_view, 5> kStickUsage{
     "FILE [Q] [1] [OPTION]...",

@@ -93,6 +93,15 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
   if (!usable(port.Driver()))
     throw LinkError("--link=serio: " + name + " is busy: the driver " + port.Driver() +
                     " holds it, not atkbd (name the keyboard's port: --link=serio:serioN).");
+  // A port no keyboard driver holds is given to atkbd only when it is the i8042 keyboard's:
+  // the mouse's port without psmouse, or one a user gave serio_raw, is not ours to take.
+  const std::string description = port.Description();
+  if (port.Driver() != kAtkbdDriver && description.rfind(kI8042KeyboardDescription, 0) != 0)
+    throw LinkError(
+        "--link=serio: " + name + " is not a keyboard's port (\"" + description + "\", " +
+        (port.Driver().empty() ? std::string("no driver holds it") : "serio_raw holds it") +
+        "); name the keyboard's port (--link=serio:serioN), or give none and the i8042 "
+        "keyboard port is taken.");
 
   const int lockFd = LockPort(port, o.lockWaitUs);
   std::ostream& notices = o.notices ? *o.notices : std::cerr;

@@ -161,8 +161,9 @@ class PtyKeyboard {
 
 // A sysfs and /dev tree of plain files with one i8042 keyboard port (serio0) and the mouse's
 // (serio1), and a kernel thread of its own that binds what is written to a port's drvctl, as
-// the serio core does: serio_raw makes misc/serio_raw0 and /dev/serio_raw0 (here a link to the
-// keyboard's pty), atkbd a new input device with its event device and LED class files.
+// the serio core does: serio_raw makes misc/serio_rawN and /dev/serio_rawN (here a link to the
+// keyboard's pty), N counting every bind since boot as the real module does (serio_raw0, then
+// serio_raw1, ...), atkbd a new input device with its event device and LED class files.
 class FakeSerio {
  public:
   explicit FakeSerio(const std::string& keyboardPty = "")
@@ -239,15 +240,16 @@ class FakeSerio {
   }
 
   void Apply(const std::string& word) {
-    const fs::path rawNode = fs::path(roots.dev) / "serio_raw0";
     if (word == "serio_raw") {
+      const std::string raw = "serio_raw" + std::to_string(rawBinds_++);
+      rawNode_ = fs::path(roots.dev) / raw;
       fs::remove_all(Port() / "input");
-      fs::create_directories(Port() / "misc" / "serio_raw0");
-      if (!pty_.empty()) fs::create_symlink(pty_, rawNode);
+      fs::create_directories(Port() / "misc" / raw);
+      if (!pty_.empty()) fs::create_symlink(pty_, rawNode_);
       SetDriver("serio0", "serio_raw");
     } else if (word == "atkbd") {
       fs::remove_all(Port() / "misc");
-      fs::remove(rawNode);
+      if (!rawNode_.empty()) fs::remove(rawNode_);
       MakeInputDevice(0);  // the console puts the user's LEDs back, or the tool does
       SetDriver("serio0", "atkbd");
     }
@@ -272,6 +274,8 @@ class FakeSerio {
   fs::path root_;
   std::string pty_;
   int input_ = 0;
+  int rawBinds_ = 0;
+  fs::path rawNode_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::mutex m_;
@@ -339,6 +343,18 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
        "serio1 is busy: the driver psmouse holds it, not atkbd"},
       {"no such port", [](FakeSerio&, SerioOptions& o) { o.port = "serio7"; },
        "there is no port serio7"},
+      {"the mouse's port named, psmouse not loaded",
+       [](FakeSerio& f, SerioOptions& o) {
+         o.port = "serio1";
+         f.SetDriver("serio1", "");
+       },
+       "serio1 is not a keyboard's port (\"i8042 AUX port\", no driver holds it)"},
+      {"the mouse's port named, on serio_raw (a user's own use of it)",
+       [](FakeSerio& f, SerioOptions& o) {
+         o.port = "serio1";
+         f.SetDriver("serio1", "serio_raw");
+       },
+       "serio1 is not a keyboard's port (\"i8042 AUX port\", serio_raw holds it)"},
   };
   for (const Case& c : cases) {
     FakeSerio fake;
@@ -355,6 +371,8 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
       EXPECT_EQ(line.find('\n'), std::string::npos) << c.what;
     }
     EXPECT_TRUE(fake.binds().empty()) << c.what << ": the keyboard was touched";
+    EXPECT_EQ(ReadAll(fake.Port("serio1") / "drvctl"), "")
+        << c.what << ": the mouse's port was touched";
     EXPECT_EQ(notices.str(), "") << c.what;
   }
 }
@@ -632,6 +650,12 @@ TEST(SerioPort, FindsTheKeyboardPortAndItsDevices) {
   port.Bind("serio_raw", 2'000'000);
   EXPECT_EQ(port.RawDevicePath(), fake.roots.dev + "/serio_raw0");
   EXPECT_EQ(port.EventDevicePath(), "");
+  // Each bind makes the next number: the device is found anew every time.
+  port.Bind("atkbd", 2'000'000);
+  EXPECT_EQ(port.RawDevicePath(), "");
+  EXPECT_EQ(port.EventDevicePath(), fake.roots.dev + "/input/event2");
+  port.Bind("serio_raw", 2'000'000);
+  EXPECT_EQ(port.RawDevicePath(), fake.roots.dev + "/serio_raw1");
 }
 
 }  // namespace

@@ -71,6 +71,21 @@ for name in "${cases[@]}"; do
   dir=$RUN/$name
   vm_case_row "$(label_of "$name")" "$dir" || failed=1
 done
+# The raw PS/2 link beside the kernel paths of the same run: how many times faster a byte goes.
+kernel_rate=
+for name in evdev console default; do
+  for c in "${cases[@]}"; do
+    [ "$c" = "$name" ] && [ -z "$kernel_rate" ] && kernel_rate=$(vm_seconds_per_byte "$RUN/$name") && kernel_name=$name
+  done
+done
+if [ -n "$kernel_rate" ]; then
+  for name in "${cases[@]}"; do
+    case $name in *serio*) ;; *) continue ;; esac
+    rate=$(vm_seconds_per_byte "$RUN/$name")
+    [ -n "$rate" ] && awk -v n="$name" -v r="$rate" -v k="$kernel_rate" -v kn="$kernel_name" \
+      'BEGIN { if (r > 0) printf "%s: %.4f s/byte, %.0f times faster than %s (%.3f s/byte)\n", n, r, k / r, kn, k }'
+  done
+fi
 echo
 echo "vm: logs in $RUN (accel $VM_ACCEL)"
 exit $failed

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < transfers.size(); ++i) {
     const auto& t = transfers[i];
     std::printf(
-        "transfer %zu: bytes=%zu states=%zu extra=%zu lost=%zu seconds_per_byte=%.3f result=",
+        "transfer %zu: bytes=%zu states=%zu extra=%zu lost=%zu seconds_per_byte=%.4f result=",
         i + 1, t.bytes, t.statesOnWire, t.ExtraStates(), t.lostStates,
         t.bytes ? t.seconds / t.bytes : 0.0);
     if (!t.found)

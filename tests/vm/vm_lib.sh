@@ -89,11 +89,24 @@ vm_case_row() {
     grep '^@@CHECK fail' "$dir/serial.log" | head -5 | sed 's/^/    /' >&2
   fi
   if [ "${n:-0}" -gt 0 ]; then
-    printf '%-34s %9d %7d %5d %9.3f %-10s %s\n' "$label" "$states" "$extra" "$lost" \
+    printf '%-34s %9d %7d %5d %9.4f %-10s %s\n' "$label" "$states" "$extra" "$lost" \
       "$(awk -v t="$secs" -v b="$bytes" 'BEGIN { print (b ? t / b : 0) }')" "$leds" "$result"
   else
     printf '%-34s %9s %7s %5s %9s %-10s %s\n' "$label" "${states:--}" - - - "$leds" "$result"
   fi
+  # The raw PS/2 link's own figures: the transfer's time against its pauses and the acks.
+  grep '^@@R serio bytes=' "$dir/serial.log" 2>/dev/null | tr -d '\r' | awk '
+    { for (i = 3; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      printf "    wire pace: %d bytes in %.3f s (%.4f s/byte); floor %.3f s + acks %.3f s; T/(floor+acks) %.2f (at most 1.20)\n",
+             v["bytes"], v["T"] / 1e6, v["T"] / 1e6 / v["bytes"], v["floor"] / 1e6, v["U"] / 1e6,
+             v["T"] / (v["floor"] + v["U"]) }'
   case $result in FAIL*) return 1 ;; esac
   return 0
+}
+
+# vm_seconds_per_byte DIR: the decoded transfers' seconds per byte, all transfers together.
+vm_seconds_per_byte() {
+  awk '/^transfer/ { for (i = 3; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+                     t += v["seconds_per_byte"] * v["bytes"]; b += v["bytes"] }
+       END { if (b) printf "%.4f\n", t / b }' "$1/wire.txt" 2>/dev/null
 }

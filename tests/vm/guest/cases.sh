@@ -17,6 +17,13 @@ svq_backspace|svqload, BACKSPACE (253 bytes)
 setup|k7rload throttle setup
 ctrlc|Ctrl-C mid-transfer
 nonroot|not root
+serio|--link=serio
+svq_serio_enter|svqload --link=serio, ENTER (125 bytes)
+svq_serio_backspace|svqload --link=serio, BACKSPACE (253)
+serio_kill|--link=serio, SIGKILL mid-transfer
+serio_stale|--link=serio, port left on serio_raw
+serio_keys|--link=serio, keys typed mid-transfer
+serio_aux|--link=serio:serio1 (the mouse's port)
 "
 : "${VM_STICK:=SHORT}" "${VM_REPEAT:=1}"
 
@@ -47,18 +54,22 @@ stick_runs() {
     stick_steps ret || abort_tool
     wait_tool 0
     check_leds_back
+    if [ -n "$AFTER_RUN" ]; then $AFTER_RUN; fi
   done
 }
-throttle_runs() {  # throttle_runs ANSWER
+throttle_runs() {  # throttle_runs ANSWER [ARGS...]
   user_leds 2
+  answer=$1
+  shift
   i=0
   while [ "$i" -lt "$VM_REPEAT" ]; do
     i=$((i + 1))
     rm -f /work/SVQLOAD.DAT
-    start_tool svqload JET1
-    throttle_steps "$1" || abort_tool
+    start_tool svqload JET1 "$@"
+    throttle_steps "$answer" || abort_tool
     wait_tool 0
     check_leds_back
+    if [ -n "$AFTER_RUN" ]; then $AFTER_RUN; fi
   done
 }
 
@@ -102,13 +113,7 @@ guest_ctrlc() {
   key ctrl-c
   wait_tool 130
   check_leds_back
-  printf '\033[H\033[2J' > /dev/tty1
-  setsid -c sh <> /dev/tty1 >&0 2>&0 &
-  sleep 1
-  key t o u c h spc slash t m p slash t y p e d ret
-  n=50
-  while [ $n -gt 0 ] && [ ! -e /tmp/typed ]; do sleep 0.2; n=$((n - 1)); done
-  check "a command typed afterwards reached the shell" "$([ -e /tmp/typed ] && echo yes)" yes
+  typed_into_shell
 }
 
 # A user who is not root: one line on stderr, saying what was tried and what to do.
@@ -121,4 +126,86 @@ guest_nonroot() {
     "$(grep -c 'console /dev/tty0: permission denied.*evdev /dev/input/event0: permission denied' /tmp/tool.err)" 1
   check "it gives the advice" "$(grep -c 'run as root.*--link=sim' /tmp/tool.err)" 1
   check "nothing drawn" "$(row 2 | tr -d ' ')" ""
+}
+
+# The raw PS/2 link: the keyboard's port goes to serio_raw for each transfer and back to atkbd
+# right after it. After each run atkbd holds the port again, and the transfer took no longer
+# than its own pauses plus the keyboard's acknowledgements allow (serio_pace, lib.sh).
+SERIO_TRACE=/tmp/serio.trace
+want_serio() { want_stick "$VM_STICK"; }
+guest_serio() {
+  AFTER_RUN="serio_after $(stick_bytes "$VM_STICK")"
+  stick_runs --link=serio --serio-trace=$SERIO_TRACE
+}
+want_svq_serio_enter() { want_throttle 128; }
+guest_svq_serio_enter() { AFTER_RUN="serio_after 125"; throttle_runs ret --link=serio --serio-trace=$SERIO_TRACE; }
+want_svq_serio_backspace() { want_throttle 256; }
+guest_svq_serio_backspace() { AFTER_RUN="serio_after 253"; throttle_runs backspace --link=serio --serio-trace=$SERIO_TRACE; }
+
+# SIGKILL mid-transfer: the tool cannot clean up, so its guardian gives the port back to atkbd;
+# then a command typed on the keyboard reaches a shell on the same console.
+want_serio_kill() { :; }
+guest_serio_kill() {
+  user_leds 2
+  start_tool k7rload BIG --link=serio --serio-trace=$SERIO_TRACE
+  { wait_text "press ENTER." && key ret && wait_text "clear the VELK buffer." && key ret &&
+    wait_text "FILE TRANSFER IN PROGRESS" 10; } || abort_tool
+  sleep 1
+  check "the port is on serio_raw mid-transfer" "$(serio_driver)" serio_raw
+  kill -9 "$TOOL_PID"
+  wait_tool 137
+  sleep 1
+  check_serio_back
+  typed_into_shell
+}
+
+# A port left on serio_raw (as by a run whose guardian was killed too): the next run says so
+# in one line, gives it back, and then runs as usual.
+want_serio_stale() { want_stick "$VM_STICK" 1; }
+guest_serio_stale() {
+  echo -n serio_raw > /sys/bus/serio/devices/serio0/drvctl
+  check "the port starts on serio_raw" "$(serio_driver)" serio_raw
+  # The module's first device since boot; the tool's bind below makes serio_raw1.
+  check "serio_raw's device" "$(ls /sys/bus/serio/devices/serio0/misc) $(ls /dev | grep serio_raw)" \
+    "serio_raw0 serio_raw0"
+  AFTER_RUN="serio_after $(stick_bytes "$VM_STICK")"
+  VM_REPEAT=1 stick_runs --link=serio --serio-trace=$SERIO_TRACE
+  check "one line about the port left on serio_raw" "$(grep -c 'left on serio_raw' /tmp/tool.err)" 1
+}
+
+# Keys typed during the transfer: their scan codes come from the keyboard among its
+# acknowledgements; they are dropped, the image arrives exact and the keys reach nothing.
+# A 1000-byte image, so the keys land inside the transfer.
+want_serio_keys() { want_stick BIG 1; }
+guest_serio_keys() {
+  user_leds 2
+  rm -f /work/K7RLOAD.DAT
+  start_tool k7rload BIG --link=serio --serio-trace=$SERIO_TRACE
+  { wait_text "press ENTER." && key ret && wait_text "clear the VELK buffer." && key ret &&
+    wait_text "FILE TRANSFER IN PROGRESS" 10 && key a s d f &&
+    check "the port is on serio_raw while the keys are typed" "$(serio_driver)" serio_raw &&
+    wait_text "Transfer is complete." 900 && key ret && wait_text "Press Any Key to Continue" &&
+    sleep 0.7 && key spc; } || abort_tool
+  wait_tool 0
+  check_leds_back
+  serio_after "$(stick_bytes BIG)"
+  # Each key is a make and a break code: 8 bytes that were not answers.
+  check "the typed keys' bytes dropped" \
+    "$(sed -n 's/.* \([0-9]*\) other bytes$/\1/p' "$SERIO_TRACE" | tail -n 1)" 8
+}
+
+# The mouse's port named (psmouse is not loaded, so no driver holds it): one line, before
+# anything is drawn, and the port is left as it was.
+want_serio_aux() { :; }
+guest_serio_aux() {
+  check "serio1 is the mouse's port, without a driver" \
+    "$(cat /sys/bus/serio/devices/serio1/description)|$(basename "$(readlink /sys/bus/serio/devices/serio1/driver)")" \
+    "i8042 AUX port|"
+  start_tool k7rload SHORT --link=serio:serio1
+  wait_tool 1
+  check "one line on stderr" "$(wc -l < /tmp/tool.err | tr -d ' ')" 1
+  check "it says the port is no keyboard's" "$(grep -c 'serio1 is not a keyboard.s port' /tmp/tool.err)" 1
+  check "serio1 left without a driver" "$(basename "$(readlink /sys/bus/serio/devices/serio1/driver)")" ""
+  check "nothing drawn" "$(row 2 | tr -d ' ')" ""
+  check "atkbd holds serio0" "$(serio_driver)" atkbd
 }

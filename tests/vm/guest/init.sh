@@ -1,5 +1,5 @@
 #!/bin/busybox sh
-# PID 1 of the bench's VM: mounts the kernel's file systems, loads evdev, runs the case named
+# PID 1 of the bench's VM: mounts the kernel's file systems, loads evdev and serio_raw, runs the case named
 # on the kernel command line (vmcase=NAME) and powers off. Lines starting with @@ on the
 # serial port talk to the host (see lib.sh).
 /bin/busybox --install -s /bin
@@ -8,7 +8,8 @@ mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
 mount -t tmpfs tmp /tmp
 exec > /dev/ttyS0 2>&1
-insmod /lib/modules/evdev.ko
+# evdev and serio_raw, with what they depend on, in load order (prepare.sh).
+for m in $(cat /lib/modules/order); do insmod "/lib/modules/$m.ko"; done
 export PATH=/usr/local/bin:/bin TERMINFO=/lib/terminfo
 arg() { sed -n "s/.*$1=\\([^ ]*\\).*/\\1/p" /proc/cmdline; }
 case=$(arg vmcase)

@@ -125,3 +125,38 @@ throttle_steps() {
   sleep 0.7
   key spc
 }
+
+# A command typed on the keyboard reaches a shell started on tty1.
+typed_into_shell() {
+  printf '\033[H\033[2J' > /dev/tty1
+  rm -f /tmp/typed
+  setsid -c sh <> /dev/tty1 >&0 2>&0 &
+  sleep 1
+  key t o u c h spc slash t m p slash t y p e d ret
+  n=50
+  while [ $n -gt 0 ] && [ ! -e /tmp/typed ]; do sleep 0.2; n=$((n - 1)); done
+  check "a command typed afterwards reached the shell" "$([ -e /tmp/typed ] && echo yes)" yes
+}
+
+# The raw PS/2 link's checks. serio0 is QEMU's i8042 keyboard port.
+serio_driver() { basename "$(readlink /sys/bus/serio/devices/serio0/driver)"; }
+stick_bytes() { k7rload --compile "/work/$1" --output /tmp/stick.bin > /dev/null && wc -c < /tmp/stick.bin | tr -d ' '; }
+check_serio_back() {
+  check "atkbd holds serio0 again" "$(serio_driver)" atkbd
+  check_leds_back
+}
+# serio_pace BYTES: the last transfer's time T from the trace's summary line against the
+# transfer's own pauses (50 ms, then 10 ms after every second byte, DLDELAY before each of the
+# 4 (BYTES + 1) writes) plus the acknowledgements' time U: T <= 1.2 x (floor + U).
+serio_pace() {
+  line=$(grep '^# transfer ends:' "$SERIO_TRACE" 2>/dev/null | tail -n 1)
+  [ -n "$line" ] || { say "@@CHECK fail no transfer summary in $SERIO_TRACE"; return 0; }
+  set -- "$1" $(echo "$line" | sed -n 's/.*: \([0-9]*\) writes in \([0-9]*\) us, acknowledged in \([0-9]*\) us.*/\1 \2 \3/p')
+  n=$1 w=$2 t=$3 u=$4
+  floor=$((50000 + 10000 * ((n + 1) / 2) + 4 * (n + 1) * ${DLDELAY:-0} * 1000))
+  say "@@R serio bytes=$n writes=$w T=$t U=$u floor=$floor"
+  say "@@R serio-summary ${line#\# }"
+  check "pace: T=$t us <= 1.2 x (floor $floor + acks $u) us" \
+    "$([ $((t * 10)) -le $((12 * (floor + u))) ] && echo yes)" yes
+}
+serio_after() { check "atkbd holds serio0 again" "$(serio_driver)" atkbd; serio_pace "$1"; }
