@@ -15,6 +15,7 @@
 #include "formats/svqload_record.h"
 #include "platform/run_error.h"
 #include "testing/scratch_dir.h"
+#include "testing/run_error_code.h"
 
 namespace formats {
 namespace {
@@ -23,14 +24,7 @@ struct ScratchDir : test_support::ScratchDir {
   ScratchDir() : test_support::ScratchDir("record_lock_test") {}
 };
 
-int CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RunError& e) {
-    return e.Code();
-  }
-  return 0;
-}
+int CodeOf(const std::function<void()>& f) { return test_support::RunErrorCode(f); }
 
 TEST(RecordLock, ASecondLockWaitsItsTimeThenTheRecordIsBusy) {
   ScratchDir d;

@@ -9,6 +9,7 @@
 #include "platform/run_error.h"
 #include "testing/full_disk.h"
 #include "testing/scratch_dir.h"
+#include "testing/run_error_code.h"
 
 namespace formats {
 namespace {
@@ -19,14 +20,7 @@ struct ScratchDir : test_support::ScratchDir {
   ScratchDir() : test_support::ScratchDir("records_test") {}
 };
 
-int CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RunError& e) {
-    return e.Code();
-  }
-  return 0;
-}
+int CodeOf(const std::function<void()>& f) { return test_support::RunErrorCode(f); }
 
 TEST(StickRecordFile, RoundTripInTheExistingFileAndLineTwoMustBeANumber) {
   ScratchDir d;

@@ -13,6 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/read_interrupt.h"
 #include "platform/run_error.h"
+#include "testing/run_error_code.h"
 
 namespace platform {
 namespace {
@@ -35,14 +36,7 @@ class TextInput : public ::testing::Test {
   std::string dir_;
 };
 
-int CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.Code();
-  }
-  return 0;
-}
+int CodeOf(const std::function<void()>& f) { return test_support::RunErrorCode(f); }
 
 TEST_F(TextInput, DevicesAndFifosAreRefusedAtOnce) {
   ASSERT_EQ(::symlink("/dev/zero", (dir_ + "/Z.K7R").c_str()), 0);

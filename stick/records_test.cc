@@ -7,6 +7,7 @@
 #include "platform/run_error.h"
 #include "stick/record_check.h"
 #include "stick/test_support.h"
+#include "testing/run_error_code.h"
 
 namespace stick {
 namespace {
@@ -30,14 +31,7 @@ struct RecordFixture : ::testing::Test {
   void RecordLastDownload(const std::string& name) {
     dir.Write("K7RLOAD.DAT", name + "\r\n" + Stamp() + "\r\n");
   }
-  int ExitCodeOf(auto&& f) {
-    try {
-      f();
-    } catch (const platform::RunError& e) {
-      return e.Code();
-    }
-    return 0;
-  }
+  int ExitCodeOf(const std::function<void()>& f) { return test_support::RunErrorCode(f); }
 };
 
 // The placeholder only: the record names the file once it has been sent.

@@ -8,6 +8,7 @@
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
 #include "throttle/run_flow_test_support.h"
+#include "testing/run_error_code.h"
 
 namespace throttle {
 namespace {
@@ -20,14 +21,7 @@ using flow_testing::ShowsAt;
 constexpr std::time_t kSaved = 1700000000;  // a Tuesday in November 2023
 const std::string kSavedStamp = std::to_string(platform::PackDosStamp(kSaved));
 
-int CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::RunError& e) {
-    return e.Code();
-  }
-  return 0;
-}
+int CodeOf(const std::function<void()>& f) { return test_support::RunErrorCode(f); }
 
 TEST(SplitSourceName, DirectoryBaseAndExtensionAsDosCutsThem) {
   struct Case {
