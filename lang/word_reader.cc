@@ -62,7 +62,7 @@ const std::string& WordReader::NextWord() {
       segments_.clear();
       expansions_.clear();
     } else {
-      rest_ = NormaliseLine(line_, rules_.brackets);
+      NormaliseLineInto(line_, rules_.brackets, rest_);
       restPos_ = 0;
       ++lineCount_;
       rawLine_.swap(line_);
