@@ -48,17 +48,19 @@ KeywordIndex::KeywordIndex() {
   }
 }
 
-std::uint8_t KeywordIndex::ParmOf(const std::string& upperWord) const {
+std::uint8_t KeywordIndex::ParmOf(std::string_view upperWord) const {
   if (auto it = parmCache_.find(upperWord); it != parmCache_.end()) return it->second;
-  const std::uint8_t id = config::ParmID(upperWord);
-  if (parmCache_.size() < kParmCacheMax) parmCache_.emplace(upperWord, id);
+  std::string word(upperWord);
+  const std::uint8_t id = config::ParmID(word);
+  if (parmCache_.size() < kParmCacheMax) parmCache_.emplace(std::move(word), id);
   return id;
 }
 
 int KeywordIndex::KeywordID(const std::string& word, std::uint8_t& currentParmID) const {
-  const std::string upper = platform::UpperCase(word);
+  const lang::UpperWord upperWord(word);
+  const std::string_view upper = upperWord.View();
   int id = 0;
-  if (upper.find(' ') != std::string::npos) {
+  if (upper.find(' ') != std::string_view::npos) {
     id = SearchKeywordRows(upper);
   } else if (auto it = byWord_.find(upper); it != byWord_.end()) {
     id = it->second;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "lang/upper_word.h"
+
 namespace stick_compiler {
 
 namespace kw {
@@ -98,10 +100,11 @@ class KeywordIndex {
   // Remembered answers of the value table's text search, for the words sources repeat
   // (macro names above all); bounded so that a file of random words cannot grow it.
   static constexpr std::size_t kParmCacheMax = 4096;
-  std::uint8_t ParmOf(const std::string& upperWord) const;
+  std::uint8_t ParmOf(std::string_view upperWord) const;
 
-  std::unordered_map<std::string, int> byWord_;
-  mutable std::unordered_map<std::string, std::uint8_t> parmCache_;
+  std::unordered_map<std::string, int, lang::StringHash, std::equal_to<>> byWord_;
+  mutable std::unordered_map<std::string, std::uint8_t, lang::StringHash, std::equal_to<>>
+      parmCache_;
 };
 
 }  // namespace stick_compiler
