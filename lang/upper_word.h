@@ -3,6 +3,7 @@
 // upper-case std::string each time was a heap copy. Longer words than any line can hold take
 // the heap. StringHash lets the tables keyed by std::string be asked with a string_view.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,9 +35,15 @@ class UpperWord {
   std::string_view view_;
 };
 
+// FNV-1a, inline: the words looked up are a few characters long, where the library's hash
+// costs more in its call than in its work.
 struct StringHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  std::size_t operator()(std::string_view s) const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
 };
 
 }  // namespace lang
