@@ -52,10 +52,12 @@ void Prepare(const std::string& text, Brackets brackets, std::vector<int>* colum
   const std::size_t n = JoinAndStrip(text, t);
   std::size_t lead = 0;
   while (lead < n && IsBlank(t[lead])) ++lead;
-  out.clear();
+  // A bracket becomes up to four characters; the line is built here and copied out once.
+  char built[4 * kMax];
+  std::size_t size = 0;
   bool separated = false;
   auto put = [&](char c, std::size_t i) {
-    out += c;
+    built[size++] = c;
     if constexpr (kColumns) columns->push_back(static_cast<int>(i) + 1);
   };
   for (std::size_t i = lead; i < n; ++i) {
@@ -67,7 +69,7 @@ void Prepare(const std::string& text, Brackets brackets, std::vector<int>* colum
         separated = true;
       }
     } else if (brackets == Brackets::Mark && (c == '(' || c == ')' || c == '{' || c == '}')) {
-      if (!separated && !out.empty()) put(' ', i);
+      if (!separated && size > 0) put(' ', i);
       put('@', i);
       put(c, i);
       put(' ', i);
@@ -77,9 +79,8 @@ void Prepare(const std::string& text, Brackets brackets, std::vector<int>* colum
       separated = false;
     }
   }
-  std::size_t kept = out.size();
-  while (kept > 0 && out[kept - 1] == ' ') --kept;
-  out.resize(std::min(kept, kMax));
+  while (size > 0 && built[size - 1] == ' ') --size;
+  out.assign(built, std::min(size, kMax));
   if constexpr (kColumns) columns->resize(out.size());
 }
 

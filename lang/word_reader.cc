@@ -103,10 +103,14 @@ const std::string& WordReader::NextWord() {
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
-  std::string joined;
-  joined.reserve(text.size() + 1 + rest_.size() - restPos_);
-  joined.append(text).append(" ").append(rest_, restPos_);
-  rest_ = platform::Short(std::move(joined));
+  // Built in a buffer kept from use to use, then swapped in: no allocation per macro use.
+  std::string& joined = joined_;
+  joined.clear();
+  joined.append(text, 0, platform::kShortStringMax);
+  if (joined.size() < platform::kShortStringMax) joined.push_back(' ');
+  if (joined.size() < platform::kShortStringMax)
+    joined.append(rest_, restPos_, platform::kShortStringMax - joined.size());
+  rest_.swap(joined);
   // Everything after the text moved by the same amount.
   const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
   sourceStart_ += shift;
