@@ -87,9 +87,9 @@ inline constexpr std::string_view KeywordTable[8] = {
 // gives 16 * row + (position counted from 1) / 8 (integer division), no row gives 0. `upperWord` is upper case.
 int SearchKeywordRows(std::string_view upperWord);
 
-// KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows can answer for is
-// indexed once, so a lookup costs one hash probe; words with blanks (only macro names can
-// have them) take the row search.
+// KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows or the value table
+// can answer for is indexed once, so a lookup costs one hash probe; words with blanks (only
+// macro names can have them) take the text searches.
 class KeywordIndex {
  public:
   KeywordIndex();
@@ -102,7 +102,13 @@ class KeywordIndex {
   static constexpr std::size_t kParmCacheMax = 4096;
   std::uint8_t ParmOf(std::string_view upperWord) const;
 
-  std::unordered_map<std::string, int, lang::StringHash, std::equal_to<>> byWord_;
+  // Every blank-free word either table can answer for: the keyword and the value number.
+  struct Answer {
+    int id;
+    std::uint8_t parm;
+  };
+  std::unordered_map<std::string, Answer, lang::StringHash, std::equal_to<>> byWord_;
+  std::size_t longest_ = 0;
   mutable std::unordered_map<std::string, std::uint8_t, lang::StringHash, std::equal_to<>>
       parmCache_;
 };
