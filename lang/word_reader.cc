@@ -91,14 +91,13 @@ const std::string& WordReader::NextWord() {
       wordPos_.expansion = segments_.back().expansion;
     }
   }
-  const auto blank = rest_.find(' ', restPos_);
-  if (blank == std::string::npos) {
-    word_.assign(rest_, restPos_);
-    restPos_ = rest_.size();
-  } else {
-    word_.assign(rest_, restPos_, blank - restPos_);
-    restPos_ = blank + 1;
-  }
+  // Words are a few characters long: a plain loop beats a library search call for each.
+  const char* const text = rest_.data();
+  const std::size_t size = rest_.size();
+  std::size_t end = restPos_;
+  while (end < size && text[end] != ' ') ++end;
+  word_.assign(text + restPos_, end - restPos_);
+  restPos_ = end < size ? end + 1 : size;
   return word_;
 }
 

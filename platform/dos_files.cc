@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "platform/read_interrupt.h"
@@ -118,6 +119,15 @@ bool TextFileReader::ReadLine(std::string& line) {
     const char* const from = block_.get() + pos_;
     const std::size_t most = std::min(len_ - pos_, kCharsBetweenChecks - sinceCheck);
     std::size_t n = 0;
+    // Eight characters at a time while none of them is a CR or an LF.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    while (n + 8 <= most) {
+      std::uint64_t v;
+      std::memcpy(&v, from + n, 8);
+      const std::uint64_t lf = v ^ (kOnes * '\n'), cr = v ^ (kOnes * '\r');
+      if (((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs)) break;
+      n += 8;
+    }
     while (n < most && from[n] != '\n' && from[n] != '\r') ++n;
     // Only the first 255 characters are kept; the rest of a longer line is read and dropped.
     if (line.size() < kShortStringMax)
