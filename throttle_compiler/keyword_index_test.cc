@@ -22,8 +22,8 @@ TEST(KeywordIndexTest, AnswersEveryPieceOfTheTableAsTheTextSearchDoes) {
 }
 
 TEST(KeywordIndexTest, AnswersWordsOutsideTheTable) {
-  for (const char* w : {"", "GAMES", "/GAME//BTN/X", "HMX", "XHM", "G1", "KEYS0", "/", "//",
-                        "M", "E", "GAME BTN", "/MDEF//REV/"})
+  for (const char* w : {"", "GAMES", "/GAME//BTN/X", "HMX", "XHM", "G1", "KEYS0", "/", "//", "M",
+                        "E", "GAME BTN", "/MDEF//REV/"})
     ExpectSameAnswer(w);
   EXPECT_EQ(LookUpKeyword("GAME").id, kw::Game);
   EXPECT_TRUE(LookUpKeyword("AME").inTable);
