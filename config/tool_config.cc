@@ -150,6 +150,8 @@ void ToolConfig::ComputeDerived() {
     DimInk = PromptInk > 8 ? static_cast<std::uint8_t>(PromptInk - 8) : 0;
 }
 
+std::string_view ParmTableText() { return kParmTable; }
+
 std::uint8_t ParmID(const std::string& name) {
   const std::string probe = "/" + name + "/";
   auto pos = kParmTable.find(probe);

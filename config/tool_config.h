@@ -3,6 +3,7 @@
 // reads it twice, once per side, with two parsers that differ on some lines.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace config {
 
@@ -49,6 +50,8 @@ struct ToolConfig {
 
 // The value table's number for a name (upper case letters and digits), 0 when absent.
 std::uint8_t ParmID(const std::string& name);
+// The text ParmID searches: each name between two "/", its number the slot it stands in.
+std::string_view ParmTableText();
 
 // Plain parser: the eleven DL keys, decimal values only.
 void ParseConfigLine(ToolConfig& cfg, const std::string& line);

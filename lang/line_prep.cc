@@ -1,5 +1,6 @@
 #include "lang/line_prep.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -12,35 +13,54 @@ namespace lang {
 
 using platform::IsBlank;
 
-std::string StripRem(const std::string& text) {
-  const std::string t = platform::Join(text, " ");
-  const auto found = platform::UpperCase(t).find("REM");
-  if (found == std::string::npos) return t;
-  const std::size_t p = found + 1;  // counted from 1
-  if (p == 1) {
-    if (t.size() >= 4 && IsBlank(t[3])) return "";
-    return t;
+namespace {
+
+constexpr std::size_t kMax = platform::kShortStringMax;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// `text` and a blank, cut at 255 characters, into `t`; the length StripRem keeps of it. Only
+// the first "REM" is looked at: a later one after a "REM" that is not a comment stays.
+std::size_t JoinAndStrip(const std::string& text, char (&t)[kMax]) {
+  std::size_t n = std::min(text.size(), kMax);
+  text.copy(t, n);
+  if (n < kMax) t[n++] = ' ';
+  for (std::size_t i = 0; i + 3 <= n; ++i) {
+    if (Upper(t[i]) != 'R' || Upper(t[i + 1]) != 'E' || Upper(t[i + 2]) != 'M') continue;
+    if (i == 0) return n >= 4 && IsBlank(t[3]) ? 0 : n;
+    return i + 4 <= n && IsBlank(t[i - 1]) && IsBlank(t[i + 3]) ? i : n;
   }
-  if (p + 3 <= t.size() && IsBlank(t[p - 2]) && IsBlank(t[p + 2])) return t.substr(0, p - 1);
-  return t;
+  return n;
+}
+
+}  // namespace
+
+std::string StripRem(const std::string& text) {
+  char t[kMax];
+  return std::string(t, JoinAndStrip(text, t));
 }
 
 namespace {
 
-// The one preparation of a line; with kColumns, `columns` receives the 1-based column in
-// `text` of each character written (a template, so the lexers' path pays nothing for it).
+// The one preparation of a line, in one pass over a copy on the stack; with kColumns,
+// `columns` receives the 1-based column in `text` of each character written (a template, so
+// the lexers' path pays nothing for it).
 template <bool kColumns>
-std::string Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns) {
-  const std::string stripped = StripRem(text);
-  const std::string t = platform::TrimLeft(stripped);
-  const int lead = static_cast<int>(stripped.size() - t.size());
-  std::string out;
+void Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns,
+             std::string& out) {
+  char t[kMax];
+  const std::size_t n = JoinAndStrip(text, t);
+  std::size_t lead = 0;
+  while (lead < n && IsBlank(t[lead])) ++lead;
+  // A bracket becomes up to four characters; the line is built here and copied out once.
+  char built[4 * kMax];
+  std::size_t size = 0;
   bool separated = false;
   auto put = [&](char c, std::size_t i) {
-    out += c;
-    if constexpr (kColumns) columns->push_back(lead + static_cast<int>(i) + 1);
+    built[size++] = c;
+    if constexpr (kColumns) columns->push_back(static_cast<int>(i) + 1);
   };
-  for (std::size_t i = 0; i < t.size(); ++i) {
+  for (std::size_t i = lead; i < n; ++i) {
     char c = t[i];
     if (c == '\t') c = ' ';
     if (c == ' ') {
@@ -49,7 +69,7 @@ std::string Prepare(const std::string& text, Brackets brackets, std::vector<int>
         separated = true;
       }
     } else if (brackets == Brackets::Mark && (c == '(' || c == ')' || c == '{' || c == '}')) {
-      if (!separated && !out.empty()) put(' ', i);
+      if (!separated && size > 0) put(' ', i);
       put('@', i);
       put(c, i);
       put(' ', i);
@@ -59,20 +79,27 @@ std::string Prepare(const std::string& text, Brackets brackets, std::vector<int>
       separated = false;
     }
   }
-  std::string prepared = platform::Short(platform::TrimRight(out));
-  if constexpr (kColumns) columns->resize(prepared.size());
-  return prepared;
+  while (size > 0 && built[size - 1] == ' ') --size;
+  out.assign(built, std::min(size, kMax));
+  if constexpr (kColumns) columns->resize(out.size());
 }
 
 }  // namespace
 
 std::string NormaliseLine(const std::string& text, Brackets brackets) {
-  return Prepare<false>(text, brackets, nullptr);
+  std::string out;
+  Prepare<false>(text, brackets, nullptr, out);
+  return out;
+}
+
+void NormaliseLineInto(const std::string& text, Brackets brackets, std::string& out) {
+  Prepare<false>(text, brackets, nullptr, out);
 }
 
 std::vector<int> NormalisedColumns(const std::string& rawLine, Brackets brackets) {
   std::vector<int> columns;
-  Prepare<true>(rawLine, brackets, &columns);
+  std::string out;
+  Prepare<true>(rawLine, brackets, &columns, out);
   return columns;
 }
 

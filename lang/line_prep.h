@@ -11,5 +11,7 @@ std::string StripRem(const std::string& text);
 // One blank between words, none at the ends; with Brackets::Mark every bracket becomes a
 // two-character word "@(" "@)" "@{" "@}" (the stick language), with Keep they stay as written.
 std::string NormaliseLine(const std::string& text, Brackets brackets);
+// The same into `out`, whose storage is reused from line to line.
+void NormaliseLineInto(const std::string& text, Brackets brackets, std::string& out);
 
 }  // namespace lang

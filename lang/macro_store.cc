@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lang/upper_word.h"
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "platform/short_string.h"
@@ -142,7 +143,10 @@ const std::string* MacroStore::FindMacro(std::string_view word) const {
 const MacroStore::Slot* MacroStore::FindMacroSlot(std::string_view word) const {
   // No macro yet: only a word of blanks could match, an empty name.
   if (firstSlot_.empty() && word.find_first_not_of(" \t") != std::string_view::npos) return nullptr;
-  const std::string u = TrimBoth(platform::UpperCase(std::string(word)));
+  const UpperWord upper(word);
+  std::string_view u = upper.View();
+  while (!u.empty() && platform::IsBlank(u.front())) u.remove_prefix(1);
+  while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
   if (u.empty()) {
     // Words never come empty; an empty name is matched the slow way for completeness.
     for (int i = 0; i <= top_; ++i)

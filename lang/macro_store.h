@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lang/upper_word.h"
+
 #include "lang/diagnostics.h"
 #include "lang/line_prep.h"
 
@@ -87,7 +89,7 @@ class MacroStore {
   ReservedName reserved_;
   std::vector<Slot> slots_;
   // The lowest slot holding each non-empty name, so a lookup is one probe, not a scan.
-  std::unordered_map<std::string, int> firstSlot_;
+  std::unordered_map<std::string, int, StringHash, std::equal_to<>> firstSlot_;
   int cursor_ = 0;
   int top_ = 0;
   // The macro-file line DefineMacro is given, while ReadMacroFile reads one.

@@ -62,7 +62,7 @@ const std::string& WordReader::NextWord() {
       segments_.clear();
       expansions_.clear();
     } else {
-      rest_ = NormaliseLine(line_, rules_.brackets);
+      NormaliseLineInto(line_, rules_.brackets, rest_);
       restPos_ = 0;
       ++lineCount_;
       rawLine_.swap(line_);
@@ -91,22 +91,25 @@ const std::string& WordReader::NextWord() {
       wordPos_.expansion = segments_.back().expansion;
     }
   }
-  const auto blank = rest_.find(' ', restPos_);
-  if (blank == std::string::npos) {
-    word_.assign(rest_, restPos_);
-    restPos_ = rest_.size();
-  } else {
-    word_.assign(rest_, restPos_, blank - restPos_);
-    restPos_ = blank + 1;
-  }
+  // Words are a few characters long: a plain loop beats a library search call for each.
+  const char* const text = rest_.data();
+  const std::size_t size = rest_.size();
+  std::size_t end = restPos_;
+  while (end < size && text[end] != ' ') ++end;
+  word_.assign(text + restPos_, end - restPos_);
+  restPos_ = end < size ? end + 1 : size;
   return word_;
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
-  std::string joined;
-  joined.reserve(text.size() + 1 + rest_.size() - restPos_);
-  joined.append(text).append(" ").append(rest_, restPos_);
-  rest_ = platform::Short(std::move(joined));
+  // Built in a buffer kept from use to use, then swapped in: no allocation per macro use.
+  std::string& joined = joined_;
+  joined.clear();
+  joined.append(text, 0, platform::kShortStringMax);
+  if (joined.size() < platform::kShortStringMax) joined.push_back(' ');
+  if (joined.size() < platform::kShortStringMax)
+    joined.append(rest_, restPos_, platform::kShortStringMax - joined.size());
+  rest_.swap(joined);
   // Everything after the text moved by the same amount.
   const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
   sourceStart_ += shift;

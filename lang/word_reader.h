@@ -59,6 +59,7 @@ class WordReader {
   bool atEnd_ = false;
   std::string rest_;  // the rest of the current line, from restPos_ on
   std::size_t restPos_ = 0;
+  std::string joined_;  // where ExpandMacro builds the new rest_
   std::string line_;
   std::string word_;
   long lineCount_ = 0;

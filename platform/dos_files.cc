@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "platform/read_interrupt.h"
@@ -79,62 +81,78 @@ std::uint32_t DosStampOf(const std::string& path) {
   return PackDosStamp(st.st_mtime);
 }
 
-TextFileReader::TextFileReader(const std::string& path) : path_(path) {
-  int fd = OpenForReading(path);
-  f_ = ::fdopen(fd, "rb");
-  if (!f_) {
-    int e = errno;
-    ::close(fd);
-    ThrowFileError(e, "open " + path, path);
+TextFileReader::TextFileReader(const std::string& path)
+    : path_(path), fd_(OpenForReading(path)), block_(new char[kBlockSize]) {}
+
+TextFileReader::~TextFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextFileReader::Fill() {
+  if (eof_ || fd_ < 0) return false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.get(), kBlockSize);
+    if (n > 0) {
+      pos_ = 0;
+      len_ = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    ThrowFileError(errno ? errno : EIO, "read " + path_, path_);
   }
 }
 
-TextFileReader::~TextFileReader() {
-  if (f_) std::fclose(f_);
-}
-
-int TextFileReader::Get() {
-  int c = std::getc(f_);
-  if (c == EOF && std::ferror(f_)) ThrowFileError(errno ? errno : EIO, "read " + path_, path_);
-  return c;
-}
-
-bool TextFileReader::AtEnd() {
-  int c = Get();
-  if (c == EOF) return true;
-  std::ungetc(c, f_);
-  return false;
-}
+bool TextFileReader::AtEnd() { return pos_ == len_ && !Fill(); }
 
 bool TextFileReader::ReadLine(std::string& line) {
   CheckReadInterrupt();
   line.clear();
-  int c = Get();
-  if (c == EOF) return false;
+  if (AtEnd()) return false;
   std::size_t sinceCheck = 0;
-  while (c != EOF && c != '\n') {
-    if (c == '\r') {
+  for (;;) {
+    if (pos_ == len_ && !Fill()) break;
+    // A run of the line's characters within the block, never past the next look for a signal.
+    const char* const from = block_.get() + pos_;
+    const std::size_t most = std::min(len_ - pos_, kCharsBetweenChecks - sinceCheck);
+    std::size_t n = 0;
+    // Eight characters at a time while none of them is a CR or an LF.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    while (n + 8 <= most) {
+      std::uint64_t v;
+      std::memcpy(&v, from + n, 8);
+      const std::uint64_t lf = v ^ (kOnes * '\n'), cr = v ^ (kOnes * '\r');
+      if (((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs)) break;
+      n += 8;
+    }
+    while (n < most && from[n] != '\n' && from[n] != '\r') ++n;
+    // Only the first 255 characters are kept; the rest of a longer line is read and dropped.
+    if (line.size() < kShortStringMax)
+      line.append(from, std::min(n, kShortStringMax - line.size()));
+    pos_ += n;
+    sinceCheck += n;
+    if (n < most) {
       // CR LF, and a CR alone as old editors wrote it, both end the line.
-      int next = Get();
-      if (next != '\n' && next != EOF) std::ungetc(next, f_);
+      const char end = block_[pos_++];
+      if (end == '\r' && (pos_ < len_ || Fill()) && block_[pos_] == '\n') ++pos_;
       break;
     }
-    // Only the first 255 characters are kept; the rest of a longer line is read and dropped.
-    if (line.size() < kShortStringMax) line += static_cast<char>(c);
-    if (++sinceCheck == kCharsBetweenChecks) {
+    if (sinceCheck == kCharsBetweenChecks) {
       sinceCheck = 0;
       CheckReadInterrupt();
     }
-    c = Get();
   }
   return true;
 }
 
 void TextFileReader::Close() {
-  if (!f_) return;
-  std::FILE* f = f_;
-  f_ = nullptr;
-  if (std::fclose(f) != 0) ThrowFileError(errno, "close " + path_, path_);
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) ThrowFileError(errno, "close " + path_, path_);
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {

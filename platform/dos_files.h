@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ std::uint32_t PackDosStamp(std::time_t t);
 // Opens `path`, takes the stamp of its modification time, closes it.
 std::uint32_t DosStampOf(const std::string& path);
 
-// Reads a text file one line at a time. Opening a directory, a dangling link or an unreadable
-// file throws; so does a read error.
+// Reads a text file one line at a time, in blocks: a byte at a time through stdio cost more
+// than everything else a compiler does with a line. Opening a directory, a dangling link or
+// an unreadable file throws; so does a read error.
 class TextFileReader {
  public:
   explicit TextFileReader(const std::string& path);
@@ -34,9 +36,15 @@ class TextFileReader {
   void Close();
 
  private:
-  int Get();
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+  // Refills the block; false at the end of the file, which stays the end from then on.
+  bool Fill();
   std::string path_;
-  std::FILE* f_ = nullptr;
+  int fd_ = -1;
+  std::unique_ptr<char[]> block_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool eof_ = false;
 };
 
 std::vector<std::string> ReadTextLines(const std::string& path);

@@ -68,6 +68,31 @@ TEST_F(TextInput, EveryKindOfLineEndEndsALine) {
   EXPECT_EQ(ReadTextLines(p), (std::vector<std::string>{"a", "b", "c", "", "d", "", "e"}));
 }
 
+TEST_F(TextInput, LineEndsAndLongLinesAcrossTheReadBlocks) {
+  // 655 lines of 100 bytes put the next line's CR on the last byte of the first 64 KiB block.
+  std::string filler;
+  for (int i = 0; i < 655; ++i) filler += std::string(99, 'x') + "\n";
+  ASSERT_EQ(filler.size(), 65500u);
+  const std::string y(35, 'y');
+  struct Case {
+    std::string tail;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {y + "\r\n" + std::string(300, 'z') + "\rend", {y, std::string(255, 'z'), "end"}},
+      {y + "\rw\n", {y, "w"}},
+      {y + "\r", {y}},
+      {std::string(40, 'y') + "\n", {std::string(40, 'y')}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> want(655, std::string(99, 'x'));
+    want.insert(want.end(), c.lines.begin(), c.lines.end());
+    EXPECT_EQ(ReadTextLines(Write("blocks.k7r", filler + c.tail)), want) << c.tail.size();
+  }
+  // A line of 300 000 characters spans blocks and keeps its first 255.
+  EXPECT_EQ(ReadTextLines(Write("wide.k7r", std::string(300000, 'q') + "\nnext")),
+            (std::vector<std::string>{std::string(255, 'q'), "next"}));
+}
+
 int g_checks = 0;
 int g_throwAt = 0;
 struct Stop {};
@@ -92,6 +117,18 @@ TEST_F(TextInput, APendingSignalIsNoticedBetweenAndInsideLines) {
     TextFileReader r(p);
     std::string line;
     EXPECT_THROW(r.ReadLine(line), Stop);
+  }
+  {
+    // One look when a line starts and one after every 4096 characters of it.
+    const std::string p =
+        Write("exact.adv", std::string(8192, 'x') + "\n" + std::string(4095, 'x') + "\n");
+    g_checks = 0, g_throwAt = -1;
+    TextFileReader r(p);
+    std::string line;
+    ASSERT_TRUE(r.ReadLine(line));
+    EXPECT_EQ(g_checks, 3);
+    ASSERT_TRUE(r.ReadLine(line));
+    EXPECT_EQ(g_checks, 4);
   }
   SetReadInterruptCheck(nullptr);
   const std::string p = Write("free.adv", "one\n");

@@ -118,8 +118,9 @@ describe_difference() {  # OLD NEW
 }
 
 # --- compile-only mode ----------------------------------------------------------------------
-# The diagnostics flag for the new programs, when they take it: same status and same stdout
-# over a clean compile with it as without.
+# The diagnostics flag for each build's programs, when they take it: same status and same
+# stdout over a clean compile with it as without (a build that has it prints located errors
+# without it).
 probe_diagnostics() {  # PROGRAM SOURCE
   local d="$W/probe" a b
   rm -rf "$d" && mkdir -p "$d" && cp "$EXAMPLES"/* "$d/"
@@ -127,6 +128,8 @@ probe_diagnostics() {  # PROGRAM SOURCE
   b="$(cd "$d" && "$1" --compile "$2" --diagnostics=original 2>&1; echo "rc=$?")"
   [ "$a" = "$b" ] && echo "--diagnostics=original"
 }
+OLD_K7R_FLAGS="$(probe_diagnostics "$OLD_K7R" HELO.K7R)"
+OLD_SVQ_FLAGS="$(probe_diagnostics "$OLD_SVQ" JET1.ADV)"
 NEW_K7R_FLAGS="$(probe_diagnostics "$NEW_K7R" HELO.K7R)"
 NEW_SVQ_FLAGS="$(probe_diagnostics "$NEW_SVQ" JET1.ADV)"
 
@@ -194,11 +197,13 @@ run_compile_cases() {
     eval "args=($rest)"
     id=$((id + 1))
     name="$id"
-    local oldp newp flags
-    if [ "$tool" = k7r ]; then oldp="$OLD_K7R" newp="$NEW_K7R" flags="$NEW_K7R_FLAGS"; else
-      oldp="$OLD_SVQ" newp="$NEW_SVQ" flags="$NEW_SVQ_FLAGS"
+    local oldp newp oldflags flags
+    if [ "$tool" = k7r ]; then
+      oldp="$OLD_K7R" newp="$NEW_K7R" oldflags="$OLD_K7R_FLAGS" flags="$NEW_K7R_FLAGS"
+    else
+      oldp="$OLD_SVQ" newp="$NEW_SVQ" oldflags="$OLD_SVQ_FLAGS" flags="$NEW_SVQ_FLAGS"
     fi
-    run_compile_side "$name" "$src" old "$oldp" "" "${args[@]}"
+    run_compile_side "$name" "$src" old "$oldp" "$oldflags" "${args[@]}"
     run_compile_side "$name" "$src" new "$newp" "$flags" "${args[@]}"
     local c="$W/compile/$name" detail="$W/compile/$name.detail" what=""
     : > "$detail.body"
@@ -313,7 +318,7 @@ add_compile "svq front: good source, empty output name" svq "$F" NOOUT JET1 --ou
 add_compile "svq front: memory 64" svq "$F" JET1 --memory 64
 add_compile "svq front: memory empty" svq "$F" JET1 --memory=
 
-echo "== compile-only mode (new flags: k7rload ${NEW_K7R_FLAGS:-none}, svqload ${NEW_SVQ_FLAGS:-none})"
+echo "== compile-only mode (flags old: ${OLD_K7R_FLAGS:-none}/${OLD_SVQ_FLAGS:-none}, new: ${NEW_K7R_FLAGS:-none}/${NEW_SVQ_FLAGS:-none})"
 [ -n "$CARVE_NOTE" ] && echo "note: $CARVE_NOTE"
 run_compile_cases
 

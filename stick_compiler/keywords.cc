@@ -32,37 +32,42 @@ int SearchKeywordRows(std::string_view upperWord) {
 }
 
 KeywordIndex::KeywordIndex() {
-  // A blank-free word can only be found between two "/" of one blank-free run of a row.
-  for (std::string_view row : KeywordTable) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (row[i] != '/') continue;
-      for (std::size_t j = i + 1; j < row.size() && row[j] != ' '; ++j) {
-        if (row[j] != '/') continue;
-        std::string word(row.substr(i + 1, j - i - 1));
-        if (!byWord_.contains(word)) {
-          const int id = SearchKeywordRows(word);
-          byWord_.emplace(std::move(word), id);
-        }
+  // A blank-free word can only be found between two "/" of one blank-free run of a text.
+  auto index = [this](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '/') continue;
+      for (std::size_t j = i + 1; j < text.size() && text[j] != ' '; ++j) {
+        if (text[j] != '/') continue;
+        std::string word(text.substr(i + 1, j - i - 1));
+        if (byWord_.contains(word)) continue;
+        if (word.size() > longest_) longest_ = word.size();
+        const Answer answer{SearchKeywordRows(word), config::ParmID(word)};
+        byWord_.emplace(std::move(word), answer);
       }
     }
-  }
+  };
+  for (std::string_view row : KeywordTable) index(row);
+  index(config::ParmTableText());
 }
 
-std::uint8_t KeywordIndex::ParmOf(const std::string& upperWord) const {
+std::uint8_t KeywordIndex::ParmOf(std::string_view upperWord) const {
   if (auto it = parmCache_.find(upperWord); it != parmCache_.end()) return it->second;
-  const std::uint8_t id = config::ParmID(upperWord);
-  if (parmCache_.size() < kParmCacheMax) parmCache_.emplace(upperWord, id);
+  std::string word(upperWord);
+  const std::uint8_t id = config::ParmID(word);
+  if (parmCache_.size() < kParmCacheMax) parmCache_.emplace(std::move(word), id);
   return id;
 }
 
 int KeywordIndex::KeywordID(const std::string& word, std::uint8_t& currentParmID) const {
-  const std::string upper = platform::UpperCase(word);
-  int id = 0;
-  if (upper.find(' ') != std::string::npos) {
-    id = SearchKeywordRows(upper);
-  } else if (auto it = byWord_.find(upper); it != byWord_.end()) {
-    id = it->second;
+  const lang::UpperWord upperWord(word);
+  const std::string_view upper = upperWord.View();
+  if (upper.find(' ') == std::string_view::npos) {
+    const auto it = upper.size() > longest_ ? byWord_.end() : byWord_.find(upper);
+    if (it != byWord_.end() && it->second.id > 0) return it->second.id;
+    currentParmID = it != byWord_.end() && MayBeParm(upper) ? it->second.parm : 0;
+    return currentParmID > 0 ? kw::kIsParm : 0;
   }
+  const int id = SearchKeywordRows(upper);
   if (id > 0) return id;
   currentParmID = MayBeParm(upper) ? ParmOf(upper) : 0;
   return currentParmID > 0 ? kw::kIsParm : 0;

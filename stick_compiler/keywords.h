@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "lang/upper_word.h"
+
 namespace stick_compiler {
 
 namespace kw {
@@ -94,9 +96,9 @@ inline constexpr std::string_view KeywordTable[8] = {
 // upper case.
 int SearchKeywordRows(std::string_view upperWord);
 
-// KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows can answer for is
-// indexed once, so a lookup costs one hash probe; words with blanks (only macro names can
-// have them) take the row search.
+// KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows or the value table
+// can answer for is indexed once, so a lookup costs one hash probe; words with blanks (only
+// macro names can have them) take the text searches.
 class KeywordIndex {
  public:
   KeywordIndex();
@@ -107,10 +109,17 @@ class KeywordIndex {
   // Remembered answers of the value table's text search, for the words sources repeat
   // (macro names above all); bounded so that a file of random words cannot grow it.
   static constexpr std::size_t kParmCacheMax = 4096;
-  std::uint8_t ParmOf(const std::string& upperWord) const;
+  std::uint8_t ParmOf(std::string_view upperWord) const;
 
-  std::unordered_map<std::string, int> byWord_;
-  mutable std::unordered_map<std::string, std::uint8_t> parmCache_;
+  // Every blank-free word either table can answer for: the keyword and the value number.
+  struct Answer {
+    int id;
+    std::uint8_t parm;
+  };
+  std::unordered_map<std::string, Answer, lang::StringHash, std::equal_to<>> byWord_;
+  std::size_t longest_ = 0;
+  mutable std::unordered_map<std::string, std::uint8_t, lang::StringHash, std::equal_to<>>
+      parmCache_;
 };
 
 }  // namespace stick_compiler

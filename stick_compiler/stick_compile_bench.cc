@@ -1,5 +1,6 @@
 // Compile speed on large valid sources that use 600 macros; prints bytes per second for two
-// sizes, so the cost per byte can be compared.
+// sizes, so the cost per byte can be compared, and beside it the same figures of a minimal
+// tokenizer on the same text (the compiler should stay within twice its time).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include "config/tool_config.h"
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/reference_tokenizer.h"
 #include "stick_compiler/compile.h"
+#include "stick_compiler/keywords.h"
 
 namespace {
 
@@ -57,7 +60,27 @@ void BM_CompileLargeSource(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// The same source through the least a lexer must do, for the ratio to the compiler.
+void BM_ReferenceTokenizer(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "stick_compile_bench";
+  std::filesystem::create_directories(dir);
+  const std::size_t bytes = WriteSource(dir, static_cast<std::size_t>(state.range(0)));
+  lang::ReferenceTokenizer tokenizer(stick_compiler::KeywordTable);
+  const std::string path = (dir / "BIG.K7R").string();
+  for (auto _ : state) {
+    const long hits = tokenizer.CountKeywords(path);
+    if (hits < 0) {
+      state.SkipWithError("cannot read the source");
+      break;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  std::filesystem::remove_all(dir);
+}
+
 BENCHMARK(BM_CompileLargeSource)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceTokenizer)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Compile speed of the throttle compiler on large valid sources that use 400 macros. Prints
-// MB/s per source size; the figures should stay level as the size grows.
+// MB/s per source size; the figures should stay level as the size grows. A minimal tokenizer
+// on the same text prints beside it as the reference.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,7 +12,9 @@
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/reference_tokenizer.h"
 #include "throttle_compiler/compile.h"
+#include "throttle_compiler/keywords.h"
 
 namespace {
 
@@ -75,7 +78,35 @@ void BM_CompileThrottleSource(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
   std::filesystem::remove_all(dir);
 }
+// The same source through the least a lexer must do, for the ratio to the compiler.
+void BM_ReferenceTokenizer(benchmark::State& state) {
+  std::string name = "svq_ref_";
+  name.append(std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::create_directories(dir);
+  const std::string source = Source(static_cast<std::size_t>(state.range(0)));
+  std::ofstream(dir / "bench.adv", std::ios::binary) << source;
+  const std::string_view tables[] = {throttle::kKeywordTable};
+  lang::ReferenceTokenizer tokenizer(tables);
+  const std::string path = (dir / "bench.adv").string();
+  for (auto _ : state) {
+    const long hits = tokenizer.CountKeywords(path);
+    if (hits < 0) {
+      state.SkipWithError("cannot read the source");
+      break;
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+  std::filesystem::remove_all(dir);
+}
+
 BENCHMARK(BM_CompileThrottleSource)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(8 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceTokenizer)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Arg(8 << 20)

@@ -1,7 +1,10 @@
 #include "throttle_compiler/lexer.h"
 
+#include "lang/upper_word.h"
+
 #include "platform/short_string.h"
 #include "throttle_compiler/key_names.h"
+#include "throttle_compiler/keyword_index.h"
 #include "throttle_compiler/keywords.h"
 
 namespace throttle {
@@ -72,7 +75,7 @@ void ThrottleLexer::GetNewToken() {
     Token.Pos = reader_.WordPos();
 
     if (Token.TokenGroup.size() > 1) {
-      const KeywordMatch match = KeywordID(platform::UpperCase(Token.TokenGroup));
+      const KeywordMatch match = LookUpKeyword(lang::UpperWord(Token.TokenGroup).View());
       Token.TokenID = match.id;
       if (Token.TokenID == kw::Shf) Token.TokenShift = true;
       if (Token.TokenID == kw::Alt) Token.TokenAlt = true;

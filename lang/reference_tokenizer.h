@@ -1,0 +1,66 @@
+#pragma once
+// The yardstick for the compile benchmarks: the least a lexer must do with a source file. The
+// file is read whole, split at blanks and line ends, and every word is looked up once in a
+// hash set of the language's keywords. A compiler's bytes per second are judged against this
+// on the same text, in the same run.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace lang {
+
+class ReferenceTokenizer {
+ public:
+  // `tables` are keyword texts whose keywords stand between two "/", as both languages write
+  // them ("/BTN/", "//T/" for "/T").
+  template <typename Rows>
+  explicit ReferenceTokenizer(const Rows& tables) {
+    for (std::string_view row : tables) {
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        if (row[i] != '/') continue;
+        for (std::size_t j = i + 1; j < row.size() && row[j] != ' '; ++j)
+          if (row[j] == '/') keywords_.insert(std::string(row.substr(i + 1, j - i - 1)));
+      }
+    }
+  }
+
+  // Words of the file at `path` that are keywords; -1 when the file cannot be read.
+  long CountKeywords(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    text_.clear();
+    char block[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, block, sizeof block);
+      if (n <= 0) break;
+      text_.append(block, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    long hits = 0;
+    const std::string_view t = text_;
+    std::size_t i = 0;
+    while (i < t.size()) {
+      while (i < t.size() && IsSeparator(t[i])) ++i;
+      const std::size_t start = i;
+      while (i < t.size() && !IsSeparator(t[i])) ++i;
+      if (i > start && keywords_.contains(t.substr(start, i - start))) ++hits;
+    }
+    return hits;
+  }
+
+ private:
+  static bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> keywords_;
+  std::string text_;
+};
+
+}  // namespace lang
