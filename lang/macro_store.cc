@@ -144,7 +144,13 @@ const MacroStore::Slot* MacroStore::FindMacroSlot(std::string_view word) const {
   // No macro yet: only a word of blanks could match, an empty name.
   if (firstSlot_.empty() && word.find_first_not_of(" \t") != std::string_view::npos) return nullptr;
   const UpperWord upper(word);
-  std::string_view u = upper.View();
+  return FindMacroSlotUpper(upper.View());
+}
+
+const MacroStore::Slot* MacroStore::FindMacroSlotUpper(std::string_view upperWord) const {
+  if (firstSlot_.empty() && upperWord.find_first_not_of(" \t") != std::string_view::npos)
+    return nullptr;
+  std::string_view u = upperWord;
   while (!u.empty() && platform::IsBlank(u.front())) u.remove_prefix(1);
   while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
   if (u.empty()) {

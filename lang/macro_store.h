@@ -74,6 +74,8 @@ class MacroStore {
   const std::string* FindMacro(std::string_view word) const;
   // The same lookup, giving the whole slot.
   const Slot* FindMacroSlot(std::string_view word) const;
+  // The same lookup for a word its caller has upper-cased already (to ask other tables too).
+  const Slot* FindMacroSlotUpper(std::string_view upperWord) const;
 
   int MacroCursor() const { return cursor_; }
   int MacroTop() const { return top_; }

@@ -51,6 +51,12 @@ void WordReader::Open() {
 }
 
 const std::string& WordReader::NextWord() {
+  const std::string_view word = NextWordView();
+  if (word.data() != word_.data()) word_.assign(word);
+  return word_;
+}
+
+std::string_view WordReader::NextWordView() {
   if (!opened_) Open();
   while (restPos_ >= rest_.size() && !atEnd_) {
     // No file after a failed open: whoever goes on reading past that error gets the end.
@@ -96,9 +102,9 @@ const std::string& WordReader::NextWord() {
   const std::size_t size = rest_.size();
   std::size_t end = restPos_;
   while (end < size && text[end] != ' ') ++end;
-  word_.assign(text + restPos_, end - restPos_);
+  const std::string_view word(text + restPos_, end - restPos_);
   restPos_ = end < size ? end + 1 : size;
-  return word_;
+  return word;
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lang/line_prep.h"
@@ -31,6 +32,8 @@ class WordReader {
   // The next word, or "EOF" from the end of the file on, again and again. File errors throw
   // platform::RunError.
   const std::string& NextWord();
+  // The same word without its copy: valid until the next NextWord, NextWordView or ExpandMacro.
+  std::string_view NextWordView();
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
   // The words of `text` are placed in `origin` (when given), used where the last word stood.
   void ExpandMacro(const std::string& text, const MacroOrigin* origin = nullptr);

@@ -60,7 +60,10 @@ std::uint8_t KeywordIndex::ParmOf(std::string_view upperWord) const {
 
 int KeywordIndex::KeywordID(const std::string& word, std::uint8_t& currentParmID) const {
   const lang::UpperWord upperWord(word);
-  const std::string_view upper = upperWord.View();
+  return KeywordIDUpper(upperWord.View(), currentParmID);
+}
+
+int KeywordIndex::KeywordIDUpper(std::string_view upper, std::uint8_t& currentParmID) const {
   if (upper.find(' ') == std::string_view::npos) {
     const auto it = upper.size() > longest_ ? byWord_.end() : byWord_.find(upper);
     if (it != byWord_.end() && it->second.id > 0) return it->second.id;

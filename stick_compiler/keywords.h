@@ -104,6 +104,8 @@ class KeywordIndex {
   KeywordIndex();
   // `currentParmID` receives the configuration value number when the value table is asked.
   int KeywordID(const std::string& word, std::uint8_t& currentParmID) const;
+  // The same for a word already in upper case.
+  int KeywordIDUpper(std::string_view upper, std::uint8_t& currentParmID) const;
 
  private:
   // Remembered answers of the value table's text search, for the words sources repeat

@@ -1,5 +1,6 @@
 #include "stick_compiler/lexer.h"
 
+#include "lang/upper_word.h"
 #include "platform/short_string.h"
 
 namespace stick_compiler {
@@ -55,17 +56,19 @@ void Lexer::GetNewToken() {
     t.TokenNumVal = 0;
     t.TokenCharCode = 0;
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
-    const std::string& word = reader_.NextWord();
-    t.TokenGroup.assign(word, 0, kTokenGroupMax);
+    const std::string_view word = reader_.NextWordView();
+    t.TokenGroup.assign(word.substr(0, kTokenGroupMax));
     t.Pos = reader_.WordPos();
     if (t.TokenGroup.size() > 1) {
-      t.TokenID = keywords_.KeywordID(t.TokenGroup, currentParmID_);
+      // Upper-cased once for the keyword and the macro lookups.
+      const lang::UpperWord upper(t.TokenGroup);
+      t.TokenID = keywords_.KeywordIDUpper(upper.View(), currentParmID_);
       if (t.TokenID == kw::kIsParm) t.TokenNumVal = currentParmID_;
       if (t.TokenID == kw::kSHF) t.TokenShift = true;
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;
       if (t.TokenID == 0) {
-        const lang::MacroStore::Slot* macro = macros_.FindMacroSlot(t.TokenGroup);
+        const lang::MacroStore::Slot* macro = macros_.FindMacroSlotUpper(upper.View());
         if (macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
           reader_.ExpandMacro(macro->text, &macro->origin);
           macroExpanded_ = true;

@@ -71,18 +71,20 @@ void ThrottleLexer::GetNewToken() {
     Token.TokenGroup.clear();
     Token.TokenIsChar = Token.TokenIsNum = false;
 
-    Token.TokenGroup.assign(reader_.NextWord(), 0, kTokenMax);
+    Token.TokenGroup.assign(reader_.NextWordView().substr(0, kTokenMax));
     Token.Pos = reader_.WordPos();
 
     if (Token.TokenGroup.size() > 1) {
-      const KeywordMatch match = LookUpKeyword(lang::UpperWord(Token.TokenGroup).View());
+      // Upper-cased once for the keyword and the macro lookups.
+      const lang::UpperWord upper(Token.TokenGroup);
+      const KeywordMatch match = LookUpKeyword(upper.View());
       Token.TokenID = match.id;
       if (Token.TokenID == kw::Shf) Token.TokenShift = true;
       if (Token.TokenID == kw::Alt) Token.TokenAlt = true;
       if (Token.TokenID == kw::Ctl) Token.TokenCtl = true;
       if (!match.inTable) {
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
-        if (const lang::MacroStore::Slot* macro = macros_.FindMacroSlot(Token.TokenGroup);
+        if (const lang::MacroStore::Slot* macro = macros_.FindMacroSlotUpper(upper.View());
             macro && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
           ExpandMacro(*macro);
       }
