@@ -35,6 +35,13 @@ class KeyNames {
   std::array<KeyName, kKeyNameCount> table_;
   // Single characters are by far the most common keys: a direct table, -1 for no key.
   std::array<int, 256> singleChar_{};
+  // The whole answer for each single character, SHIFT folded in; code -1 for no key.
+  struct SingleAnswer {
+    int code = -1;
+    bool shifted = false;
+    char plain = 0;
+  };
+  std::array<SingleAnswer, 256> single_{};
   // Names of two or more characters: the entries starting with each character, chained in
   // table order, so a lookup compares only a handful of names.
   std::array<int, 256> first_{};
@@ -61,20 +68,26 @@ constexpr KeyNames::KeyNames(std::uint8_t f7Code) : table_(KeyNameTableWithF7(f7
     }
     last[ch] = i;
   }
+  for (int b = 0; b < 256; ++b) {
+    SingleAnswer& a = single_[static_cast<std::size_t>(b)];
+    char c = static_cast<char>(b);
+    if (const auto s = kShiftedChars.find(c); s != std::string_view::npos) {
+      a.shifted = true;
+      a.plain = kUnshiftedChars[s];
+      c = a.plain;
+    }
+    a.code = singleChar_[static_cast<unsigned char>(Upper(c))];
+  }
 }
 
 constexpr std::optional<KeyLookup> KeyNames::LookUp(std::string_view word) const {
   KeyLookup k;
   if (word.size() == 1) {
-    char c = word[0];
-    if (const auto s = kShiftedChars.find(c); s != std::string_view::npos) {
-      k.shifted = true;
-      k.plain = kUnshiftedChars[s];
-      c = k.plain;
-    }
-    const int code = singleChar_[static_cast<unsigned char>(Upper(c))];
-    if (code < 0) return std::nullopt;
-    k.code = static_cast<std::uint8_t>(code);
+    const SingleAnswer& a = single_[static_cast<unsigned char>(word[0])];
+    if (a.code < 0) return std::nullopt;
+    k.code = static_cast<std::uint8_t>(a.code);
+    k.shifted = a.shifted;
+    k.plain = a.plain;
     return k;
   }
   if (word.empty() || word.size() > kLongestName) return std::nullopt;

@@ -110,7 +110,8 @@ void Lexer::Classify() {
       t.TokenNumVal = HexValue(g[1]) * 16 + HexValue(g[2]);
     }
   }
-  LookUpKey();
+  // A word replaced by its macro text is read over at once: what key it names is never asked.
+  if (!macroExpanded_) LookUpKey();
 }
 
 void Lexer::LookUpKey() {

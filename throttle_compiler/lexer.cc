@@ -51,6 +51,8 @@ void ThrottleLexer::ClassifyNonKeyword() {
     }
     Token.TokenNumVal = static_cast<int>(value);
   }
+  // A word replaced by its macro text is read over at once: what key it names is never asked.
+  if (macroExpanded_) return;
   if (const auto key = LookUpKey(g)) {
     if (key->shifted) {
       Token.TokenShift = true;
