@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "lang/upper_word.h"
 
@@ -118,7 +119,16 @@ class KeywordIndex {
     int id;
     std::uint8_t parm;
   };
-  std::unordered_map<std::string, Answer, lang::StringHash, std::equal_to<>> byWord_;
+  // Open addressing over a power-of-two table: a probe is one hash, one mask and, nearly
+  // always, one comparison, where the library's map divides and follows a chain.
+  struct Entry {
+    std::string word;
+    Answer answer{};
+    bool used = false;
+  };
+  const Answer* Find(std::string_view upperWord) const;
+  std::vector<Entry> byWord_;
+  std::size_t mask_ = 0;
   std::size_t longest_ = 0;
   mutable std::unordered_map<std::string, std::uint8_t, lang::StringHash, std::equal_to<>>
       parmCache_;
