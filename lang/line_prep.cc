@@ -42,41 +42,99 @@ std::string StripRem(const std::string& text) {
 
 namespace {
 
-// The one preparation of a line, in one pass over a copy on the stack; with kColumns,
+// What the preparation does with each character: most are copied as they are, so one table
+// look-up decides.
+enum CharClass : unsigned char { kPlain, kBlank, kBracket, kMaybeRem };
+
+struct ClassTable {
+  CharClass of[256];
+};
+
+constexpr ClassTable MakeClassTable(bool markBrackets) {
+  ClassTable t{};
+  t.of[static_cast<unsigned char>(' ')] = t.of[static_cast<unsigned char>('\t')] = kBlank;
+  t.of[static_cast<unsigned char>('R')] = t.of[static_cast<unsigned char>('r')] = kMaybeRem;
+  if (markBrackets) {
+    for (char c : {'(', ')', '{', '}'}) t.of[static_cast<unsigned char>(c)] = kBracket;
+  }
+  return t;
+}
+
+constexpr ClassTable kMarkClasses = MakeClassTable(true);
+constexpr ClassTable kKeepClasses = MakeClassTable(false);
+
+// The line as StripRem sees it: its first 255 characters and, when shorter, one blank after.
+struct JoinedView {
+  const char* text;
+  std::size_t size;  // of the characters of the line kept
+  std::size_t joined;  // with the blank
+  // The character at `i`, or 0 past the end.
+  char At(std::size_t i) const { return i < size ? text[i] : i < joined ? ' ' : '\0'; }
+};
+
+// Whether the "REM" at `i` (the first one of the line) ends the line there. Only the first
+// "REM" is looked at: a later one after a "REM" that is not a comment stays.
+bool RemCutsAt(const JoinedView& t, std::size_t i) {
+  if (i == 0) return t.joined >= 4 && IsBlank(t.At(3));
+  return i + 4 <= t.joined && IsBlank(t.At(i - 1)) && IsBlank(t.At(i + 3));
+}
+
+bool IsRemAt(const JoinedView& t, std::size_t i) {
+  return i + 3 <= t.joined && Upper(t.At(i)) == 'R' && Upper(t.At(i + 1)) == 'E' &&
+         Upper(t.At(i + 2)) == 'M';
+}
+
+// The one preparation of a line, in one pass that finds the comment as it goes (everything
+// before a comment is prepared the same whether the comment is there or not); with kColumns,
 // `columns` receives the 1-based column in `text` of each character written (a template, so
 // the lexers' path pays nothing for it).
 template <bool kColumns>
 void Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns,
              std::string& out) {
-  char t[kMax];
-  const std::size_t n = JoinAndStrip(text, t);
-  std::size_t lead = 0;
-  while (lead < n && IsBlank(t[lead])) ++lead;
+  const std::size_t m = std::min(text.size(), kMax);
+  const JoinedView t{text.data(), m, m < kMax ? m + 1 : m};
+  const CharClass* const classOf = (brackets == Brackets::Mark ? kMarkClasses : kKeepClasses).of;
+  std::size_t i = 0;
+  while (i < m && IsBlank(text[i])) ++i;
   // A bracket becomes up to four characters; the line is built here and copied out once.
   char built[4 * kMax];
   std::size_t size = 0;
   bool separated = false;
-  auto put = [&](char c, std::size_t i) {
+  bool remSeen = false;
+  bool cut = false;
+  auto put = [&](char c, std::size_t at) {
     built[size++] = c;
-    if constexpr (kColumns) columns->push_back(static_cast<int>(i) + 1);
+    if constexpr (kColumns) columns->push_back(static_cast<int>(at) + 1);
   };
-  for (std::size_t i = lead; i < n; ++i) {
-    char c = t[i];
-    if (c == '\t') c = ' ';
-    if (c == ' ') {
-      if (!separated) {
+  for (; i < m && !cut; ++i) {
+    const char c = text[i];
+    switch (classOf[static_cast<unsigned char>(c)]) {
+      case kPlain:
+        put(c, i);
+        separated = false;
+        break;
+      case kBlank:
+        if (!separated) {
+          put(' ', i);
+          separated = true;
+        }
+        break;
+      case kBracket:
+        if (!separated && size > 0) put(' ', i);
+        put('@', i);
+        put(c, i);
         put(' ', i);
         separated = true;
-      }
-    } else if (brackets == Brackets::Mark && (c == '(' || c == ')' || c == '{' || c == '}')) {
-      if (!separated && size > 0) put(' ', i);
-      put('@', i);
-      put(c, i);
-      put(' ', i);
-      separated = true;
-    } else {
-      put(c, i);
-      separated = false;
+        break;
+      case kMaybeRem:
+        if (!remSeen && IsRemAt(t, i)) {
+          remSeen = true;
+          cut = RemCutsAt(t, i);
+          if (cut) break;
+        }
+        put(c, i);
+        separated = false;
+        break;
     }
   }
   while (size > 0 && built[size - 1] == ' ') --size;

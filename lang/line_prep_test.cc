@@ -92,5 +92,42 @@ TEST(NormalisedColumns, EveryWordStartsWhereItWasWritten) {
   }
 }
 
+// The rule written the slow way: StripRem, leading blanks dropped, tabs as blanks, one blank
+// between words, brackets marked, trailing blanks dropped, cut at 255. The fast preparation
+// must agree with it on any line, comments anywhere in it included.
+std::string PlainPreparation(const std::string& text, Brackets brackets) {
+  std::string t = StripRem(text);
+  for (char& c : t)
+    if (c == '\t') c = ' ';
+  std::string out;
+  for (char c : t.substr(std::min(t.find_first_not_of(' '), t.size()))) {
+    if (brackets == Brackets::Mark && std::string_view("(){}").find(c) != std::string_view::npos) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      out += '@';
+      out += c;
+      out += ' ';
+    } else if (c != ' ' || (!out.empty() && out.back() != ' ')) {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out.substr(0, 255);
+}
+
+TEST(NormaliseLine, AgreesWithThePlainRuleOnRandomLines) {
+  const std::string alphabet = "RrEeMm  \t(){}a1";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int n = 0; n < 20000; ++n) {
+    const std::size_t length = next() % 9 == 0 ? 240 + next() % 40 : next() % 24;
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += alphabet[(next() >> 8) % alphabet.size()];
+    for (Brackets b : {Brackets::Mark, Brackets::Keep}) {
+      ASSERT_EQ(NormaliseLine(line, b), PlainPreparation(line, b)) << '[' << line << ']';
+      ASSERT_EQ(NormalisedColumns(line, b).size(), NormaliseLine(line, b).size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lang
