@@ -66,7 +66,7 @@ constexpr ClassTable kKeepClasses = MakeClassTable(false);
 // The line as StripRem sees it: its first 255 characters and, when shorter, one blank after.
 struct JoinedView {
   const char* text;
-  std::size_t size;  // of the characters of the line kept
+  std::size_t size;    // of the characters of the line kept
   std::size_t joined;  // with the blank
   // The character at `i`, or 0 past the end.
   char At(std::size_t i) const { return i < size ? text[i] : i < joined ? ' ' : '\0'; }
