@@ -23,6 +23,7 @@ void MacroStore::ClearMacroStore() {
   slots_.assign(static_cast<std::size_t>(rules_.slots), Slot{});
   files_.clear();
   firstSlot_.clear();
+  ++generation_;
   cursor_ = 0;
   top_ = 0;
 }
@@ -85,6 +86,7 @@ void MacroStore::SetName(int slot, std::string name) {
 void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
   const auto eq = line.find('=');
   if (eq == std::string::npos || eq + 1 == line.size()) return;
+  ++generation_;
 
   std::string name = TrimBoth(platform::UpperCase(line.substr(0, eq)));
   if (name.size() > rules_.nameMax) name.resize(rules_.nameMax);

@@ -5,6 +5,7 @@
 // extension, message texts, which names are reserved, how long expansion may go on) is in
 // MacroRules.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -77,6 +78,10 @@ class MacroStore {
   // The same lookup for a word its caller has upper-cased already (to ask other tables too).
   const Slot* FindMacroSlotUpper(std::string_view upperWord) const;
 
+  // Changes whenever what a lookup could answer may have changed, so a lexer may keep answers
+  // for as long as it stays the same.
+  std::uint64_t Generation() const { return generation_; }
+
   int MacroCursor() const { return cursor_; }
   int MacroTop() const { return top_; }
   const Slot& At(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
@@ -94,6 +99,7 @@ class MacroStore {
   std::unordered_map<std::string, int, StringHash, std::equal_to<>> firstSlot_;
   int cursor_ = 0;
   int top_ = 0;
+  std::uint64_t generation_ = 0;
   // The macro-file line DefineMacro is given, while ReadMacroFile reads one.
   MacroOrigin reading_;
   std::string readingLine_;

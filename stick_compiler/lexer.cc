@@ -1,5 +1,7 @@
 #include "stick_compiler/lexer.h"
 
+#include <algorithm>
+
 #include "lang/upper_word.h"
 #include "platform/short_string.h"
 
@@ -47,30 +49,70 @@ void Lexer::GetNextToken() {
   putBack_ = false;
 }
 
+Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
+  WordAnswer a;
+  if (word.size() > 1) {
+    const lang::UpperWord upper(word);
+    a.id = keywords_.KeywordIDUpper(upper.View(), a.parm);
+    // Only a word that is no keyword of the rows leaves a value number (0 for none).
+    a.setsParm = a.id == 0 || a.id == kw::kIsParm;
+  }
+  bool allDigits = !word.empty();
+  long value = 0;
+  for (char c : word) {
+    if (!IsDigit(c)) {
+      allDigits = false;
+      break;
+    }
+    if (value <= kLargestNumber) value = value * 10 + (c - '0');
+  }
+  using Number = WordAnswer::Number;
+  if (allDigits) {
+    a.number = value <= kLargestNumber ? Number::kValue : Number::kTooLarge;
+    a.value = static_cast<int>(std::min<long>(value, kLargestNumber));
+  } else if (word.size() == 3 && word[0] == '#' && HexValue(word[1]) >= 0 &&
+             HexValue(word[2]) >= 0) {
+    a.number = word == "#00" ? Number::kRawZero : Number::kRaw;
+    a.value = HexValue(word[1]) * 16 + HexValue(word[2]);
+  }
+  if (const auto key = kKeyNames.LookUp(word)) {
+    a.isChar = true;
+    a.code = key->code;
+    a.shifted = key->shifted;
+    a.plain = key->plain;
+  }
+  return a;
+}
+
 void Lexer::GetNewToken() {
   macroExpanded_ = false;
   Token& t = token_;
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
+  WordAnswer* a = nullptr;
   for (;;) {
     t.TokenID = 0;
     t.TokenNumVal = 0;
     t.TokenCharCode = 0;
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
-    const std::string_view word = reader_.NextWordView();
-    t.TokenGroup.assign(word.substr(0, kTokenGroupMax));
+    const std::string_view word = reader_.NextWordView().substr(0, kTokenGroupMax);
+    t.TokenGroup.assign(word);
     t.Pos = reader_.WordPos();
-    if (t.TokenGroup.size() > 1) {
-      // Upper-cased once for the keyword and the macro lookups.
-      const lang::UpperWord upper(t.TokenGroup);
-      t.TokenID = keywords_.KeywordIDUpper(upper.View(), currentParmID_);
+    a = answers_.Find(word);
+    if (!a) a = &answers_.Insert(word, WorkOut(word));
+    if (word.size() > 1) {
+      t.TokenID = a->id;
+      if (a->setsParm) currentParmID_ = a->parm;
       if (t.TokenID == kw::kIsParm) t.TokenNumVal = currentParmID_;
       if (t.TokenID == kw::kSHF) t.TokenShift = true;
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;
       if (t.TokenID == 0) {
-        const lang::MacroStore::Slot* macro = macros_.FindMacroSlotUpper(upper.View());
-        if (macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
-          reader_.ExpandMacro(macro->text, &macro->origin);
+        if (a->macroGeneration != macros_.Generation()) {
+          a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
+          a->macroGeneration = macros_.Generation();
+        }
+        if (a->macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
+          reader_.ExpandMacro(a->macro->text, &a->macro->origin);
           macroExpanded_ = true;
         }
       }
@@ -79,50 +121,38 @@ void Lexer::GetNewToken() {
     if (keys_()) break;
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
   }
-  if (t.TokenID == 0) Classify();
+  if (t.TokenID == 0) Classify(*a);
 }
 
-void Lexer::Classify() {
+void Lexer::Classify(const WordAnswer& a) {
   Token& t = token_;
-  const std::string& g = t.TokenGroup;
-  bool allDigits = !g.empty();
-  long value = 0;
-  for (char c : g) {
-    if (!IsDigit(c)) {
-      allDigits = false;
+  using Number = WordAnswer::Number;
+  switch (a.number) {
+    case Number::kNone:
       break;
-    }
-    if (value <= kLargestNumber) value = value * 10 + (c - '0');
-  }
-  if (allDigits) {
-    if (value <= kLargestNumber) {
+    case Number::kValue:
       t.TokenIsNum = true;
-      t.TokenNumVal = static_cast<int>(value);
-    } else if (!macroExpanded_) {
+      t.TokenNumVal = a.value;
+      break;
+    case Number::kTooLarge:
       // A word replaced by its macro text is dropped, so only a number that stays is wrong.
-      reporter_.ReportError("Number Exceeds 32767");
-    }
-  } else if (g.size() == 3 && g[0] == '#' && HexValue(g[1]) >= 0 && HexValue(g[2]) >= 0) {
-    if (g == "#00") {
+      if (!macroExpanded_) reporter_.ReportError("Number Exceeds 32767");
+      break;
+    case Number::kRawZero:
       reporter_.ReportError("Can't Use #00 for Raw Data");
-    } else {
+      break;
+    case Number::kRaw:
       t.TokenIsRaw = true;
-      t.TokenNumVal = HexValue(g[1]) * 16 + HexValue(g[2]);
-    }
+      t.TokenNumVal = a.value;
+      break;
   }
   // A word replaced by its macro text is read over at once: what key it names is never asked.
-  if (!macroExpanded_) LookUpKey();
-}
-
-void Lexer::LookUpKey() {
-  Token& t = token_;
-  const auto key = kKeyNames.LookUp(t.TokenGroup);
-  if (!key) return;
-  if (key->shifted) {
+  if (macroExpanded_ || !a.isChar) return;
+  if (a.shifted) {
     t.TokenShift = true;
-    t.TokenGroup[0] = key->plain;
+    t.TokenGroup[0] = a.plain;
   }
-  t.TokenCharCode = key->code;
+  t.TokenCharCode = a.code;
   t.TokenIsChar = true;
 }
 

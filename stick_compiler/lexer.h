@@ -5,6 +5,7 @@
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/word_cache.h"
 #include "stick_compiler/key_names.h"
 #include "stick_compiler/keywords.h"
 #include "stick_compiler/macro_store.h"
@@ -32,9 +33,24 @@ class Lexer final : public lang::PositionSource {
   lang::Location Resolve(const lang::TokenPos& pos) const { return reader_.Resolve(pos); }
 
  private:
+  // Everything about a word that depends on the word alone, and its macro as of a generation
+  // of the macro store.
+  struct WordAnswer {
+    int id = 0;             // what the keyword lookup answers
+    std::uint8_t parm = 0;  // the configuration value number it leaves, when it sets one
+    bool setsParm = false;
+    enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
+    int value = 0;
+    bool isChar = false;
+    std::uint8_t code = 0;
+    bool shifted = false;
+    char plain = 0;
+    std::uint64_t macroGeneration = ~std::uint64_t{0};
+    const lang::MacroStore::Slot* macro = nullptr;
+  };
+  WordAnswer WorkOut(std::string_view word) const;
   void GetNewToken();
-  void Classify();
-  void LookUpKey();
+  void Classify(const WordAnswer& a);
 
   SourceReader& reader_;
   const KeywordIndex& keywords_;
@@ -46,6 +62,7 @@ class Lexer final : public lang::PositionSource {
   bool macroExpanded_ = false;
   std::uint8_t currentParmID_ = 0;
   lang::ExpansionGuard expansions_;
+  lang::WordCache<WordAnswer> answers_;
 };
 
 }  // namespace stick_compiler
