@@ -89,15 +89,13 @@ bool IsRemAt(const JoinedView& t, std::size_t i) {
 // `columns` receives the 1-based column in `text` of each character written (a template, so
 // the lexers' path pays nothing for it).
 template <bool kColumns>
-void Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns,
-             std::string& out) {
+std::size_t Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns,
+                    char* built) {
   const std::size_t m = std::min(text.size(), kMax);
   const JoinedView t{text.data(), m, m < kMax ? m + 1 : m};
   const CharClass* const classOf = (brackets == Brackets::Mark ? kMarkClasses : kKeepClasses).of;
   std::size_t i = 0;
   while (i < m && IsBlank(text[i])) ++i;
-  // A bracket becomes up to four characters; the line is built here and copied out once.
-  char built[4 * kMax];
   std::size_t size = 0;
   bool separated = false;
   bool remSeen = false;
@@ -138,26 +136,37 @@ void Prepare(const std::string& text, Brackets brackets, std::vector<int>* colum
     }
   }
   while (size > 0 && built[size - 1] == ' ') --size;
-  out.assign(built, std::min(size, kMax));
-  if constexpr (kColumns) columns->resize(out.size());
+  size = std::min(size, kMax);
+  if constexpr (kColumns) columns->resize(size);
+  return size;
+}
+
+// A bracket becomes up to four characters: a line is built here and copied out once.
+void PrepareInto(const std::string& text, Brackets brackets, std::string& out) {
+  char built[kPreparedBuffer];
+  out.assign(built, Prepare<false>(text, brackets, nullptr, built));
 }
 
 }  // namespace
 
 std::string NormaliseLine(const std::string& text, Brackets brackets) {
   std::string out;
-  Prepare<false>(text, brackets, nullptr, out);
+  PrepareInto(text, brackets, out);
   return out;
 }
 
 void NormaliseLineInto(const std::string& text, Brackets brackets, std::string& out) {
-  Prepare<false>(text, brackets, nullptr, out);
+  PrepareInto(text, brackets, out);
+}
+
+std::size_t NormaliseLineInto(const std::string& text, Brackets brackets, char* out) {
+  return Prepare<false>(text, brackets, nullptr, out);
 }
 
 std::vector<int> NormalisedColumns(const std::string& rawLine, Brackets brackets) {
   std::vector<int> columns;
-  std::string out;
-  Prepare<true>(rawLine, brackets, &columns, out);
+  char built[kPreparedBuffer];
+  Prepare<true>(rawLine, brackets, &columns, built);
   return columns;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Source-line preparation shared by the two lexers.
+#include <cstddef>
 #include <string>
 
 namespace lang {
@@ -13,5 +14,9 @@ std::string StripRem(const std::string& text);
 std::string NormaliseLine(const std::string& text, Brackets brackets);
 // The same into `out`, whose storage is reused from line to line.
 void NormaliseLineInto(const std::string& text, Brackets brackets, std::string& out);
+// The same into a buffer of kPreparedBuffer characters, where it is built (a bracket takes up
+// to four before the cut at 255); gives the prepared length.
+inline constexpr std::size_t kPreparedBuffer = 4 * 255;
+std::size_t NormaliseLineInto(const std::string& text, Brackets brackets, char* out);
 
 }  // namespace lang

@@ -5,7 +5,9 @@
 // the word as written, case kept, at most 16 characters. Bounded: when half the places are
 // taken it is emptied and fills again, so a file of ever new words costs the same per word as
 // one that repeats itself.
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,10 +19,50 @@ class WordCache {
  public:
   static constexpr std::size_t kWordMax = 16;
 
-  // The answer kept for `word`, or nullptr. Longer words are never kept.
-  Answer* Find(std::string_view word) {
-    if (word.size() > kWordMax || places_.empty()) return nullptr;
-    const Key key = KeyOf(word);
+  // The word's characters in two machine words, zero-padded, and its length: comparing two
+  // words is three comparisons.
+  struct Key {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::size_t size = 0;
+    bool operator==(const Key&) const = default;
+    std::size_t Hash() const {
+      std::uint64_t h = (low ^ size) * 0x9E3779B97F4A7C15ull;
+      h ^= high * 0xC2B2AE3D27D4EB4Full;
+      return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+  };
+
+  // The key of a word of at most 16 characters.
+  static Key KeyOf(std::string_view word) {
+    Key k;
+    k.size = word.size();
+    // A byte at a time: words are a few characters, where a library copy costs its call.
+    for (std::size_t i = 0; i < word.size() && i < 8; ++i)
+      k.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+    for (std::size_t i = 8; i < word.size(); ++i)
+      k.high |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * (i - 8));
+    return k;
+  }
+  // The same for a word of at most 16 characters whose 16 characters from its start may all
+  // be read (the word reader's words): two loads and two masks.
+  static Key KeyOfReadable(std::string_view word) {
+    Key k;
+    k.size = word.size();
+    std::memcpy(&k.low, word.data(), 8);
+    std::memcpy(&k.high, word.data() + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      k.low &= Mask(word.size());
+      k.high &= word.size() > 8 ? Mask(word.size() - 8) : 0;
+      return k;
+    } else {
+      return KeyOf(word);
+    }
+  }
+
+  // The answer kept for `key`, or nullptr.
+  Answer* Find(const Key& key) {
+    if (places_.empty()) return nullptr;
     for (std::size_t at = key.Hash() & kMask;; at = (at + 1) & kMask) {
       Place& p = places_[at];
       if (!p.used) return nullptr;
@@ -28,13 +70,12 @@ class WordCache {
     }
   }
 
-  // Keeps `answer` for `word` (not kept yet, at most 16 characters) and returns where it is.
-  Answer& Insert(std::string_view word, const Answer& answer) {
+  // Keeps `answer` for `key` (not kept yet) and returns where it is.
+  Answer& Insert(const Key& key, const Answer& answer) {
     if (places_.empty() || used_ >= kPlaces / 2) {
       places_.assign(kPlaces, Place{});
       used_ = 0;
     }
-    const Key key = KeyOf(word);
     std::size_t at = key.Hash() & kMask;
     while (places_[at].used) at = (at + 1) & kMask;
     places_[at] = Place{key, true, answer};
@@ -51,28 +92,9 @@ class WordCache {
   static constexpr std::size_t kPlaces = 4096;
   static constexpr std::size_t kMask = kPlaces - 1;
 
-  // The word's characters in two machine words, zero-padded, and its length: comparing two
-  // words is three comparisons.
-  struct Key {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::size_t size = 0;
-    bool operator==(const Key&) const = default;
-    std::size_t Hash() const {
-      std::uint64_t h = (low ^ size) * 0x9E3779B97F4A7C15ull;
-      h ^= high * 0xC2B2AE3D27D4EB4Full;
-      return static_cast<std::size_t>(h ^ (h >> 31));
-    }
-  };
-  static Key KeyOf(std::string_view word) {
-    Key k;
-    k.size = word.size();
-    // A byte at a time: words are a few characters, where a library copy costs its call.
-    for (std::size_t i = 0; i < word.size() && i < 8; ++i)
-      k.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-    for (std::size_t i = 8; i < word.size(); ++i)
-      k.high |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * (i - 8));
-    return k;
+  // The low `bytes` bytes (at most 8) of a machine word.
+  static constexpr std::uint64_t Mask(std::size_t bytes) {
+    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
   }
 
   struct Place {

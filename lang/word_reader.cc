@@ -1,5 +1,8 @@
 #include "lang/word_reader.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "platform/dos_names.h"
@@ -28,7 +31,7 @@ void WordReader::Start(const std::string& sourceName) {
   file_.reset();
   opened_ = false;
   atEnd_ = false;
-  rest_.clear();
+  restSize_ = 0;
   restPos_ = 0;
   word_.clear();
   lineCount_ = 0;
@@ -56,9 +59,9 @@ const std::string& WordReader::NextWord() {
   return word_;
 }
 
-std::string_view WordReader::NextWordView() {
+bool WordReader::NextLine() {
   if (!opened_) Open();
-  while (restPos_ >= rest_.size() && !atEnd_) {
+  while (restPos_ >= restSize_ && !atEnd_) {
     // No file after a failed open: whoever goes on reading past that error gets the end.
     if (!file_ || !file_->ReadLine(line_)) {
       atEnd_ = true;
@@ -68,7 +71,7 @@ std::string_view WordReader::NextWordView() {
       segments_.clear();
       expansions_.clear();
     } else {
-      NormaliseLineInto(line_, rules_.brackets, rest_);
+      restSize_ = NormaliseLineInto(line_, rules_.brackets, rest_);
       restPos_ = 0;
       ++lineCount_;
       rawLine_.swap(line_);
@@ -77,45 +80,40 @@ std::string_view WordReader::NextWordView() {
       expansions_.clear();
     }
   }
-  if (atEnd_) {
-    wordPos_ = TokenPos{lineCount_, -1, -1};
-    return word_;
-  }
-  const long at = static_cast<long>(restPos_);
-  wordPos_.line = lineCount_;
+  return !atEnd_;
+}
+
+std::string_view WordReader::EndWord() {
+  wordPos_ = TokenPos{lineCount_, -1, -1};
+  static constexpr char kEof[kReadableAfterWord] = "EOF";
+  return std::string_view(kEof, 3);
+}
+
+void WordReader::PlaceInMacroText(long at) {
+  // Macro texts already read through are left behind.
+  while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
   if (segments_.empty()) {
     wordPos_.offset = at - sourceStart_;
     wordPos_.expansion = -1;
   } else {
-    // Macro texts already read through are left behind.
-    while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
-    if (segments_.empty()) {
-      wordPos_.offset = at - sourceStart_;
-      wordPos_.expansion = -1;
-    } else {
-      wordPos_.offset = at - segments_.back().start;
-      wordPos_.expansion = segments_.back().expansion;
-    }
+    wordPos_.offset = at - segments_.back().start;
+    wordPos_.expansion = segments_.back().expansion;
   }
-  // Words are a few characters long: a plain loop beats a library search call for each.
-  const char* const text = rest_.data();
-  const std::size_t size = rest_.size();
-  std::size_t end = restPos_;
-  while (end < size && text[end] != ' ') ++end;
-  const std::string_view word(text + restPos_, end - restPos_);
-  restPos_ = end < size ? end + 1 : size;
-  return word;
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
-  // Built in a buffer kept from use to use, then swapped in: no allocation per macro use.
-  std::string& joined = joined_;
-  joined.clear();
-  joined.append(text, 0, platform::kShortStringMax);
-  if (joined.size() < platform::kShortStringMax) joined.push_back(' ');
-  if (joined.size() < platform::kShortStringMax)
-    joined.append(rest_, restPos_, platform::kShortStringMax - joined.size());
-  rest_.swap(joined);
+  // Built in the other buffer, which then becomes the line: no allocation per macro use.
+  constexpr std::size_t kMax = platform::kShortStringMax;
+  std::size_t n = std::min(text.size(), kMax);
+  std::memcpy(joined_, text.data(), n);
+  if (n < kMax) joined_[n++] = ' ';
+  if (n < kMax && restPos_ < restSize_) {
+    const std::size_t more = std::min(restSize_ - restPos_, kMax - n);
+    std::memcpy(joined_ + n, rest_ + restPos_, more);
+    n += more;
+  }
+  std::swap(rest_, joined_);
+  restSize_ = n;
   // Everything after the text moved by the same amount.
   const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
   sourceStart_ += shift;

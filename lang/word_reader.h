@@ -3,6 +3,9 @@
 // out one blank-separated word at a time, "EOF" from the end of the file on. A macro's text is
 // put in front of the rest of the current line. Both languages read their sources this way;
 // they differ only in the rules below.
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +36,42 @@ class WordReader {
   // platform::RunError.
   const std::string& NextWord();
   // The same word without its copy: valid until the next NextWord, NextWordView or ExpandMacro.
-  std::string_view NextWordView();
+  // The 16 characters from the word's start may all be read, whatever its length, so a word
+  // can be loaded whole into machine words.
+  std::string_view NextWordView() {
+    if (restPos_ >= restSize_ && !NextLine()) return EndWord();
+    const long at = static_cast<long>(restPos_);
+    wordPos_.line = lineCount_;
+    if (segments_.empty()) {
+      wordPos_.offset = at - sourceStart_;
+      wordPos_.expansion = -1;
+    } else {
+      PlaceInMacroText(at);
+    }
+    // Eight characters at a time, until one of them is a blank: the buffer has room past the
+    // line, and a blank found there is past its end.
+    const char* const from = rest_ + restPos_;
+    const char* const end = rest_ + restSize_;
+    const char* p = from;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (;;) {
+      std::uint64_t v;
+      std::memcpy(&v, p, 8);
+      if constexpr (std::endian::native != std::endian::little) v = ByteSwap(v);
+      const std::uint64_t x = v ^ (kOnes * ' ');
+      const std::uint64_t blanks = (x - kOnes) & ~x & kHighs;
+      if (blanks != 0) {
+        p += std::countr_zero(blanks) / 8;
+        break;
+      }
+      p += 8;
+      if (p >= end) break;
+    }
+    if (p > end) p = end;
+    restPos_ = p < end ? static_cast<std::size_t>(p - rest_) + 1 : restSize_;
+    return std::string_view(from, static_cast<std::size_t>(p - from));
+  }
+  static constexpr std::size_t kReadableAfterWord = 16;
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
   // The words of `text` are placed in `origin` (when given), used where the last word stood.
   void ExpandMacro(const std::string& text, const MacroOrigin* origin = nullptr);
@@ -53,6 +91,17 @@ class WordReader {
 
  private:
   void Open();
+  // Reads lines until one has a word; false from the end of the file on.
+  bool NextLine();
+  // "EOF", placed after the last line.
+  std::string_view EndWord();
+  // The place of a word at `at` while macro texts are in front of the line.
+  void PlaceInMacroText(long at);
+  static constexpr std::uint64_t ByteSwap(std::uint64_t v) {
+    std::uint64_t r = 0;
+    for (int i = 0; i < 8; ++i) r = r << 8 | ((v >> (8 * i)) & 0xFF);
+    return r;
+  }
 
   WordReaderRules rules_;
   std::string baseDir_;
@@ -60,9 +109,15 @@ class WordReader {
   std::unique_ptr<platform::TextFileReader> file_;
   bool opened_ = false;
   bool atEnd_ = false;
-  std::string rest_;  // the rest of the current line, from restPos_ on
+  // The current line as prepared, with macro texts put in front, read from restPos_ on; and
+  // where ExpandMacro builds the next one. Each buffer holds a line as it is built and room to
+  // read 16 characters past any word.
+  static constexpr std::size_t kBuffer = kPreparedBuffer + kReadableAfterWord;
+  std::unique_ptr<char[]> buffers_{new char[2 * kBuffer]()};
+  char* rest_ = buffers_.get();
+  char* joined_ = buffers_.get() + kBuffer;
+  std::size_t restSize_ = 0;
   std::size_t restPos_ = 0;
-  std::string joined_;  // where ExpandMacro builds the new rest_
   std::string line_;
   std::string word_;
   long lineCount_ = 0;

@@ -97,8 +97,10 @@ void Lexer::GetNewToken() {
     const std::string_view word = reader_.NextWordView().substr(0, kTokenGroupMax);
     t.TokenGroup.assign(word);
     t.Pos = reader_.WordPos();
-    a = answers_.Find(word);
-    if (!a) a = &answers_.Insert(word, WorkOut(word));
+    // The reader's words may be read 16 characters from their start; one cut at 16 too.
+    const auto key = decltype(answers_)::KeyOfReadable(word);
+    a = answers_.Find(key);
+    if (!a) a = &answers_.Insert(key, WorkOut(word));
     if (word.size() > 1) {
       t.TokenID = a->id;
       if (a->setsParm) currentParmID_ = a->parm;
@@ -118,8 +120,8 @@ void Lexer::GetNewToken() {
       }
     }
     // With a key waiting the user wants the compilation to end; a modifier then stands alone.
-    if (keys_()) break;
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
+    if (keys_()) break;
   }
   if (t.TokenID == 0) Classify(*a);
 }
