@@ -166,7 +166,7 @@ const MacroStore::Slot* MacroStore::FindMacroSlotUpper(std::string_view upperWor
   return &slots_[static_cast<std::size_t>(it->second)];
 }
 
-bool ExpansionGuard::Allow(long line, const std::string& name, ErrorReporter& reporter) {
+bool ExpansionGuard::Allow(long line, std::string_view name, ErrorReporter& reporter) {
   if (line != line_) {
     line_ = line;
     count_ = 0;
@@ -174,10 +174,10 @@ bool ExpansionGuard::Allow(long line, const std::string& name, ErrorReporter& re
   ++count_;
   if (limit_.refusePast) {
     if (count_ <= limit_.perLine) return true;
-    if (count_ == limit_.perLine + 1) reporter.ReportError(limit_.message(name));
+    if (count_ == limit_.perLine + 1) reporter.ReportError(limit_.message(std::string(name)));
     return false;
   }
-  if (count_ == limit_.perLine) reporter.ReportError(limit_.message(name));
+  if (count_ == limit_.perLine) reporter.ReportError(limit_.message(std::string(name)));
   return true;
 }
 

@@ -120,7 +120,7 @@ class ExpansionGuard {
     count_ = 0;
   }
   // Whether the macro `name` may expand on source line `line`; reports when the limit says so.
-  bool Allow(long line, const std::string& name, ErrorReporter& reporter);
+  bool Allow(long line, std::string_view name, ErrorReporter& reporter);
 
  private:
   const ExpansionLimit& limit_;

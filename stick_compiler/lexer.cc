@@ -95,7 +95,7 @@ void Lexer::GetNewToken() {
     t.TokenCharCode = 0;
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
     const std::string_view word = reader_.NextWordView().substr(0, kTokenGroupMax);
-    t.TokenGroup.assign(word);
+    t.TokenGroup.AssignReadable(word);
     t.Pos = reader_.WordPos();
     // The reader's words may be read 16 characters from their start; one cut at 16 too.
     const auto key = decltype(answers_)::KeyOfReadable(word);

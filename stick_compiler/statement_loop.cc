@@ -42,7 +42,7 @@ void StatementLoop::FetchNext() {
         break;
       case kw::kMDEF:
         lexer_.GetNextToken();
-        macros_.ReadMacroFile(lexer_.Current().TokenGroup, reader_.SourceName());
+        macros_.ReadMacroFile(lexer_.Current().TokenGroup.Str(), reader_.SourceName());
         break;
       default:
         ctx_.Report("Device ID or Command Function Expected");

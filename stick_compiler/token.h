@@ -4,12 +4,13 @@
 #include <string>
 
 #include "lang/source_position.h"
+#include "lang/token_text.h"
 
 namespace stick_compiler {
 
 struct Token {
-  std::string TokenGroup;  // the word as read, case kept, at most 16 characters
-  int TokenID = 0;         // 0, a keyword number, or kw::kIsParm
+  lang::TokenText TokenGroup;  // the word as read, case kept, at most 16 characters
+  int TokenID = 0;             // 0, a keyword number, or kw::kIsParm
   bool TokenIsChar = false;
   std::uint8_t TokenCharCode = 0;
   bool TokenIsNum = false;

@@ -30,7 +30,7 @@ void KeySequenceCompiler::AddKeyItem() {
   Item& item = tables_.Current(++tables_.CurrentItem);
   item = Item{kFlagKey, 0, 0};
 
-  if (platform::UpperCase(t.TokenGroup) == "/N") {
+  if (platform::UpperCase(t.TokenGroup.Str()) == "/N") {
     item = Item{kFlagKey, kSlashNValue, kLiteralGroup};
     AddToEstimate(1);
     lexer_.GetNextToken();

@@ -36,59 +36,80 @@ void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
   macroExpanded_ = true;
 }
 
-void ThrottleLexer::ClassifyNonKeyword() {
-  const std::string& g = Token.TokenGroup;
-  bool allDigits = !g.empty();
-  for (char c : g) allDigits = allDigits && c >= '0' && c <= '9';
+ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
+  WordAnswer a;
+  if (word.size() > 1) {
+    const lang::UpperWord upper(word);
+    const KeywordMatch match = LookUpKeyword(upper.View());
+    a.id = match.id;
+    a.inTable = match.inTable;
+  }
+  bool allDigits = !word.empty();
+  for (char c : word) allDigits = allDigits && c >= '0' && c <= '9';
   if (allDigits) {
     // At most 16 digits, so the value fits before it is checked.
     long long value = 0;
-    for (char c : g) value = value * 10 + (c - '0');
+    for (char c : word) value = value * 10 + (c - '0');
+    a.isNum = true;
+    a.tooLarge = value > kLargestNumber;
+    a.value = static_cast<int>(a.tooLarge ? kLargestNumber : value);
+  }
+  if (const auto key = LookUpKey(word)) {
+    a.isChar = true;
+    a.code = key->code;
+    a.shifted = key->shifted;
+    a.plain = key->plain;
+  }
+  return a;
+}
+
+void ThrottleLexer::ClassifyNonKeyword(const WordAnswer& a) {
+  if (a.isNum) {
     Token.TokenIsNum = true;
-    if (value > kLargestNumber) {
-      reporter_.ReportError("Number " + g + " Is Larger Than 32767");
-      value = kLargestNumber;
-    }
-    Token.TokenNumVal = static_cast<int>(value);
+    if (a.tooLarge) reporter_.ReportError("Number " + Token.TokenGroup + " Is Larger Than 32767");
+    Token.TokenNumVal = a.value;
   }
   // A word replaced by its macro text is read over at once: what key it names is never asked.
-  if (macroExpanded_) return;
-  if (const auto key = LookUpKey(g)) {
-    if (key->shifted) {
-      Token.TokenShift = true;
-      Token.TokenGroup = std::string(1, key->plain);
-    }
-    Token.TokenCharCode = key->code;
-    Token.TokenIsChar = true;
+  if (macroExpanded_ || !a.isChar) return;
+  if (a.shifted) {
+    Token.TokenShift = true;
+    Token.TokenGroup.assign(1, a.plain);
   }
+  Token.TokenCharCode = a.code;
+  Token.TokenIsChar = true;
 }
 
 void ThrottleLexer::GetNewToken() {
   macroExpanded_ = false;
   Token.TokenShift = Token.TokenCtl = Token.TokenAlt = false;
+  WordAnswer* a = nullptr;
   for (;;) {
     Token.TokenID = 0;
     Token.TokenNumVal = 0;
     Token.TokenCharCode = 0;
-    Token.TokenGroup.clear();
     Token.TokenIsChar = Token.TokenIsNum = false;
 
-    Token.TokenGroup.assign(reader_.NextWordView().substr(0, kTokenMax));
+    const std::string_view word = reader_.NextWordView().substr(0, kTokenMax);
+    Token.TokenGroup.AssignReadable(word);
     Token.Pos = reader_.WordPos();
+    // The reader's words may be read 16 characters from their start; one cut at 16 too.
+    const auto key = decltype(answers_)::KeyOfReadable(word);
+    a = answers_.Find(key);
+    if (!a) a = &answers_.Insert(key, WorkOut(word));
 
-    if (Token.TokenGroup.size() > 1) {
-      // Upper-cased once for the keyword and the macro lookups.
-      const lang::UpperWord upper(Token.TokenGroup);
-      const KeywordMatch match = LookUpKeyword(upper.View());
-      Token.TokenID = match.id;
+    if (word.size() > 1) {
+      Token.TokenID = a->id;
       if (Token.TokenID == kw::Shf) Token.TokenShift = true;
       if (Token.TokenID == kw::Alt) Token.TokenAlt = true;
       if (Token.TokenID == kw::Ctl) Token.TokenCtl = true;
-      if (!match.inTable) {
+      if (!a->inTable) {
+        if (a->macroGeneration != macros_.Generation()) {
+          a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
+          a->macroGeneration = macros_.Generation();
+        }
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
-        if (const lang::MacroStore::Slot* macro = macros_.FindMacroSlotUpper(upper.View());
-            macro && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
-          ExpandMacro(*macro);
+        if (a->macro && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
+          ExpandMacro(*a->macro);
       }
     }
     const bool modifier =
@@ -96,7 +117,7 @@ void ThrottleLexer::GetNewToken() {
     // With a key waiting, a modifier word is delivered as it stands.
     if (!modifier || keys_()) break;
   }
-  if (Token.TokenID == 0) ClassifyNonKeyword();
+  if (Token.TokenID == 0) ClassifyNonKeyword(*a);
 }
 
 void ThrottleLexer::GetNextToken() {

@@ -8,14 +8,16 @@
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/token_text.h"
+#include "lang/word_cache.h"
 #include "lang/word_reader.h"
 #include "throttle_compiler/macro_store.h"
 
 namespace throttle {
 
 struct ThrottleToken {
-  std::string TokenGroup;  // the word as read, its first 16 characters
-  int TokenID = 0;         // keyword number 1..38, 0 for none
+  lang::TokenText TokenGroup;  // the word as read, its first 16 characters
+  int TokenID = 0;             // keyword number 1..38, 0 for none
   bool TokenIsChar = false;
   std::uint8_t TokenCharCode = 0;
   bool TokenIsNum = false;
@@ -54,8 +56,24 @@ class ThrottleLexer final : public lang::PositionSource {
   ThrottleToken Token;
 
  private:
+  // Everything about a word that depends on the word alone, and its macro as of a generation
+  // of the macro store.
+  struct WordAnswer {
+    int id = 0;
+    bool inTable = false;
+    bool isNum = false;
+    bool tooLarge = false;
+    int value = 0;
+    bool isChar = false;
+    std::uint8_t code = 0;
+    bool shifted = false;
+    char plain = 0;
+    std::uint64_t macroGeneration = ~std::uint64_t{0};
+    const lang::MacroStore::Slot* macro = nullptr;
+  };
+  static WordAnswer WorkOut(std::string_view word);
   void GetNewToken();
-  void ClassifyNonKeyword();
+  void ClassifyNonKeyword(const WordAnswer& a);
   void ExpandMacro(const lang::MacroStore::Slot& macro);
 
   lang::ErrorReporter& reporter_;
@@ -65,6 +83,7 @@ class ThrottleLexer final : public lang::PositionSource {
   bool putBack_ = false;
   bool macroExpanded_ = false;
   lang::ExpansionGuard expansions_;
+  lang::WordCache<WordAnswer> answers_;
 };
 
 }  // namespace throttle

@@ -153,7 +153,7 @@ TEST(ThrottleLexer, MacrosAreReplacedByTheirText) {
     std::vector<std::string> words;
     std::vector<int> modifiers;
     for (int i = 0; i < 20 && rig.Next().TokenID != kw::EndOfFile; ++i) {
-      words.push_back(rig.lexer.Token.TokenGroup);
+      words.push_back(rig.lexer.Token.TokenGroup.Str());
       modifiers.push_back(rig.lexer.Token.ModifierGroup());
     }
     EXPECT_EQ(words, c.words);

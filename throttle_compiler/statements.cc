@@ -108,7 +108,7 @@ void StatementCompiler::GameStatement() {
 
 void StatementCompiler::MdefStatement() {
   lexer_.GetNextToken();
-  ReadMacroFile(lexer_.Token.TokenGroup, lexer_.SourceName(), baseDir_, macros_, reporter_);
+  ReadMacroFile(lexer_.Token.TokenGroup.Str(), lexer_.SourceName(), baseDir_, macros_, reporter_);
 }
 
 void StatementCompiler::ButtonStatement() {
