@@ -99,40 +99,34 @@ std::size_t Prepare(const std::string& text, Brackets brackets, std::vector<int>
   std::size_t size = 0;
   bool separated = false;
   bool remSeen = false;
-  bool cut = false;
   auto put = [&](char c, std::size_t at) {
     built[size++] = c;
     if constexpr (kColumns) columns->push_back(static_cast<int>(at) + 1);
   };
-  for (; i < m && !cut; ++i) {
+  for (; i < m; ++i) {
     const char c = text[i];
-    switch (classOf[static_cast<unsigned char>(c)]) {
-      case kPlain:
-        put(c, i);
-        separated = false;
-        break;
-      case kBlank:
-        if (!separated) {
-          put(' ', i);
-          separated = true;
-        }
-        break;
-      case kBracket:
-        if (!separated && size > 0) put(' ', i);
-        put('@', i);
-        put(c, i);
+    const CharClass k = classOf[static_cast<unsigned char>(c)];
+    if (k == kPlain) {
+      put(c, i);
+      separated = false;
+    } else if (k == kBlank) {
+      if (!separated) {
         put(' ', i);
         separated = true;
-        break;
-      case kMaybeRem:
-        if (!remSeen && IsRemAt(t, i)) {
-          remSeen = true;
-          cut = RemCutsAt(t, i);
-          if (cut) break;
-        }
-        put(c, i);
-        separated = false;
-        break;
+      }
+    } else if (k == kBracket) {
+      if (!separated && size > 0) put(' ', i);
+      put('@', i);
+      put(c, i);
+      put(' ', i);
+      separated = true;
+    } else {
+      if (!remSeen && IsRemAt(t, i)) {
+        remSeen = true;
+        if (RemCutsAt(t, i)) break;
+      }
+      put(c, i);
+      separated = false;
     }
   }
   while (size > 0 && built[size - 1] == ' ') --size;

@@ -33,14 +33,4 @@ void BlockBuilder::StoreLength() {
   if (CurrentInTable()) table_[CurrentBlock].bytes[0] = static_cast<std::uint8_t>(BlockLength);
 }
 
-std::uint8_t& BlockBuilder::At(int pos) {
-  if (!CurrentInTable() || pos < 0 || pos > kMaxBlockBytes + 1) return scratch_ = 0;
-  return table_[CurrentBlock].bytes[pos];
-}
-
-bool& BlockBuilder::DelayMark(int pos) {
-  if (pos < 0 || pos > kMaxBlockBytes + 1) return scratchMark_ = false;
-  return delayMarks_[pos];
-}
-
 }  // namespace stick_compiler

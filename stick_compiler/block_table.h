@@ -57,8 +57,14 @@ class BlockBuilder {
   void AddToEstimate(int d);
 
   // Position `pos` (0 = length byte) of the current block.
-  std::uint8_t& At(int pos);
-  bool& DelayMark(int pos);
+  std::uint8_t& At(int pos) {
+    if (!CurrentInTable() || pos < 0 || pos > kMaxBlockBytes + 1) return scratch_ = 0;
+    return table_[CurrentBlock].bytes[pos];
+  }
+  bool& DelayMark(int pos) {
+    if (pos < 0 || pos > kMaxBlockBytes + 1) return scratchMark_ = false;
+    return delayMarks_[pos];
+  }
 
   Block& operator[](int block) { return table_[block]; }
   bool CurrentInTable() const { return CurrentBlock >= 0 && CurrentBlock < kBlocks; }
