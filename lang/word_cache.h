@@ -62,47 +62,49 @@ class WordCache {
 
   // The answer kept for `key`, or nullptr.
   Answer* Find(const Key& key) {
-    if (places_.empty()) return nullptr;
+    if (keys_.empty()) return nullptr;
     for (std::size_t at = key.Hash() & kMask;; at = (at + 1) & kMask) {
-      Place& p = places_[at];
-      if (!p.used) return nullptr;
-      if (p.key == key) return &p.answer;
+      const Key& k = keys_[at];
+      if (k.size == kFree) return nullptr;
+      if (k == key) return &answers_[at];
     }
   }
 
   // Keeps `answer` for `key` (not kept yet) and returns where it is.
   Answer& Insert(const Key& key, const Answer& answer) {
-    if (places_.empty() || used_ >= kPlaces / 2) {
-      places_.assign(kPlaces, Place{});
+    if (keys_.empty() || used_ >= kPlaces / 2) {
+      keys_.assign(kPlaces, Key{0, 0, kFree});
+      answers_.assign(kPlaces, Answer{});
       used_ = 0;
     }
     std::size_t at = key.Hash() & kMask;
-    while (places_[at].used) at = (at + 1) & kMask;
-    places_[at] = Place{key, true, answer};
+    while (keys_[at].size != kFree) at = (at + 1) & kMask;
+    keys_[at] = key;
+    answers_[at] = answer;
     ++used_;
-    return places_[at].answer;
+    return answers_[at];
   }
 
   void Clear() {
-    places_.clear();
+    keys_.clear();
+    answers_.clear();
     used_ = 0;
   }
 
  private:
-  static constexpr std::size_t kPlaces = 4096;
+  // Room for a thousand words, which is more than most sources hold; the keys apart from the
+  // answers, so the search runs over a table that stays in the nearest cache.
+  static constexpr std::size_t kPlaces = 2048;
   static constexpr std::size_t kMask = kPlaces - 1;
+  static constexpr std::size_t kFree = ~std::size_t{0};
 
   // The low `bytes` bytes (at most 8) of a machine word.
   static constexpr std::uint64_t Mask(std::size_t bytes) {
     return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
   }
 
-  struct Place {
-    Key key;
-    bool used = false;
-    Answer answer{};
-  };
-  std::vector<Place> places_;
+  std::vector<Key> keys_;  // kFree as the size of a free place
+  std::vector<Answer> answers_;
   std::size_t used_ = 0;
 };
 

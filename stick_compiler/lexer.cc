@@ -53,7 +53,7 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   WordAnswer a;
   if (word.size() > 1) {
     const lang::UpperWord upper(word);
-    a.id = keywords_.KeywordIDUpper(upper.View(), a.parm);
+    a.id = static_cast<std::int16_t>(keywords_.KeywordIDUpper(upper.View(), a.parm));
     // Only a word that is no keyword of the rows leaves a value number (0 for none).
     a.setsParm = a.id == 0 || a.id == kw::kIsParm;
   }
@@ -69,17 +69,30 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   using Number = WordAnswer::Number;
   if (allDigits) {
     a.number = value <= kLargestNumber ? Number::kValue : Number::kTooLarge;
-    a.value = static_cast<int>(std::min<long>(value, kLargestNumber));
+    a.value = static_cast<std::int16_t>(std::min<long>(value, kLargestNumber));
   } else if (word.size() == 3 && word[0] == '#' && HexValue(word[1]) >= 0 &&
              HexValue(word[2]) >= 0) {
     a.number = word == "#00" ? Number::kRawZero : Number::kRaw;
-    a.value = HexValue(word[1]) * 16 + HexValue(word[2]);
+    a.value = static_cast<std::int16_t>(HexValue(word[1]) * 16 + HexValue(word[2]));
   }
   if (const auto key = kKeyNames.LookUp(word)) {
     a.isChar = true;
     a.code = key->code;
     a.shifted = key->shifted;
     a.plain = key->plain;
+  }
+  const bool modifier = a.id == kw::kSHF || a.id == kw::kALT || a.id == kw::kCTL;
+  a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
+  WordAnswer::Made& m = a.made;
+  m.id = a.id;
+  if (a.id == kw::kIsParm) m.numVal = a.parm;
+  if (a.id == 0) {
+    m.isNum = a.number == Number::kValue;
+    m.isRaw = a.number == Number::kRaw;
+    if (m.isNum || m.isRaw) m.numVal = a.value;
+    m.isChar = a.isChar;
+    m.code = a.code;
+    m.shift = a.isChar && a.shifted;
   }
   return a;
 }
@@ -101,6 +114,23 @@ void Lexer::GetNewToken() {
     const auto key = decltype(answers_)::KeyOfReadable(word);
     a = answers_.Find(key);
     if (!a) a = &answers_.Insert(key, WorkOut(word));
+    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (a->simple && (a->id != 0 || word.size() <= 1 ||
+                      (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+      const WordAnswer::Made& m = a->made;
+      t.TokenID = m.id;
+      t.TokenNumVal = m.numVal;
+      t.TokenCharCode = m.code;
+      t.TokenIsChar = m.isChar;
+      t.TokenIsNum = m.isNum;
+      t.TokenIsRaw = m.isRaw;
+      if (m.shift) {
+        t.TokenShift = true;
+        t.TokenGroup[0] = a->plain;
+      }
+      if (a->setsParm) currentParmID_ = a->parm;
+      return;
+    }
     if (word.size() > 1) {
       t.TokenID = a->id;
       if (a->setsParm) currentParmID_ = a->parm;

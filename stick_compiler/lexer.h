@@ -36,17 +36,29 @@ class Lexer final : public lang::PositionSource {
   // Everything about a word that depends on the word alone, and its macro as of a generation
   // of the macro store.
   struct WordAnswer {
-    int id = 0;             // what the keyword lookup answers
-    std::uint8_t parm = 0;  // the configuration value number it leaves, when it sets one
+    const lang::MacroStore::Slot* macro = nullptr;
+    std::uint64_t macroGeneration = ~std::uint64_t{0};
+    // The token the word makes when it is not a macro name, for a word with no more to it
+    // (`simple`): no modifier, no number that is wrong.
+    struct Made {
+      std::int16_t id = 0;
+      std::int16_t numVal = 0;
+      std::uint8_t code = 0;
+      bool isChar = false;
+      bool isNum = false;
+      bool isRaw = false;
+      bool shift = false;
+    } made;
+    bool simple = false;
+    std::int16_t id = 0;     // what the keyword lookup answers
+    std::int16_t value = 0;  // of a number or a raw code
+    std::uint8_t parm = 0;   // the configuration value number it leaves, when it sets one
     bool setsParm = false;
     enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
-    int value = 0;
     bool isChar = false;
     std::uint8_t code = 0;
     bool shifted = false;
     char plain = 0;
-    std::uint64_t macroGeneration = ~std::uint64_t{0};
-    const lang::MacroStore::Slot* macro = nullptr;
   };
   WordAnswer WorkOut(std::string_view word) const;
   void GetNewToken();
