@@ -89,16 +89,11 @@ std::string_view WordReader::EndWord() {
   return std::string_view(kEof, 3);
 }
 
-void WordReader::PlaceInMacroText(long at) {
+WordReader::Place WordReader::PlaceInMacroText(long at) {
   // Macro texts already read through are left behind.
   while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
-  if (segments_.empty()) {
-    wordPos_.offset = at - sourceStart_;
-    wordPos_.expansion = -1;
-  } else {
-    wordPos_.offset = at - segments_.back().start;
-    wordPos_.expansion = segments_.back().expansion;
-  }
+  if (segments_.empty()) return Place{at - sourceStart_, -1};
+  return Place{at - segments_.back().start, segments_.back().expansion};
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {

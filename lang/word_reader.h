@@ -38,16 +38,23 @@ class WordReader {
   // The same word without its copy: valid until the next NextWord, NextWordView or ExpandMacro.
   // The 16 characters from the word's start may all be read, whatever its length, so a word
   // can be loaded whole into machine words.
-  std::string_view NextWordView() {
-    if (restPos_ >= restSize_ && !NextLine()) return EndWord();
-    const long at = static_cast<long>(restPos_);
-    wordPos_.line = lineCount_;
-    if (segments_.empty()) {
-      wordPos_.offset = at - sourceStart_;
-      wordPos_.expansion = -1;
-    } else {
-      PlaceInMacroText(at);
+  // With `where`, its place goes there too (as WordPos() would give it).
+  std::string_view NextWordView(TokenPos* where = nullptr) {
+    if (restPos_ >= restSize_ && !NextLine()) {
+      const std::string_view end = EndWord();
+      if (where) *where = wordPos_;
+      return end;
     }
+    const long at = static_cast<long>(restPos_);
+    // Worked out in registers and stored whole: a place stored a field at a time and read
+    // back at once as a whole stalls the processor.
+    const Place place = segments_.empty() ? Place{at - sourceStart_, -1} : PlaceInMacroText(at);
+    TokenPos pos;
+    pos.line = lineCount_;
+    pos.offset = place.offset;
+    pos.expansion = static_cast<int>(place.expansion);
+    wordPos_ = pos;
+    if (where) *where = pos;
     // Eight characters at a time, until one of them is a blank: the buffer has room past the
     // line, and a blank found there is past its end.
     const char* const from = rest_ + restPos_;
@@ -96,7 +103,11 @@ class WordReader {
   // "EOF", placed after the last line.
   std::string_view EndWord();
   // The place of a word at `at` while macro texts are in front of the line.
-  void PlaceInMacroText(long at);
+  struct Place {
+    long offset;
+    long expansion;
+  };
+  Place PlaceInMacroText(long at);
   static constexpr std::uint64_t ByteSwap(std::uint64_t v) {
     std::uint64_t r = 0;
     for (int i = 0; i < 8; ++i) r = r << 8 | ((v >> (8 * i)) & 0xFF);

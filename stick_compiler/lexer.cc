@@ -107,9 +107,8 @@ void Lexer::GetNewToken() {
     t.TokenNumVal = 0;
     t.TokenCharCode = 0;
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
-    const std::string_view word = reader_.NextWordView().substr(0, kTokenGroupMax);
+    const std::string_view word = reader_.NextWordView(&t.Pos).substr(0, kTokenGroupMax);
     t.TokenGroup.AssignReadable(word);
-    t.Pos = reader_.WordPos();
     // The reader's words may be read 16 characters from their start; one cut at 16 too.
     const auto key = decltype(answers_)::KeyOfReadable(word);
     a = answers_.Find(key);

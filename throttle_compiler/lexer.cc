@@ -89,9 +89,8 @@ void ThrottleLexer::GetNewToken() {
     Token.TokenCharCode = 0;
     Token.TokenIsChar = Token.TokenIsNum = false;
 
-    const std::string_view word = reader_.NextWordView().substr(0, kTokenMax);
+    const std::string_view word = reader_.NextWordView(&Token.Pos).substr(0, kTokenMax);
     Token.TokenGroup.AssignReadable(word);
-    Token.Pos = reader_.WordPos();
     // The reader's words may be read 16 characters from their start; one cut at 16 too.
     const auto key = decltype(answers_)::KeyOfReadable(word);
     a = answers_.Find(key);
