@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -26,6 +28,22 @@ class ReferenceTokenizer {
           if (row[j] == '/') keywords_.insert(std::string(row.substr(i + 1, j - i - 1)));
       }
     }
+  }
+
+  // Runs `compile` and then CountKeywords(path), one right after the other so that both see
+  // the machine in the same state (its clock speed wanders from second to second), and gives
+  // their times in seconds. The ratio of sums over many rounds is the figure to judge by.
+  template <typename Compile>
+  std::pair<double, double> TimeSideBySide(Compile&& compile, const std::string& path) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    compile();
+    const auto compiled = Clock::now();
+    const long hits = CountKeywords(path);
+    const auto counted = Clock::now();
+    sink_ += hits;
+    return {std::chrono::duration<double>(compiled - start).count(),
+            std::chrono::duration<double>(counted - compiled).count()};
   }
 
   // Words of the file at `path` that are keywords; -1 when the file cannot be read.
@@ -61,6 +79,7 @@ class ReferenceTokenizer {
   };
   std::unordered_set<std::string, Hash, std::equal_to<>> keywords_;
   std::string text_;
+  long sink_ = 0;  // keeps the counting from being left out
 };
 
 }  // namespace lang

@@ -16,18 +16,7 @@ void BlockBuilder::Start(int block) {
   BlockLength = 0;
 }
 
-void BlockBuilder::AddToEstimate(int d) { estimate_.AddToEstimate(d, lines_.LineCount()); }
-
-void BlockBuilder::AddCommand(std::uint8_t b) {
-  if (BlockLength >= kMaxBlockBytes) {
-    ctx_.Report("Single Button Exceeds 127 Bytes");
-    return;
-  }
-  AddToEstimate(1);
-  ++BlockLength;
-  At(BlockLength) = b;
-  DelayMark(BlockLength) = false;
-}
+void BlockBuilder::ReportTooLong() { ctx_.Report("Single Button Exceeds 127 Bytes"); }
 
 void BlockBuilder::StoreLength() {
   if (CurrentInTable()) table_[CurrentBlock].bytes[0] = static_cast<std::uint8_t>(BlockLength);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "stick_compiler/compile_context.h"
+#include "stick_compiler/source_reader.h"
 
 namespace stick_compiler {
 
@@ -37,8 +38,6 @@ struct Block {
   int Length() const { return bytes[0] & 0x7F; }
 };
 
-class SourceReader;
-
 class BlockBuilder {
  public:
   static constexpr int kBlocks = 100;
@@ -51,10 +50,19 @@ class BlockBuilder {
   // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by
   // a word that names no block) are kept so the caller can reject them; nothing is written.
   void Start(int block);
-  void AddCommand(std::uint8_t b);
+  void AddCommand(std::uint8_t b) {
+    if (BlockLength >= kMaxBlockBytes) {
+      ReportTooLong();
+      return;
+    }
+    AddToEstimate(1);
+    ++BlockLength;
+    At(BlockLength) = b;
+    DelayMark(BlockLength) = false;
+  }
   // Stores BlockLength as the length byte of the current block.
   void StoreLength();
-  void AddToEstimate(int d);
+  void AddToEstimate(int d) { estimate_.AddToEstimate(d, lines_.LineCount()); }
 
   // Position `pos` (0 = length byte) of the current block.
   std::uint8_t& At(int pos) {
@@ -73,6 +81,7 @@ class BlockBuilder {
   int BlockLength = 0;
 
  private:
+  void ReportTooLong();
   CompileContext& ctx_;
   MemoryEstimate& estimate_;
   const SourceReader& lines_;

@@ -31,39 +31,48 @@ int SearchKeywordRows(std::string_view upperWord) {
   return 0;
 }
 
-KeywordIndex::KeywordIndex() {
-  std::unordered_map<std::string, Answer, lang::StringHash, std::equal_to<>> byWord;
-  // A blank-free word can only be found between two "/" of one blank-free run of a text.
-  auto index = [this, &byWord](std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '/') continue;
-      for (std::size_t j = i + 1; j < text.size() && text[j] != ' '; ++j) {
-        if (text[j] != '/') continue;
-        std::string word(text.substr(i + 1, j - i - 1));
-        if (byWord.contains(word)) continue;
-        if (word.size() > longest_) longest_ = word.size();
-        const Answer answer{SearchKeywordRows(word), config::ParmID(word)};
-        byWord.emplace(std::move(word), answer);
+KeywordIndex::KeywordIndex() : table_(SharedTable()) {}
+
+// Built once: the rows and the value table never change, and searching them for every word
+// they hold cost as much as compiling a small source.
+const KeywordIndex::Table& KeywordIndex::SharedTable() {
+  static const Table table = [] {
+    Table t;
+    std::unordered_map<std::string, Answer, lang::StringHash, std::equal_to<>> byWord;
+    // A blank-free word can only be found between two "/" of one blank-free run of a text.
+    auto index = [&t, &byWord](std::string_view text) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '/') continue;
+        for (std::size_t j = i + 1; j < text.size() && text[j] != ' '; ++j) {
+          if (text[j] != '/') continue;
+          std::string word(text.substr(i + 1, j - i - 1));
+          if (byWord.contains(word)) continue;
+          if (word.size() > t.longest) t.longest = word.size();
+          const Answer answer{SearchKeywordRows(word), config::ParmID(word)};
+          byWord.emplace(std::move(word), answer);
+        }
       }
+    };
+    for (std::string_view row : KeywordTable) index(row);
+    index(config::ParmTableText());
+    std::size_t size = 16;
+    while (size < 4 * byWord.size()) size *= 2;
+    t.byWord.assign(size, Entry{});
+    t.mask = size - 1;
+    for (auto& [word, answer] : byWord) {
+      std::size_t at = lang::StringHash{}(word)&t.mask;
+      while (t.byWord[at].used) at = (at + 1) & t.mask;
+      t.byWord[at] = Entry{word, answer, true};
     }
-  };
-  for (std::string_view row : KeywordTable) index(row);
-  index(config::ParmTableText());
-  std::size_t size = 16;
-  while (size < 4 * byWord.size()) size *= 2;
-  byWord_.assign(size, Entry{});
-  mask_ = size - 1;
-  for (auto& [word, answer] : byWord) {
-    std::size_t at = lang::StringHash{}(word)&mask_;
-    while (byWord_[at].used) at = (at + 1) & mask_;
-    byWord_[at] = Entry{word, answer, true};
-  }
+    return t;
+  }();
+  return table;
 }
 
 const KeywordIndex::Answer* KeywordIndex::Find(std::string_view upperWord) const {
   // The table is at most a quarter full, so a free place soon ends the search.
-  for (std::size_t at = lang::StringHash{}(upperWord)&mask_;; at = (at + 1) & mask_) {
-    const Entry& e = byWord_[at];
+  for (std::size_t at = lang::StringHash{}(upperWord)&table_.mask;; at = (at + 1) & table_.mask) {
+    const Entry& e = table_.byWord[at];
     if (!e.used) return nullptr;
     if (e.word == upperWord) return &e.answer;
   }
@@ -84,7 +93,7 @@ int KeywordIndex::KeywordID(const std::string& word, std::uint8_t& currentParmID
 
 int KeywordIndex::KeywordIDUpper(std::string_view upper, std::uint8_t& currentParmID) const {
   if (upper.find(' ') == std::string_view::npos) {
-    const Answer* found = upper.size() > longest_ ? nullptr : Find(upper);
+    const Answer* found = upper.size() > table_.longest ? nullptr : Find(upper);
     if (found && found->id > 0) return found->id;
     currentParmID = found && MayBeParm(upper) ? found->parm : 0;
     return currentParmID > 0 ? kw::kIsParm : 0;

@@ -127,9 +127,13 @@ class KeywordIndex {
     bool used = false;
   };
   const Answer* Find(std::string_view upperWord) const;
-  std::vector<Entry> byWord_;
-  std::size_t mask_ = 0;
-  std::size_t longest_ = 0;
+  struct Table {
+    std::vector<Entry> byWord;
+    std::size_t mask = 0;
+    std::size_t longest = 0;
+  };
+  static const Table& SharedTable();
+  const Table& table_;
   mutable std::unordered_map<std::string, std::uint8_t, lang::StringHash, std::equal_to<>>
       parmCache_;
 };

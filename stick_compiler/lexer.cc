@@ -37,18 +37,6 @@ void Lexer::Reset() {
   expansions_.Reset();
 }
 
-void Lexer::GetNextToken() {
-  if (putBack_) {
-    putBack_ = false;
-    return;
-  }
-  GetNewToken();
-  // The first word of a macro's text is read right away; a macro name standing there is
-  // therefore delivered as it is, with its own text behind it.
-  if (macroExpanded_) GetNewToken();
-  putBack_ = false;
-}
-
 Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   WordAnswer a;
   if (word.size() > 1) {

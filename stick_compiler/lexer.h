@@ -21,7 +21,17 @@ class Lexer final : public lang::PositionSource {
 
   // A fresh compilation: no token put back.
   void Reset();
-  void GetNextToken();
+  void GetNextToken() {
+    if (putBack_) {
+      putBack_ = false;
+      return;
+    }
+    GetNewToken();
+    // The first word of a macro's text is read right away; a macro name standing there is
+    // therefore delivered as it is, with its own text behind it.
+    if (macroExpanded_) GetNewToken();
+    putBack_ = false;
+  }
   void PutTokenBack() { putBack_ = true; }
 
   const Token& Current() const { return token_; }

@@ -79,8 +79,35 @@ void BM_ReferenceTokenizer(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// Both on the same text in turns, for a ratio the machine's wandering speed cannot skew:
+// times_reference is the compiler's time over the tokenizer's.
+void BM_AgainstReference(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "stick_compile_bench";
+  std::filesystem::create_directories(dir);
+  WriteSource(dir, static_cast<std::size_t>(state.range(0)));
+  stick_compiler::CompileInput input;
+  input.sourceName = "BIG.K7R";
+  input.baseDir = dir.string();
+  lang::ReferenceTokenizer tokenizer(stick_compiler::KeywordTable);
+  const std::string path = (dir / "BIG.K7R").string();
+  double compiling = 0, counting = 0;
+  for (auto _ : state) {
+    const auto [c, r] = tokenizer.TimeSideBySide(
+        [&] {
+          lang::ErrorReporter reporter(lang::ErrorReporter::Keep::First);
+          benchmark::DoNotOptimize(stick_compiler::Compile(input, reporter).image.data());
+        },
+        path);
+    compiling += c;
+    counting += r;
+  }
+  state.counters["times_reference"] = compiling / counting;
+  std::filesystem::remove_all(dir);
+}
+
 BENCHMARK(BM_CompileLargeSource)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceTokenizer)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AgainstReference)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

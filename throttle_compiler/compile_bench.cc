@@ -101,12 +101,50 @@ void BM_ReferenceTokenizer(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// Both on the same text in turns, for a ratio the machine's wandering speed cannot skew:
+// times_reference is the compiler's time over the tokenizer's.
+void BM_AgainstReference(benchmark::State& state) {
+  std::string name = "svq_side_";
+  name.append(std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "bench.mdf", std::ios::binary) << MacroFile();
+  std::ofstream(dir / "bench.adv", std::ios::binary)
+      << Source(static_cast<std::size_t>(state.range(0)));
+  throttle::CompileInput input;
+  input.sourceName = "BENCH.ADV";
+  input.baseDir = dir.string();
+  input.throttleImageLast = 252;
+  const std::string_view tables[] = {throttle::kKeywordTable};
+  lang::ReferenceTokenizer tokenizer(tables);
+  const std::string path = (dir / "bench.adv").string();
+  double compiling = 0, counting = 0;
+  for (auto _ : state) {
+    const auto [c, r] = tokenizer.TimeSideBySide(
+        [&] {
+          lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
+          benchmark::DoNotOptimize(throttle::Compile(input, reporter).image.data());
+        },
+        path);
+    compiling += c;
+    counting += r;
+  }
+  state.counters["times_reference"] = compiling / counting;
+  std::filesystem::remove_all(dir);
+}
+
 BENCHMARK(BM_CompileThrottleSource)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Arg(8 << 20)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceTokenizer)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Arg(8 << 20)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_AgainstReference)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Arg(8 << 20)
