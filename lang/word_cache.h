@@ -62,49 +62,60 @@ class WordCache {
 
   // The answer kept for `key`, or nullptr.
   Answer* Find(const Key& key) {
-    if (keys_.empty()) return nullptr;
-    for (std::size_t at = key.Hash() & kMask;; at = (at + 1) & kMask) {
-      const Key& k = keys_[at];
-      if (k.size == kFree) return nullptr;
-      if (k == key) return &answers_[at];
+    if (tags_.empty()) return nullptr;
+    const std::size_t h = key.Hash();
+    const std::uint8_t tag = TagOf(h);
+    for (std::size_t at = h & kMask;; at = (at + 1) & kMask) {
+      const std::uint8_t t = tags_[at];
+      if (t == kFree) return nullptr;
+      if (t == tag && places_[at].key == key) return &places_[at].answer;
     }
   }
 
   // Keeps `answer` for `key` (not kept yet) and returns where it is.
   Answer& Insert(const Key& key, const Answer& answer) {
-    if (keys_.empty() || used_ >= kPlaces / 2) {
-      keys_.assign(kPlaces, Key{0, 0, kFree});
-      answers_.assign(kPlaces, Answer{});
+    if (tags_.empty() || used_ >= kPlaces / 2) {
+      tags_.assign(kPlaces, kFree);
+      places_.assign(kPlaces, Place{});
       used_ = 0;
     }
-    std::size_t at = key.Hash() & kMask;
-    while (keys_[at].size != kFree) at = (at + 1) & kMask;
-    keys_[at] = key;
-    answers_[at] = answer;
+    const std::size_t h = key.Hash();
+    std::size_t at = h & kMask;
+    while (tags_[at] != kFree) at = (at + 1) & kMask;
+    tags_[at] = TagOf(h);
+    places_[at] = Place{key, answer};
     ++used_;
-    return answers_[at];
+    return places_[at].answer;
   }
 
   void Clear() {
-    keys_.clear();
-    answers_.clear();
+    tags_.clear();
+    places_.clear();
     used_ = 0;
   }
 
  private:
-  // Room for a thousand words, which is more than most sources hold; the keys apart from the
-  // answers, so the search runs over a table that stays in the nearest cache.
+  // Room for a thousand words, which is more than most sources hold. The search runs over a
+  // byte per place (a few bits of the hash), small enough to stay in the nearest cache, and
+  // touches the place itself, key and answer together, once.
   static constexpr std::size_t kPlaces = 2048;
   static constexpr std::size_t kMask = kPlaces - 1;
-  static constexpr std::size_t kFree = ~std::size_t{0};
+  static constexpr std::uint8_t kFree = 0;
+  static std::uint8_t TagOf(std::size_t hash) {
+    return static_cast<std::uint8_t>(0x80 | (hash >> 57));
+  }
 
   // The low `bytes` bytes (at most 8) of a machine word.
   static constexpr std::uint64_t Mask(std::size_t bytes) {
     return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
   }
 
-  std::vector<Key> keys_;  // kFree as the size of a free place
-  std::vector<Answer> answers_;
+  struct Place {
+    Key key;
+    Answer answer{};
+  };
+  std::vector<std::uint8_t> tags_;
+  std::vector<Place> places_;
   std::size_t used_ = 0;
 };
 
