@@ -85,24 +85,27 @@ TEST_F(LexerTest, ClassifiesWords) {
       {"UU4", 4},
       {"bogus"},
   };
+  // Twice over: the second time every word is one the lexer has seen.
   std::string text;
-  for (const auto& c : cases) text += std::string(c.word) + "\n";
+  for (int round = 0; round < 2; ++round)
+    for (const auto& c : cases) text += std::string(c.word) + "\n";
   Open(text);
-  for (const auto& c : cases) {
-    const Token& t = Next();
-    SCOPED_TRACE(c.word);
-    EXPECT_EQ(t.TokenID, c.id);
-    EXPECT_EQ(t.TokenIsChar, c.isChar);
-    if (c.isChar) {
-      EXPECT_EQ(t.TokenCharCode, c.code);
+  for (int round = 0; round < 2; ++round)
+    for (const auto& c : cases) {
+      const Token& t = Next();
+      SCOPED_TRACE(std::string(c.word) + (round == 0 ? " first" : " again"));
+      EXPECT_EQ(t.TokenID, c.id);
+      EXPECT_EQ(t.TokenIsChar, c.isChar);
+      if (c.isChar) {
+        EXPECT_EQ(t.TokenCharCode, c.code);
+      }
+      EXPECT_EQ(t.TokenIsNum, c.isNum);
+      EXPECT_EQ(t.TokenIsRaw, c.isRaw);
+      if (c.isNum || c.isRaw || c.id == kw::kIsParm) {
+        EXPECT_EQ(t.TokenNumVal, c.num);
+      }
+      EXPECT_EQ(t.TokenShift, c.shift);
     }
-    EXPECT_EQ(t.TokenIsNum, c.isNum);
-    EXPECT_EQ(t.TokenIsRaw, c.isRaw);
-    if (c.isNum || c.isRaw || c.id == kw::kIsParm) {
-      EXPECT_EQ(t.TokenNumVal, c.num);
-    }
-    EXPECT_EQ(t.TokenShift, c.shift);
-  }
   EXPECT_FALSE(reporter_.ErrorFlag());
 }
 
@@ -199,6 +202,24 @@ TEST_F(LexerTest, BadNumbersAndRawCodesAreReported) {
   Open("32768");
   EXPECT_FALSE(Next().TokenIsNum);
   EXPECT_EQ(reporter_.ErrorFlag(), true);
+}
+
+// What the lexer keeps of a word must not outlive what it depended on: a macro defined after
+// the word was first read, and a wrong number reported each time it is read.
+TEST_F(LexerTest, AWordSeenBeforeIsWorkedOutAfreshWhereItMust) {
+  Open("ab ab #00 #00 32768 32768");
+  EXPECT_FALSE(Next().TokenIsChar);
+  EXPECT_EQ(lexer_.Current().TokenGroup, "ab");
+  macros_.DefineMacro("AB = x");
+  const Token& t = Next();
+  EXPECT_EQ(t.TokenGroup, "x");
+  EXPECT_TRUE(t.TokenIsChar);
+  for (const char* word : {"#00", "#00", "32768", "32768"}) {
+    SCOPED_TRACE(word);
+    reporter_.ClearErrorFlag();
+    Next();
+    EXPECT_TRUE(reporter_.ErrorFlag());
+  }
 }
 
 TEST_F(LexerTest, MissingSourceIsAFileError) {

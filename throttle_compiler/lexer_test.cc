@@ -85,18 +85,21 @@ TEST(ThrottleLexer, ClassifiesEachKindOfWord) {
       {"0032767", 0, false, 0, true, 32767, 0, "0032767"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.source);
-    LexerRig rig(c.source);
-    const ThrottleToken& t = rig.Next();
-    EXPECT_EQ(t.TokenID, c.id);
-    EXPECT_EQ(t.TokenIsChar, c.isChar);
-    EXPECT_EQ(t.TokenCharCode, c.code);
-    EXPECT_EQ(t.TokenIsNum, c.isNum);
-    EXPECT_EQ(t.TokenNumVal, c.value);
-    EXPECT_EQ(t.ModifierGroup(), c.modifiers);
-    EXPECT_EQ(t.TokenGroup, c.group);
-    EXPECT_FALSE(rig.reporter.ErrorFlag());
-    EXPECT_EQ(rig.Next().TokenID, kw::EndOfFile) << "one token expected";
+    // Twice: the second time the words are ones the lexer has seen.
+    LexerRig rig(std::string(c.source) + "\n" + c.source);
+    for (const char* round : {"first", "again"}) {
+      SCOPED_TRACE(std::string(c.source) + " " + round);
+      const ThrottleToken& t = rig.Next();
+      EXPECT_EQ(t.TokenID, c.id);
+      EXPECT_EQ(t.TokenIsChar, c.isChar);
+      EXPECT_EQ(t.TokenCharCode, c.code);
+      EXPECT_EQ(t.TokenIsNum, c.isNum);
+      EXPECT_EQ(t.TokenNumVal, c.value);
+      EXPECT_EQ(t.ModifierGroup(), c.modifiers);
+      EXPECT_EQ(t.TokenGroup, c.group);
+      EXPECT_FALSE(rig.reporter.ErrorFlag());
+    }
+    EXPECT_EQ(rig.Next().TokenID, kw::EndOfFile) << "two tokens expected";
   }
 }
 
@@ -179,10 +182,23 @@ TEST(ThrottleLexer, NumbersAbove32767AreReportedWithTheirLine) {
   EXPECT_EQ(t.TokenNumVal, 32767);
   EXPECT_EQ(rig.reporter.Text(), "ERROR at line 2: Number 40000 Is Larger Than 32767");
 
+  // Reported again each time the word comes, with the line it is on.
+  LexerRig twice("40000\n40000");
+  twice.Next();
+  twice.Next();  // the last report is kept: line 1's would say line 1
+  EXPECT_EQ(twice.reporter.Text(), "ERROR at line 2: Number 40000 Is Larger Than 32767");
+
   LexerRig sixteen("99999999999999999999");
   sixteen.Next();
   EXPECT_EQ(sixteen.reporter.Text(),
             "ERROR at line 1: Number 9999999999999999 Is Larger Than 32767");
+}
+
+TEST(ThrottleLexer, AMacroDefinedAfterItsNameWasReadExpandsFromThenOn) {
+  LexerRig rig("zz zz");
+  EXPECT_EQ(rig.Next().TokenGroup, "zz");
+  rig.macros.DefineMacro("ZZ=GAME", rig.reporter);
+  EXPECT_EQ(rig.Next().TokenID, kw::Game);
 }
 
 TEST(ThrottleLexer, AMissingSourceIsAFileError) {
