@@ -13,10 +13,19 @@ using Cache = WordCache<int>;
 // Words that share their first eight characters, differ only in length or in a NUL byte, or
 // fill all sixteen places are all told apart.
 TEST(WordCache, TellsApartWordsThatLookAlike) {
-  const std::vector<std::string> words = {
-      "a",        "A",        std::string("a\0", 2), std::string("\0", 1), "",
-      "KEY1",     "KEY10",    "ABCDEFGH",            "ABCDEFGHI",          "ABCDEFGHJ",
-      "ABCDEFGHIJKLMNOP",     "ABCDEFGHIJKLMNOQ",    std::string("ABCDEFGH\0", 9)};
+  const std::vector<std::string> words = {"a",
+                                          "A",
+                                          std::string("a\0", 2),
+                                          std::string("\0", 1),
+                                          "",
+                                          "KEY1",
+                                          "KEY10",
+                                          "ABCDEFGH",
+                                          "ABCDEFGHI",
+                                          "ABCDEFGHJ",
+                                          "ABCDEFGHIJKLMNOP",
+                                          "ABCDEFGHIJKLMNOQ",
+                                          std::string("ABCDEFGH\0", 9)};
   Cache cache;
   for (std::size_t i = 0; i < words.size(); ++i) {
     ASSERT_EQ(cache.Find(Cache::KeyOf(words[i])), nullptr) << i;

@@ -71,16 +71,16 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   }
   const bool modifier = a.id == kw::kSHF || a.id == kw::kALT || a.id == kw::kCTL;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
-  WordAnswer::Made& m = a.made;
-  m.id = a.id;
-  if (a.id == kw::kIsParm) m.numVal = a.parm;
+  TokenFacts& m = a.made;
+  m.TokenID = a.id;
+  if (a.id == kw::kIsParm) m.TokenNumVal = a.parm;
   if (a.id == 0) {
-    m.isNum = a.number == Number::kValue;
-    m.isRaw = a.number == Number::kRaw;
-    if (m.isNum || m.isRaw) m.numVal = a.value;
-    m.isChar = a.isChar;
-    m.code = a.code;
-    m.shift = a.isChar && a.shifted;
+    m.TokenIsNum = a.number == Number::kValue;
+    m.TokenIsRaw = a.number == Number::kRaw;
+    if (m.TokenIsNum || m.TokenIsRaw) m.TokenNumVal = a.value;
+    m.TokenIsChar = a.isChar;
+    m.TokenCharCode = a.code;
+    m.TokenShift = a.isChar && a.shifted;
   }
   return a;
 }
@@ -104,17 +104,13 @@ void Lexer::GetNewToken() {
     // Most words are known, and no macro's name: the token is the one worked out before.
     if (a->simple && (a->id != 0 || word.size() <= 1 ||
                       (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
-      const WordAnswer::Made& m = a->made;
-      t.TokenID = m.id;
-      t.TokenNumVal = m.numVal;
-      t.TokenCharCode = m.code;
-      t.TokenIsChar = m.isChar;
-      t.TokenIsNum = m.isNum;
-      t.TokenIsRaw = m.isRaw;
-      if (m.shift) {
-        t.TokenShift = true;
-        t.TokenGroup[0] = a->plain;
-      }
+      // Modifiers read before the word stay with it.
+      const bool shift = t.TokenShift, ctl = t.TokenCtl, alt = t.TokenAlt;
+      static_cast<TokenFacts&>(t) = a->made;
+      if (t.TokenShift) t.TokenGroup[0] = a->plain;
+      t.TokenShift = t.TokenShift || shift;
+      t.TokenCtl = ctl;
+      t.TokenAlt = alt;
       if (a->setsParm) currentParmID_ = a->parm;
       return;
     }

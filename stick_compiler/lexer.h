@@ -50,15 +50,7 @@ class Lexer final : public lang::PositionSource {
     std::uint64_t macroGeneration = ~std::uint64_t{0};
     // The token the word makes when it is not a macro name, for a word with no more to it
     // (`simple`): no modifier, no number that is wrong.
-    struct Made {
-      std::int16_t id = 0;
-      std::int16_t numVal = 0;
-      std::uint8_t code = 0;
-      bool isChar = false;
-      bool isNum = false;
-      bool isRaw = false;
-      bool shift = false;
-    } made;
+    TokenFacts made;
     bool simple = false;
     std::int16_t id = 0;     // what the keyword lookup answers
     std::int16_t value = 0;  // of a number or a raw code

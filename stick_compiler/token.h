@@ -8,18 +8,23 @@
 
 namespace stick_compiler {
 
-struct Token {
-  lang::TokenText TokenGroup;  // the word as read, case kept, at most 16 characters
-  int TokenID = 0;             // 0, a keyword number, or kw::kIsParm
-  bool TokenIsChar = false;
-  std::uint8_t TokenCharCode = 0;
-  bool TokenIsNum = false;
+// What a word makes of a token besides its text and place: in one piece, so that the lexer
+// can set it at once from what it kept of the word.
+struct TokenFacts {
+  int TokenID = 0;      // 0, a keyword number, or kw::kIsParm
   int TokenNumVal = 0;  // the number, the raw code's value, or the configuration value number
+  std::uint8_t TokenCharCode = 0;
+  bool TokenIsChar = false;
+  bool TokenIsNum = false;
+  bool TokenIsRaw = false;
   bool TokenShift = false;
   bool TokenCtl = false;
   bool TokenAlt = false;
-  bool TokenIsRaw = false;
-  lang::TokenPos Pos;  // where the word was read
+};
+
+struct Token : TokenFacts {
+  lang::TokenText TokenGroup;  // the word as read, case kept, at most 16 characters
+  lang::TokenPos Pos;          // where the word was read
 };
 
 inline constexpr std::size_t kTokenGroupMax = 16;
