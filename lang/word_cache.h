@@ -5,6 +5,7 @@
 // the word as written, case kept, at most 16 characters. Bounded: when half the places are
 // taken it is emptied and fills again, so a file of ever new words costs the same per word as
 // one that repeats itself.
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -26,10 +27,9 @@ class WordCache {
     std::uint64_t high = 0;
     std::size_t size = 0;
     bool operator==(const Key&) const = default;
-    std::size_t Hash() const {
-      std::uint64_t h = (low ^ size) * 0x9E3779B97F4A7C15ull;
-      h ^= high * 0xC2B2AE3D27D4EB4Full;
-      return static_cast<std::size_t>(h ^ (h >> 31));
+    // Well mixed in its top bits, which pick the place and the tag.
+    std::uint64_t Hash() const {
+      return ((low ^ size) + high * 0xC2B2AE3D27D4EB4Full) * 0x9E3779B97F4A7C15ull;
     }
   };
 
@@ -52,8 +52,9 @@ class WordCache {
     std::memcpy(&k.low, word.data(), 8);
     std::memcpy(&k.high, word.data() + 8, 8);
     if constexpr (std::endian::native == std::endian::little) {
-      k.low &= Mask(word.size());
-      k.high &= word.size() > 8 ? Mask(word.size() - 8) : 0;
+      const Masks& m = kMasks[word.size()];
+      k.low &= m.low;
+      k.high &= m.high;
       return k;
     } else {
       return KeyOf(word);
@@ -63,9 +64,9 @@ class WordCache {
   // The answer kept for `key`, or nullptr.
   Answer* Find(const Key& key) {
     if (tags_.empty()) return nullptr;
-    const std::size_t h = key.Hash();
+    const std::uint64_t h = key.Hash();
     const std::uint8_t tag = TagOf(h);
-    for (std::size_t at = h & kMask;; at = (at + 1) & kMask) {
+    for (std::size_t at = PlaceOf(h);; at = (at + 1) & kMask) {
       const std::uint8_t t = tags_[at];
       if (t == kFree) return nullptr;
       if (t == tag && places_[at].key == key) return &places_[at].answer;
@@ -79,8 +80,8 @@ class WordCache {
       places_.assign(kPlaces, Place{});
       used_ = 0;
     }
-    const std::size_t h = key.Hash();
-    std::size_t at = h & kMask;
+    const std::uint64_t h = key.Hash();
+    std::size_t at = PlaceOf(h);
     while (tags_[at] != kFree) at = (at + 1) & kMask;
     tags_[at] = TagOf(h);
     places_[at] = Place{key, answer};
@@ -101,14 +102,29 @@ class WordCache {
   static constexpr std::size_t kPlaces = 2048;
   static constexpr std::size_t kMask = kPlaces - 1;
   static constexpr std::uint8_t kFree = 0;
-  static std::uint8_t TagOf(std::size_t hash) {
-    return static_cast<std::uint8_t>(0x80 | (hash >> 57));
+  static constexpr int kPlaceBits = 11;
+  static_assert(kPlaces == std::size_t{1} << kPlaceBits);
+  static std::size_t PlaceOf(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kPlaceBits));
+  }
+  static std::uint8_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint8_t>(0x80 | ((hash >> (57 - kPlaceBits)) & 0x7F));
   }
 
-  // The low `bytes` bytes (at most 8) of a machine word.
+  // The bytes of a word of each length, in its two machine words.
+  struct Masks {
+    std::uint64_t low;
+    std::uint64_t high;
+  };
   static constexpr std::uint64_t Mask(std::size_t bytes) {
     return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
   }
+  static constexpr std::array<Masks, kWordMax + 1> MakeMasks() {
+    std::array<Masks, kWordMax + 1> m{};
+    for (std::size_t n = 0; n <= kWordMax; ++n) m[n] = {Mask(n), n > 8 ? Mask(n - 8) : 0};
+    return m;
+  }
+  static constexpr std::array<Masks, kWordMax + 1> kMasks = MakeMasks();
 
   struct Place {
     Key key;
