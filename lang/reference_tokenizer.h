@@ -46,6 +46,20 @@ class ReferenceTokenizer {
             std::chrono::duration<double>(counted - compiled).count()};
   }
 
+  // A benchmark's loop over TimeSideBySide: sets the counter times_reference, the compiler's
+  // time over the tokenizer's. `state` is the benchmark library's state (left a template so
+  // this header needs no benchmark library).
+  template <typename State, typename Compile>
+  void RunInTurns(State& state, Compile&& compile, const std::string& path) {
+    double compiling = 0, counting = 0;
+    for (auto _ : state) {
+      const auto [c, r] = TimeSideBySide(compile, path);
+      compiling += c;
+      counting += r;
+    }
+    state.counters["times_reference"] = compiling / counting;
+  }
+
   // Words of the file at `path` that are keywords; -1 when the file cannot be read.
   long CountKeywords(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -90,18 +90,13 @@ void BM_AgainstReference(benchmark::State& state) {
   input.baseDir = dir.string();
   lang::ReferenceTokenizer tokenizer(stick_compiler::KeywordTable);
   const std::string path = (dir / "BIG.K7R").string();
-  double compiling = 0, counting = 0;
-  for (auto _ : state) {
-    const auto [c, r] = tokenizer.TimeSideBySide(
-        [&] {
-          lang::ErrorReporter reporter(lang::ErrorReporter::Keep::First);
-          benchmark::DoNotOptimize(stick_compiler::Compile(input, reporter).image.data());
-        },
-        path);
-    compiling += c;
-    counting += r;
-  }
-  state.counters["times_reference"] = compiling / counting;
+  tokenizer.RunInTurns(
+      state,
+      [&] {
+        lang::ErrorReporter reporter(lang::ErrorReporter::Keep::First);
+        benchmark::DoNotOptimize(stick_compiler::Compile(input, reporter).image.data());
+      },
+      path);
   std::filesystem::remove_all(dir);
 }
 

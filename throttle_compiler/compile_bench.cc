@@ -118,18 +118,13 @@ void BM_AgainstReference(benchmark::State& state) {
   const std::string_view tables[] = {throttle::kKeywordTable};
   lang::ReferenceTokenizer tokenizer(tables);
   const std::string path = (dir / "bench.adv").string();
-  double compiling = 0, counting = 0;
-  for (auto _ : state) {
-    const auto [c, r] = tokenizer.TimeSideBySide(
-        [&] {
-          lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
-          benchmark::DoNotOptimize(throttle::Compile(input, reporter).image.data());
-        },
-        path);
-    compiling += c;
-    counting += r;
-  }
-  state.counters["times_reference"] = compiling / counting;
+  tokenizer.RunInTurns(
+      state,
+      [&] {
+        lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
+        benchmark::DoNotOptimize(throttle::Compile(input, reporter).image.data());
+      },
+      path);
   std::filesystem::remove_all(dir);
 }
 
