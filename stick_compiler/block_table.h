@@ -1,6 +1,7 @@
 #pragma once
 // The memory blocks of the controls, the block being defined, and the running estimate of
 // the stick memory the program takes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -59,6 +60,14 @@ class BlockBuilder {
     ++BlockLength;
     At(BlockLength) = b;
     DelayMark(BlockLength) = false;
+  }
+  // Every `from` among positions 1 to BlockLength of the current block becomes `to`, as At()
+  // would see them (nothing outside the table or past position 128).
+  void ReplaceInCurrent(std::uint8_t from, std::uint8_t to) {
+    if (!CurrentInTable()) return;
+    auto& bytes = table_[CurrentBlock].bytes;
+    const int last = std::min(BlockLength, kMaxBlockBytes + 1);
+    if (last >= 1) std::replace(bytes.begin() + 1, bytes.begin() + 1 + last, from, to);
   }
   // Stores BlockLength as the length byte of the current block.
   void StoreLength();

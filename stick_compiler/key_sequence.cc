@@ -180,8 +180,7 @@ void KeySequence::TerminateString() {
     --blocks_.BlockLength;
     blocks_.AddToEstimate(-1);
   }
-  for (int pos = 1; pos <= blocks_.BlockLength; ++pos)
-    if (blocks_.At(pos) == code::kRawEndPlaceholder) blocks_.At(pos) = code::kGroupEnd;
+  blocks_.ReplaceInCurrent(code::kRawEndPlaceholder, code::kGroupEnd);
   // A string may not end inside a delay's count bytes.
   if (blocks_.BlockLength > 2 && blocks_.DelayMark(blocks_.BlockLength - 2)) AddCommand(0);
   blocks_.At(blocks_.BlockLength) |= code::kLastByte;

@@ -71,6 +71,8 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   }
   const bool modifier = a.id == kw::kSHF || a.id == kw::kALT || a.id == kw::kCTL;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
+  // Only a word of two or more characters that is no keyword is looked for among the macros.
+  a.noMacro = a.id != 0 || word.size() <= 1;
   TokenFacts& m = a.made;
   m.TokenID = a.id;
   if (a.id == kw::kIsParm) m.TokenNumVal = a.parm;
@@ -90,11 +92,7 @@ void Lexer::GetNewToken() {
   Token& t = token_;
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
   WordAnswer* a = nullptr;
-  for (;;) {
-    t.TokenID = 0;
-    t.TokenNumVal = 0;
-    t.TokenCharCode = 0;
-    t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
+  for (bool afterModifier = false;; afterModifier = true) {
     const std::string_view word = reader_.NextWordView(&t.Pos).substr(0, kTokenGroupMax);
     t.TokenGroup.AssignReadable(word);
     // The reader's words may be read 16 characters from their start; one cut at 16 too.
@@ -102,18 +100,24 @@ void Lexer::GetNewToken() {
     a = answers_.Find(key);
     if (!a) a = &answers_.Insert(key, WorkOut(word));
     // Most words are known, and no macro's name: the token is the one worked out before.
-    if (a->simple && (a->id != 0 || word.size() <= 1 ||
-                      (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+    if (a->simple &&
+        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
       // Modifiers read before the word stay with it.
       const bool shift = t.TokenShift, ctl = t.TokenCtl, alt = t.TokenAlt;
       static_cast<TokenFacts&>(t) = a->made;
       if (t.TokenShift) t.TokenGroup[0] = a->plain;
-      t.TokenShift = t.TokenShift || shift;
-      t.TokenCtl = ctl;
-      t.TokenAlt = alt;
+      if (afterModifier) {
+        t.TokenShift = t.TokenShift || shift;
+        t.TokenCtl = ctl;
+        t.TokenAlt = alt;
+      }
       if (a->setsParm) currentParmID_ = a->parm;
       return;
     }
+    t.TokenID = 0;
+    t.TokenNumVal = 0;
+    t.TokenCharCode = 0;
+    t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
     if (word.size() > 1) {
       t.TokenID = a->id;
       if (a->setsParm) currentParmID_ = a->parm;

@@ -52,6 +52,7 @@ class Lexer final : public lang::PositionSource {
     // (`simple`): no modifier, no number that is wrong.
     TokenFacts made;
     bool simple = false;
+    bool noMacro = false;
     std::int16_t id = 0;     // what the keyword lookup answers
     std::int16_t value = 0;  // of a number or a raw code
     std::uint8_t parm = 0;   // the configuration value number it leaves, when it sets one
