@@ -115,7 +115,11 @@ DosNameParts SplitDosName(const std::string& name) {
 
 std::string DosSourceName(const std::string& param, const char* extension) {
   std::string name = Short(UpperCase(param));
-  if (!name.empty() && name.find('.') == std::string::npos) name = Join(name, extension);
+  // Only the file's own name counts: a dot in a directory ("../JET1", "/tmp/v1.2/JET1") is
+  // no extension.
+  const auto sep = name.find_last_of("\\/:");
+  const std::size_t fileStart = sep == std::string::npos ? 0 : sep + 1;
+  if (!name.empty() && name.find('.', fileStart) == std::string::npos) name = Join(name, extension);
   return name;
 }
 

@@ -29,7 +29,8 @@ struct DosNameParts {
 DosNameParts SplitDosName(const std::string& name);
 
 // A source name from the command line as both tools take it: upper-cased, cut at 255
-// characters, with `extension` (".K7R", ".ADV") when it has no dot at all. Empty stays empty.
+// characters, with `extension` (".K7R", ".ADV") when the file's name (after the last "\\", "/"
+// or ":") has no dot. Empty stays empty.
 std::string DosSourceName(const std::string& param, const char* extension);
 
 }  // namespace platform

@@ -24,6 +24,10 @@ TEST(RunOptions, NameAndOptions) {
       {{"JET1."}, "JET1.", false, false, false},
       {{"jet1.k7r"}, "JET1.K7R", false, false, false},
       {{"games\\jet1"}, "GAMES\\JET1.K7R", false, false, false},
+      // A dot in a directory is no extension.
+      {{"../jet1"}, "../JET1.K7R", false, false, false},
+      {{"/tmp/v1.2/jet1"}, "/TMP/V1.2/JET1.K7R", false, false, false},
+      {{"c:games.old\\jet1.k"}, "C:GAMES.OLD\\JET1.K", false, false, false},
       {{"JET1", "q"}, "JET1.K7R", true, false, true},
       {{"JET1", "Q", "1"}, "JET1.K7R", true, true, true},
       {{"JET1", "1", "Q"}, "JET1.K7R", true, true, true},
