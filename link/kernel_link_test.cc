@@ -1,6 +1,7 @@
 #include "link/kernel_link.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <sched.h>
@@ -309,8 +310,22 @@ TEST(FindLedKeyboards, ThePs2KeyboardFirstThenOtherLedKeyboards) {
 }
 
 // This machine's /dev/tty0 is a virtual console with no keyboard behind it: the ioctls work
-// and read back, so the console backend is proved for real.
+// and read back, so the console backend is proved for real. Two test runs at once (a build
+// tree and a fresh clone, say) would change each other's LEDs under them: the test takes a
+// lock that every run of it shares, and waits its turn.
 TEST(ConsoleLeds, SetsReadsBackAndRestoresOnTheRealConsole) {
+  const int lock =
+      open("/tmp/k7rload-tests-tty0.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) close(fd);
+    }
+  } unlock{lock};
+  // The console sets its LEDs from deferred work: what a run before this one restored may
+  // still be on its way.
+  usleep(100 * 1000);
   const int fd = open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "/dev/tty0 cannot be opened here";
   ConsoleLeds console(fd, "/dev/tty0");
