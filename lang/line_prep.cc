@@ -19,29 +19,6 @@ constexpr std::size_t kMax = platform::kShortStringMax;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// `text` and a blank, cut at 255 characters, into `t`; the length StripRem keeps of it. Only
-// the first "REM" is looked at: a later one after a "REM" that is not a comment stays.
-std::size_t JoinAndStrip(const std::string& text, char (&t)[kMax]) {
-  std::size_t n = std::min(text.size(), kMax);
-  text.copy(t, n);
-  if (n < kMax) t[n++] = ' ';
-  for (std::size_t i = 0; i + 3 <= n; ++i) {
-    if (Upper(t[i]) != 'R' || Upper(t[i + 1]) != 'E' || Upper(t[i + 2]) != 'M') continue;
-    if (i == 0) return n >= 4 && IsBlank(t[3]) ? 0 : n;
-    return i + 4 <= n && IsBlank(t[i - 1]) && IsBlank(t[i + 3]) ? i : n;
-  }
-  return n;
-}
-
-}  // namespace
-
-std::string StripRem(const std::string& text) {
-  char t[kMax];
-  return std::string(t, JoinAndStrip(text, t));
-}
-
-namespace {
-
 // What the preparation does with each character: most are copied as they are, so one table
 // look-up decides.
 enum CharClass : unsigned char { kPlain, kBlank, kBracket, kMaybeRem };
@@ -135,22 +112,11 @@ std::size_t Prepare(const std::string& text, Brackets brackets, std::vector<int>
   return size;
 }
 
-// A bracket becomes up to four characters: a line is built here and copied out once.
-void PrepareInto(const std::string& text, Brackets brackets, std::string& out) {
-  char built[kPreparedBuffer];
-  out.assign(built, Prepare<false>(text, brackets, nullptr, built));
-}
-
 }  // namespace
 
 std::string NormaliseLine(const std::string& text, Brackets brackets) {
-  std::string out;
-  PrepareInto(text, brackets, out);
-  return out;
-}
-
-void NormaliseLineInto(const std::string& text, Brackets brackets, std::string& out) {
-  PrepareInto(text, brackets, out);
+  char built[kPreparedBuffer];
+  return std::string(built, Prepare<false>(text, brackets, nullptr, built));
 }
 
 std::size_t NormaliseLineInto(const std::string& text, Brackets brackets, char* out) {

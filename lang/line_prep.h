@@ -7,13 +7,11 @@ namespace lang {
 
 enum class Brackets { Mark, Keep };
 
-// Removes a REM comment: a whole-line "REM " or the first " REM " and all after it.
-std::string StripRem(const std::string& text);
-// One blank between words, none at the ends; with Brackets::Mark every bracket becomes a
+// A line as the lexers read it: its REM comment removed (a whole-line "REM " or the first
+// " REM " and all after it; only the first "REM" of the line is looked at), one blank between
+// words, none at the ends, cut at 255 characters; with Brackets::Mark every bracket becomes a
 // two-character word "@(" "@)" "@{" "@}" (the stick language), with Keep they stay as written.
 std::string NormaliseLine(const std::string& text, Brackets brackets);
-// The same into `out`, whose storage is reused from line to line.
-void NormaliseLineInto(const std::string& text, Brackets brackets, std::string& out);
 // The same into a buffer of kPreparedBuffer characters, where it is built (a bracket takes up
 // to four before the cut at 255); gives the prepared length.
 inline constexpr std::size_t kPreparedBuffer = 4 * 255;

@@ -9,6 +9,23 @@
 namespace lang {
 namespace {
 
+// The comment rule written plainly, as the reference the preparation is held to: `text` cut
+// at 255 characters with a blank after it when shorter, then cut again before its first
+// "REM" when that is a comment. Only the first "REM" is looked at: a later one after a "REM"
+// that is not a comment stays.
+std::string StripRem(const std::string& text) {
+  std::string t = text.substr(0, 255);
+  if (t.size() < 255) t += ' ';
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  for (std::size_t i = 0; i + 3 <= t.size(); ++i) {
+    if (upper(t[i]) != 'R' || upper(t[i + 1]) != 'E' || upper(t[i + 2]) != 'M') continue;
+    if (i == 0) return t.size() >= 4 && blank(t[3]) ? "" : t;
+    return i + 4 <= t.size() && blank(t[i - 1]) && blank(t[i + 3]) ? t.substr(0, i) : t;
+  }
+  return t;
+}
+
 TEST(StripRem, Table) {
   struct {
     const char* in;

@@ -89,12 +89,6 @@ class WordCache {
     return places_[at].answer;
   }
 
-  void Clear() {
-    tags_.clear();
-    places_.clear();
-    used_ = 0;
-  }
-
  private:
   // Room for a thousand words, which is more than most sources hold. The search runs over a
   // byte per place (a few bits of the hash), small enough to stay in the nearest cache, and
