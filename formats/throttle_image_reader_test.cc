@@ -2,31 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/setup_image.h"
+
 #include <numeric>
 
 namespace formats {
 namespace {
 
-// The built-in setup image of the stick tool, bytes 1..124; byte 0 is computed.
-constexpr std::uint8_t kSetupImageBody[124] = {
-    0x04, 0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0x37, 0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6,
-    0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A,
-    0x8B, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A,
-    0x9B, 0x9C, 0x9D, 0x9E, 0x9F, 0xA0, 0xA1, 0xA2, 0x01, 0x01, 0x01, 0x01, 0x47, 0xD4, 0x15, 0x47,
-    0xCE, 0x0F, 0x47, 0xD2, 0x13, 0x47, 0xD0, 0x11, 0x47, 0xD6, 0x17, 0x47, 0xC8, 0x09, 0x47, 0xCA,
-    0x0B, 0x47, 0xCC, 0x0D, 0x01, 0x01, 0x01, 0x01, 0x05, 0x19, 0x05, 0x19, 0x1A, 0x1B, 0x1C, 0x1D,
-    0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D,
-    0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x47, 0x98, 0x19};
-
-std::vector<std::uint8_t> SetupImage(std::size_t size = 125) {
+// The built-in setup image of the stick tool, its check byte computed for `size`.
+std::vector<std::uint8_t> SetupImageOfSize(std::size_t size = 125) {
   std::vector<std::uint8_t> image(size, 0);
-  std::copy(std::begin(kSetupImageBody), std::end(kSetupImageBody), image.begin() + 1);
+  std::copy(formats::SetupImage.begin() + 1, formats::SetupImage.end(), image.begin() + 1);
   image[0] = static_cast<std::uint8_t>(std::accumulate(image.begin() + 1, image.end(), 0) & 0xFF);
   return image;
 }
 
 TEST(ThrottleImageReader, TheSetupImageParsesExactly) {
-  const auto image = SetupImage();
+  const auto image = SetupImageOfSize();
   EXPECT_EQ(image[0], 0xF5);
   const auto read = ReadThrottleImage(image);
   ASSERT_TRUE(read.layout) << read.error;
@@ -73,7 +65,7 @@ TEST(ThrottleImageReader, TheSetupImageParsesExactly) {
 }
 
 TEST(ThrottleImageReader, TheSetupImageInTheLargeThrottleKeepsItsCheckByte) {
-  const auto image = SetupImage(253);
+  const auto image = SetupImageOfSize(253);
   EXPECT_EQ(image[0], 0xF5);
   const auto read = ReadThrottleImage(image);
   ASSERT_TRUE(read.layout) << read.error;
@@ -95,17 +87,17 @@ TEST(ThrottleImageReader, BytesThatBreakTheLayoutAreNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto image = SetupImage();
+    auto image = SetupImageOfSize();
     image[static_cast<std::size_t>(c.index)] = c.value;
     const auto read = ReadThrottleImage(image);
     EXPECT_FALSE(read.layout);
     EXPECT_FALSE(read.error.empty());
   }
-  auto trailing = SetupImage(253);
+  auto trailing = SetupImageOfSize(253);
   trailing[200] = 1;
   EXPECT_FALSE(ReadThrottleImage(trailing).layout);
 
-  auto badCheck = SetupImage();
+  auto badCheck = SetupImageOfSize();
   badCheck[0] ^= 1;
   const auto read = ReadThrottleImage(badCheck);
   ASSERT_TRUE(read.layout);
