@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "platform/run_error.h"
+#include "testing/scratch_dir.h"
 
 namespace platform {
 namespace {
 
 class WriteBinaryFileTest : public ::testing::Test {
  protected:
-  WriteBinaryFileTest() {
-    char tmpl[] = "/tmp/binary_file_test_XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  ~WriteBinaryFileTest() override { std::filesystem::remove_all(dir_); }
-
   std::vector<std::uint8_t> Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -34,7 +29,8 @@ class WriteBinaryFileTest : public ::testing::Test {
     return 0;
   }
 
-  std::string dir_;
+  test_support::ScratchDir scratch_{"binary_file_test"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(WriteBinaryFileTest, WritesEveryByteAndReplacesALongerFile) {

@@ -11,23 +11,18 @@
 #include "platform/message_file_name.h"
 #include "platform/short_string.h"
 #include "platform/run_error.h"
+#include "testing/scratch_dir.h"
 
 namespace platform {
 namespace {
 
 class TempDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/platform_test_XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
   std::string Write(const std::string& rel, const std::string& text) {
-    std::string p = dir_ + "/" + rel;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
+    return scratch_.Write(rel, text);
   }
-  std::string dir_;
+  test_support::ScratchDir scratch_{"platform_test"};
+  const std::string dir_ = scratch_.path();
 };
 
 using Names = TempDir;

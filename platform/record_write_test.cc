@@ -13,33 +13,19 @@
 
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
+#include "testing/scratch_dir.h"
 
 namespace platform {
 namespace {
 
 class RecordWrite : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/record_write_test_XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string At(const std::string& rel) const { return dir_ + "/" + rel; }
-  std::string Read(const std::string& rel) const {
-    std::ifstream in(At(rel), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  void Write(const std::string& rel, const std::string& text) const {
-    std::ofstream(At(rel), std::ios::binary) << text;
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  std::string dir_;
+  std::string At(const std::string& rel) const { return scratch_.Path(rel); }
+  std::string Read(const std::string& rel) const { return scratch_.Read(rel); }
+  void Write(const std::string& rel, const std::string& text) const { scratch_.Write(rel, text); }
+  std::vector<std::string> Entries() const { return scratch_.Entries(); }
+  test_support::ScratchDir scratch_{"record_write_test"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(RecordWrite, APlantedLinkBesideTheRecordIsNeverFollowed) {

@@ -14,26 +14,19 @@
 #include "platform/read_interrupt.h"
 #include "platform/run_error.h"
 #include "testing/run_error_code.h"
+#include "testing/scratch_dir.h"
 
 namespace platform {
 namespace {
 
 class TextInput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/text_input_test_XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override {
-    SetReadInterruptCheck(nullptr);
-    std::system(("rm -rf " + dir_).c_str());
-  }
+  void TearDown() override { SetReadInterruptCheck(nullptr); }
   std::string Write(const std::string& rel, const std::string& text) {
-    const std::string p = dir_ + "/" + rel;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
+    return scratch_.Write(rel, text);
   }
-  std::string dir_;
+  test_support::ScratchDir scratch_{"text_input_test"};
+  const std::string dir_ = scratch_.path();
 };
 
 int CodeOf(const std::function<void()>& f) { return test_support::RunErrorCode(f); }
