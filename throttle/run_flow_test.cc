@@ -99,6 +99,16 @@ class SvqRun : public ::testing::Test {
     return history.frames.at(static_cast<std::size_t>(std::max(i, 0)));
   }
   std::string Record() const { return dir.Read("SVQLOAD.DAT"); }
+  // A run of JET1 that is not taken for already loaded: it is sent whole and recorded.
+  void ExpectJet1SentAsNew() {
+    history.Clear();
+    t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
+    t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
+    EXPECT_EQ(Run({"JET1"}), 0);
+    EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
+    EXPECT_TRUE(Received().ok());
+    EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
+  }
 
   ScratchDir dir;
   console::TestConsole t;
@@ -113,9 +123,10 @@ TEST(SourceNameFrom, UpperCasedWithAdvWhenThereIsNoDot) {
     const char* param;
     const char* name;
   } cases[] = {
-      {"JET1", "JET1.ADV"},     {"JET1.", "JET1."},
-      {"jet1.adv", "JET1.ADV"}, {"games\\f16\\jet1", "GAMES\\F16\\JET1.ADV"},
-      {"jet1.txt", "JET1.TXT"}, {"", ".ADV"},
+      {"JET1", "JET1.ADV"},       {"JET1.", "JET1."},
+      {"jet1.adv", "JET1.ADV"},   {"games\\f16\\jet1", "GAMES\\F16\\JET1.ADV"},
+      {"jet1.txt", "JET1.TXT"},   {"", ".ADV"},
+      {"../jet1", "../JET1.ADV"},  // a dot in a directory is no extension
   };
   for (const auto& c : cases) EXPECT_EQ(SourceNameFrom(c.param), c.name) << c.param;
 }
@@ -227,13 +238,7 @@ TEST_F(SvqRun, AfterACompileErrorTheNextRunIsNotAlreadyLoaded) {
   EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());  // still the error
 
   Source("JET1.ADV", kJet1);  // fixed, same stamp
-  history.Clear();
-  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
-  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
-  EXPECT_EQ(Run({"JET1"}), 0);
-  EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
-  EXPECT_TRUE(Received().ok());
-  EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
+  ExpectJet1SentAsNew();
 }
 
 TEST_F(SvqRun, CompileErrorOnLine12ShowsInBothBoxes) {
@@ -499,13 +504,7 @@ TEST_F(SvqRun, AnInterruptedTransferLeavesTheOldRecord) {
   EXPECT_FALSE(Received().ok());
   EXPECT_EQ(Record(), old);
 
-  history.Clear();
-  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
-  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
-  EXPECT_EQ(Run({"JET1"}), 0);
-  EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
-  EXPECT_TRUE(Received().ok());
-  EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
+  ExpectJet1SentAsNew();
 }
 
 }  // namespace
