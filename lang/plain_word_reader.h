@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,8 +147,8 @@ class WordReader {
     if (pos.line == 0) return loc;
     if (pos.line != lineCount_) {
       if (pos.expansion < 0 && pos.line <= static_cast<long>(lines_.size()))
-        loc.at.column = ColumnAt(lines_[static_cast<std::size_t>(pos.line - 1)], brackets_,
-                                 pos.offset);
+        loc.at.column =
+            ColumnAt(lines_[static_cast<std::size_t>(pos.line - 1)], brackets_, pos.offset);
       return loc;
     }
     std::vector<const Expansion*> chain;  // innermost first
@@ -162,7 +163,7 @@ class WordReader {
       const TokenPos& inner = i == 0 ? pos : chain[i - 1]->use;
       int column = 0;
       if (o->file)
-        if (const auto line = ReadLineOf(*o->file, o->line))
+        if (const std::optional<std::string>& line = MacroLine(*o->file, o->line))
           column = ColumnAt(*line, o->brackets, static_cast<long>(o->textOffset) + inner.offset);
       notes.push_back(MacroNote(*o, column));
     }
@@ -179,6 +180,14 @@ class WordReader {
     const MacroOrigin* origin;
     TokenPos use;
   };
+
+  // A macro naming itself asks for its line once per note: the file is read once.
+  const std::optional<std::string>& MacroLine(const std::string& file, long line) const {
+    const auto key = std::make_pair(file, line);
+    auto it = macroLines_.find(key);
+    if (it == macroLines_.end()) it = macroLines_.emplace(key, ReadLineOf(file, line)).first;
+    return it->second;
+  }
 
   void Open() {
     opened_ = true;
@@ -204,6 +213,7 @@ class WordReader {
   std::vector<From> from_;
   std::vector<Expansion> expansions_;
   TokenPos last_;
+  mutable std::map<std::pair<std::string, long>, std::optional<std::string>> macroLines_;
 };
 
 }  // namespace lang::plain

@@ -35,8 +35,8 @@ struct CompileOutcome {
       << "\nfill " << fillIndex << "\nerror " << errorFlag << " " << text << "\nat "
       << where.at.file << ":" << where.at.line << ":" << where.at.column << "\n";
     for (const auto& n : where.notes)
-      s << "note " << n.place.file << ":" << n.place.line << ":" << n.place.column << " "
-        << n.text << "\n";
+      s << "note " << n.place.file << ":" << n.place.line << ":" << n.place.column << " " << n.text
+        << "\n";
     return s.str();
   }
   void TakeReport(const lang::ErrorReporter& reporter) {
@@ -47,9 +47,8 @@ struct CompileOutcome {
 };
 
 // Compiles one program in `dir`: with the compiler's own lexer, or with the plain one.
-using CompileOneWay = std::function<CompileOutcome(const std::string& dir,
-                                                   const std::string& sourceName, bool plain,
-                                                   bool keyWaiting)>;
+using CompileOneWay = std::function<CompileOutcome(
+    const std::string& dir, const std::string& sourceName, bool plain, bool keyWaiting)>;
 
 struct DifferentialRun {
   int programs = 0;

@@ -20,7 +20,7 @@ struct GeneratedFile {
 };
 
 struct GeneratedProgram {
-  std::string sourceName;  // the DOS name to compile: "P<n>.K7R" or "P<n>.ADV"
+  std::string sourceName;            // the DOS name to compile: "P<n>.K7R" or "P<n>.ADV"
   std::vector<GeneratedFile> files;  // the source first, then its macro files
 };
 
@@ -88,18 +88,18 @@ class ProgramGenerator {
 
  private:
   static constexpr std::string_view kJunk[] = {
-      "XYZ",   "99999", "32767", "32768", "#00",  "#1c",   "#G1",    "#100", "@",
-      "ABCDEFGHIJKLMNOPQRST", "/X",  "REMARK", "(",    ")",     "{",      "}",    "0"};
+      "XYZ", "99999",  "32767", "32768", "#00", "#1c", "#G1", "#100", "@", "ABCDEFGHIJKLMNOPQRST",
+      "/X",  "REMARK", "(",     ")",     "{",   "}",   "0"};
   static constexpr std::string_view kKeys[] = {
-      "a",  "b",   "c",   "q",   "Q",   "z",    "1",    "0",    "!",    "{",     "}",
-      ":",  "~",   "`",   "\\",  "|",   ",",    ".",    "/",    "-",    "=",     "'",
-      "\"", "esc", "Esc", "ESC", "F12", "f7",   "F7",   "KP/",  "kp5",  "ENT",   "bsp",
+      "a",   "b",   "c",   "q",   "Q",    "z",      "1",     "0",    "!",     "{",    "}",
+      ":",   "~",   "`",   "\\",  "|",    ",",      ".",     "/",    "-",     "=",    "'",
+      "\"",  "esc", "Esc", "ESC", "F12",  "f7",     "F7",    "KP/",  "kp5",   "ENT",  "bsp",
       "SPC", "TAB", "INS", "DEL", "PGUP", "SCRLCK", "scrlk", "CAPS", "KPENT", "LSFT", "RALT"};
   // Names a macro may be given: plain ones, and the ones that are something else too.
   static constexpr std::string_view kMacroNames[] = {
-      "FIRE",  "GUN2", "XYZ",  "F12",  "ESC",  "ENT",  "KP5",   "TAB", "a",     "Q",
-      "BTN",   "TRUE", "B7",   "ME",   "W1",   "GAM",  "12",    "99999", "fire", "LongMacroNameOver16",
-      "CHAIN", "LOOP", "SHOT", "DEL", "/N",  "NONE", "HM/",   "H",   "RADIO", "KP/"};
+      "FIRE",  "GUN2", "XYZ",  "F12", "ESC", "ENT",  "KP5", "TAB",   "a",     "Q",
+      "BTN",   "TRUE", "B7",   "ME",  "W1",  "GAM",  "12",  "99999", "fire",  "LongMacroNameOver16",
+      "CHAIN", "LOOP", "SHOT", "DEL", "/N",  "NONE", "HM/", "H",     "RADIO", "KP/"};
 
   std::uint64_t Raw() {
     // splitmix64: the same numbers on every machine and library.
@@ -145,7 +145,8 @@ class ProgramGenerator {
     if (!keyMacros_.empty() && Chance(12)) return Pick(keyMacros_);
     // Brackets are the stick's groups, never keys.
     std::string k = Pick(kKeys);
-    while (lang_ == GenLanguage::Stick && k.size() == 1 && std::string_view("(){}").find(k[0]) != std::string_view::npos)
+    while (lang_ == GenLanguage::Stick && k.size() == 1 &&
+           std::string_view("(){}").find(k[0]) != std::string_view::npos)
       k = Pick(kKeys);
     return k;
   }
@@ -232,17 +233,17 @@ class ProgramGenerator {
 
   void StickStatement(std::vector<std::string>& w) {
     static constexpr std::string_view kControls[] = {
-        "TG1", "TG2", "S1",  "S2",  "S3",  "S4",  "S5",  "S6",  "H1U", "H2D", "H3L", "H4R",
-        "H1M", "H4M", "H2UR", "H3DL", "A1", "A5",  "A24", "T1",  "T7",  "T8",  "T10", "T16",
-        "MT",  "UU4", "JSX", "XYZ"};
+        "TG1", "TG2", "S1",  "S2",  "S3",   "S4",   "S5",  "S6", "H1U", "H2D",
+        "H3L", "H4R", "H1M", "H4M", "H2UR", "H3DL", "A1",  "A5", "A24", "T1",
+        "T7",  "T8",  "T10", "T16", "MT",   "UU4",  "JSX", "XYZ"};
     const int kind = Below(noisy_ ? 20 : 19);
     if (kind < 12) {
       std::string control = Pick(kControls);
       while (!noisy_ && (control == "UU4" || control == "JSX" || control == "XYZ"))
         control = Pick(kControls);
       Add(w, {Cased("BTN"), Cased(control)});
-      const bool stickButton = control == "TG1" || control == "S2" || control == "S3" ||
-                               control == "S4";
+      const bool stickButton =
+          control == "TG1" || control == "S2" || control == "S3" || control == "S4";
       if ((noisy_ || stickButton) && Chance(10)) w.push_back(Cased("/A"));
       // MT takes one press string and its release.
       switch (control == "MT" && !noisy_ ? 7 : Below(8)) {
@@ -260,15 +261,13 @@ class ProgramGenerator {
         case 1:
           Toggle(w, true);
           break;
-        case 2:
-        {
+        case 2: {
           const bool outerFirst = Chance(50);
           w.push_back(Cased(outerFirst ? "/O" : "/I"));
           Part(w, true);
           if (!noisy_ || Chance(90)) w.push_back(Cased(outerFirst ? "/I" : "/O"));
           if (!noisy_ || Chance(90)) Part(w, true);
-        }
-          break;
+        } break;
         case 3:
           w.push_back(Cased("/U"));
           Part(w, true);
@@ -281,8 +280,8 @@ class ProgramGenerator {
           PressRelease(w, true);
       }
     } else if (kind < 15) {
-      static constexpr std::string_view kAnalog[] = {"JSX", "JSY", "LBRK", "RBRK",
-                                                     "RDDR", "THR", "ANT", "RNG"};
+      static constexpr std::string_view kAnalog[] = {"JSX",  "JSY", "LBRK", "RBRK",
+                                                     "RDDR", "THR", "ANT",  "RNG"};
       const std::string control = Pick(kAnalog);
       if (noisy_) {
         Add(w, {Cased(control), std::to_string(Below(4))});
@@ -295,7 +294,7 @@ class ProgramGenerator {
     } else if (kind == 15) {
       Add(w, {Cased("RATE"), Number()});
     } else if (kind == 16) {
-      static constexpr std::string_view kOptions[] = {"FCLK",    "XIO",   "NOXIO", "ZRK",  "HBX",
+      static constexpr std::string_view kOptions[] = {"FCLK",    "XIO",   "NOXIO", "ZRK", "HBX",
                                                       "NOMOUSE", "NOTHR", "MTYPE", "XYZ"};
       w.push_back(Cased("USE"));
       const std::string option(kOptions[Below(noisy_ ? 9 : 8)]);
@@ -308,7 +307,11 @@ class ProgramGenerator {
     } else if (kind == 18 && !macroNames_.empty()) {
       // A button whose whole string is made of macros.
       Add(w, {Cased("BTN"), Cased(Pick({"S1", "S5", "T1", "H1U"}))});
-      for (int n = 1 + Below(3); n > 0; --n) w.push_back(Pick(noisy_ ? macroNames_ : Chance(50) && !stringMacros_.empty() ? stringMacros_ : keyMacros_.empty() ? macroNames_ : keyMacros_));
+      for (int n = 1 + Below(3); n > 0; --n)
+        w.push_back(Pick(noisy_                                 ? macroNames_
+                         : Chance(50) && !stringMacros_.empty() ? stringMacros_
+                         : keyMacros_.empty()                   ? macroNames_
+                                                                : keyMacros_));
     } else {
       w.push_back(Pick(kJunk));
     }
@@ -316,8 +319,8 @@ class ProgramGenerator {
 
   // An analog statement with the numbers and keys its type takes.
   void Analog(std::vector<std::string>& w, const std::string& control) {
-    const bool bipolar = control == "JSX" || control == "JSY" || control == "RDDR" ||
-                         control == "ANT";
+    const bool bipolar =
+        control == "JSX" || control == "JSY" || control == "RDDR" || control == "ANT";
     const bool lever = control == "THR";
     const int type = bipolar ? 1 + Below(3) : 1 + Below(2);
     Add(w, {Cased(control), std::to_string(type)});
@@ -344,8 +347,8 @@ class ProgramGenerator {
   // `last`: a well-formed program for the lever gets its THR by then.
   void ThrottleStatement(std::vector<std::string>& w, bool last) {
     static constexpr std::string_view kControls[] = {
-        "HM", "HU", "HR", "HD", "HL", "UP", "DN", "W1", "W2", "W3", "W4", "W5", "W6", "1",
-        "4",  "LB", "MB", "UB", "REV", "BRK", "SD", "TG", "SU", "MT", "THR", "XYZ"};
+        "HM", "HU", "HR", "HD", "HL", "UP",  "DN",  "W1", "W2", "W3", "W4", "W5",  "W6",
+        "1",  "4",  "LB", "MB", "UB", "REV", "BRK", "SD", "TG", "SU", "MT", "THR", "XYZ"};
     if (!noisy_) {
       ThrottleWellFormed(w, last);
       return;
@@ -381,8 +384,8 @@ class ProgramGenerator {
   void ThrottleWellFormed(std::vector<std::string>& w, bool last) {
     // The names of one control share its number: HM is 0, W1 and 1 are one button...
     static constexpr std::string_view kControls[][2] = {
-        {"HM", "HM"}, {"HU", "HU"}, {"HR", "HR"}, {"HD", "HD"}, {"HL", "HL"}, {"UP", "UP"},
-        {"DN", "DN"}, {"W1", "1"},  {"W2", "2"},  {"W3", "3"},  {"W4", "4"},  {"W5", "5"},
+        {"HM", "HM"}, {"HU", "HU"},  {"HR", "HR"},  {"HD", "HD"}, {"HL", "HL"}, {"UP", "UP"},
+        {"DN", "DN"}, {"W1", "1"},   {"W2", "2"},   {"W3", "3"},  {"W4", "4"},  {"W5", "5"},
         {"W6", "6"},  {"LB", "REV"}, {"MB", "BRK"}, {"UB", "SD"}, {"TG", "SU"}, {"MT", "MT"}};
     const bool lever = gameType_ != 0;
     if (lever && !thrDefined_ && (last || Chance(15))) {
@@ -463,8 +466,9 @@ class ProgramGenerator {
       if (joined.size() > 80 && !noisy_) joined = Pick(kKeys);
       if (joined.empty()) joined = Key();
       if (noisy_ && Chance(5)) joined += std::string(80, 'x');
-      const std::string eq = Chance(85) ? "=" : noisy_ ? Pick({" = ", "==", "= ", "\t=\t"})
-                                                       : Pick({" = ", "= ", "\t=\t"});
+      const std::string eq = Chance(85) ? "="
+                             : noisy_   ? Pick({" = ", "==", "= ", "\t=\t"})
+                                        : Pick({" = ", "= ", "\t=\t"});
       lines.push_back(name + eq + joined);
       if (Chance(8))
         lines.push_back(noisy_ ? Pick({"NOEQUALS", "NAME=", "=TEXT", "REM X=Y", ""})
@@ -546,7 +550,8 @@ class ProgramGenerator {
         if (Chance(5)) flush();
         continue;
       }
-      const bool bracket = w.size() == 1 && std::string_view("(){}").find(w[0]) != std::string_view::npos;
+      const bool bracket =
+          w.size() == 1 && std::string_view("(){}").find(w[0]) != std::string_view::npos;
       if (!line.empty()) {
         if (bracket && Chance(50)) {
         } else {

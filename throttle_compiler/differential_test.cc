@@ -19,8 +19,8 @@ CompileOutcome CompileOneWay(const std::string& dir, const std::string& sourceNa
   in.sourceName = sourceName;
   in.baseDir = dir;
   // Both memories, by turns.
-  in.throttleImageLast = sourceName.size() % 2 == 1 ? formats::kThrottleImageLast128
-                                                    : formats::kThrottleImageLast256;
+  in.throttleImageLast =
+      sourceName.size() % 2 == 1 ? formats::kThrottleImageLast128 : formats::kThrottleImageLast256;
   if (keyWaiting) in.keyPending = [] { return true; };
   if (plain) in.referenceLexer = PlainLexer::Factory();
   CompileOutcome out;
