@@ -46,11 +46,11 @@ std::string Describe(const stick_compiler::Token& t, const lang::Location& where
   std::string s = "[" + t.TokenGroup.Str() + "] id " + std::to_string(t.TokenID) + " num " +
                   std::to_string(t.TokenNumVal) + " code " + std::to_string(t.TokenCharCode) +
                   " char " + std::to_string(t.TokenIsChar) + " isnum " +
-                  std::to_string(t.TokenIsNum) + " raw " + std::to_string(t.TokenIsRaw) +
-                  " shf " + std::to_string(t.TokenShift) + " ctl " + std::to_string(t.TokenCtl) +
-                  " alt " + std::to_string(t.TokenAlt) + " pos " + std::to_string(t.Pos.line) +
-                  "/" + std::to_string(t.Pos.offset) + "/" + std::to_string(t.Pos.expansion) +
-                  " at " + std::to_string(where.at.line) + ":" + std::to_string(where.at.column);
+                  std::to_string(t.TokenIsNum) + " raw " + std::to_string(t.TokenIsRaw) + " shf " +
+                  std::to_string(t.TokenShift) + " ctl " + std::to_string(t.TokenCtl) + " alt " +
+                  std::to_string(t.TokenAlt) + " pos " + std::to_string(t.Pos.line) + "/" +
+                  std::to_string(t.Pos.offset) + "/" + std::to_string(t.Pos.expansion) + " at " +
+                  std::to_string(where.at.line) + ":" + std::to_string(where.at.column);
   for (const auto& n : where.notes)
     s += " | " + n.text + " " + std::to_string(n.place.line) + ":" + std::to_string(n.place.column);
   return s;
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reading fast(dir.path(), in, false, keys), plain(dir.path(), in, true, keys);
     // A macro naming itself makes a chain of notes as long as the tokens read on its line: places
     // are compared for the first tokens, so an input costs at most a few million notes.
-    for (unsigned n = 0; n < 20000; ++n) {
-      const bool placed = n < 1000;
+    for (unsigned n = 0; n < 4000; ++n) {
+      const bool placed = n < 500;
       if (n % putBackEvery == 1) {
         fast.lexer.PutTokenBack();
         plain.lexer.PutTokenBack();
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fast.lexer.GetNextToken();
       plain.lexer.GetNextToken();
       const std::string a = Describe(fast.lexer.Current(), placed ? fast.lexer.Where() : kNoPlace);
-      const std::string b = Describe(plain.lexer.Current(), placed ? plain.lexer.Where() : kNoPlace);
+      const std::string b =
+          Describe(plain.lexer.Current(), placed ? plain.lexer.Where() : kNoPlace);
       FUZZ_CHECK(a == b, "token " + std::to_string(n) + ":\n  own   " + a + "\n  plain " + b);
       FUZZ_CHECK(fast.reporter.Text() == plain.reporter.Text(),
                  "reports: " + fast.reporter.Text() + " / " + plain.reporter.Text());

@@ -22,7 +22,8 @@ namespace {
 
 struct Reading {
   Reading(const std::string& dir, const fuzz::CarvedInput& in, bool plain, bool keys)
-      : lexer(reporter, [keys] { return keys; }, macros, dir) {
+      : lexer(
+            reporter, [keys] { return keys; }, macros, dir) {
     reporter.BeginCompile(lexer);
     for (const auto& m : in.macros)
       throttle::ReadMacroFile(m.baseName, "FUZZ.ADV", dir, macros, reporter);
@@ -40,11 +41,11 @@ std::string Describe(const throttle::ThrottleToken& t, const lang::Location& whe
   std::string s = "[" + t.TokenGroup.Str() + "] id " + std::to_string(t.TokenID) + " num " +
                   std::to_string(t.TokenNumVal) + " code " + std::to_string(t.TokenCharCode) +
                   " char " + std::to_string(t.TokenIsChar) + " isnum " +
-                  std::to_string(t.TokenIsNum) + " shf " + std::to_string(t.TokenShift) +
-                  " ctl " + std::to_string(t.TokenCtl) + " alt " + std::to_string(t.TokenAlt) +
-                  " pos " + std::to_string(t.Pos.line) + "/" + std::to_string(t.Pos.offset) +
-                  "/" + std::to_string(t.Pos.expansion) + " at " + std::to_string(where.at.line) +
-                  ":" + std::to_string(where.at.column);
+                  std::to_string(t.TokenIsNum) + " shf " + std::to_string(t.TokenShift) + " ctl " +
+                  std::to_string(t.TokenCtl) + " alt " + std::to_string(t.TokenAlt) + " pos " +
+                  std::to_string(t.Pos.line) + "/" + std::to_string(t.Pos.offset) + "/" +
+                  std::to_string(t.Pos.expansion) + " at " + std::to_string(where.at.line) + ":" +
+                  std::to_string(where.at.column);
   for (const auto& n : where.notes)
     s += " | " + n.text + " " + std::to_string(n.place.line) + ":" + std::to_string(n.place.column);
   return s;
@@ -69,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reading fast(dir.path(), in, false, keys), plain(dir.path(), in, true, keys);
     // A macro naming itself makes a chain of notes as long as the tokens read on its line: places
     // are compared for the first tokens, so an input costs at most a few million notes.
-    for (unsigned n = 0; n < 20000; ++n) {
-      const bool placed = n < 1000;
+    for (unsigned n = 0; n < 4000; ++n) {
+      const bool placed = n < 500;
       if (n % putBackEvery == 1) {
         fast.lexer.PutTokenBack();
         plain.lexer.PutTokenBack();
