@@ -7,14 +7,14 @@
 #include <cstring>
 #include <iostream>
 
-#include "link/console_device.h"
-#include "link/evdev_device.h"
-#include "link/kernel_link.h"
-#include "link/led_device_open.h"
+#include "link/kernel/console_device.h"
+#include "link/kernel/evdev_device.h"
+#include "link/kernel/kernel_link.h"
+#include "link/kernel/led_device_open.h"
 #include "link/link_probe.h"
 #include "link/link.h"
-#include "link/serio_link.h"
-#include "link/sim_link.h"
+#include "link/serio/serio_link.h"
+#include "link/sim/sim_link.h"
 
 namespace ledlink {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "console/test_console.h"
-#include "link/led_device_open.h"
+#include "link/kernel/led_device_open.h"
 #include "link/link.h"
 #include "testing/scratch_dir.h"
 

@@ -13,7 +13,7 @@ endforeach()
 
 set(failures "")
 foreach(room ${rooms})
-  file(GLOB sources "${SOURCE_DIR}/${room}/*.h" "${SOURCE_DIR}/${room}/*.cc")
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${room}/*.h" "${SOURCE_DIR}/${room}/*.cc")
   foreach(src ${sources})
     get_filename_component(name ${src} NAME)
     if(name MATCHES "(_test|_bench)\\.cc$|(test_support|_fixture|test_console)\\.h$")

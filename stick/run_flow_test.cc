@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "console/test_console.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"

@@ -8,7 +8,7 @@
 
 #include "console/interrupt.h"
 #include "console/test_console.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "testing/sim_console.h"
 #include "formats/record_lock.h"
 #include "platform/dos_files.h"

@@ -8,7 +8,7 @@
 #include "console/helpers.h"
 #include "lang/diagnostics.h"
 #include "console/test_console.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "link/transfer.h"
 #include "stick_compiler/compile.h"
 #include "throttle_compiler/compile.h"

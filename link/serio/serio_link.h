@@ -19,11 +19,11 @@
 
 #include "console/ports.h"
 #include "link/keyboard_model.h"
-#include "link/kernel_spacing.h"
+#include "link/kernel/kernel_spacing.h"
 #include "link/link.h"
-#include "link/serio_guardian.h"
-#include "link/serio_port.h"
-#include "link/serio_wire.h"
+#include "link/serio/serio_guardian.h"
+#include "link/serio/serio_port.h"
+#include "link/serio/serio_wire.h"
 #include "platform/command_line.h"
 
 namespace ledlink {

@@ -1,4 +1,4 @@
-#include "link/serio_link.h"
+#include "link/serio/serio_link.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "link/sim_controller.h"
+#include "link/sim/sim_controller.h"
 
 #include <cstdio>
 
