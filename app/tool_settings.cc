@@ -20,10 +20,14 @@ const OptionSpec& SpecOf(const ToolDescription& tool, const std::string& name) {
 
 std::string ModeWords(unsigned mode) {
   switch (mode) {
-    case kCompileMode: return "--compile";
-    case kDumpMode: return "--dump";
-    case kCheckMode: return "--check";
-    default: return "a download run";
+    case kCompileMode:
+      return "--compile";
+    case kDumpMode:
+      return "--dump";
+    case kCheckMode:
+      return "--check";
+    default:
+      return "a download run";
   }
 }
 

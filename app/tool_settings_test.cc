@@ -17,9 +17,9 @@ ToolSettings Read(const ToolDescription& tool, const std::vector<std::string>& a
 }
 
 TEST(ToolSettings, EachOptionIsReadOnceIntoItsTypedSetting) {
-  const auto run = Read(ThrottleDescription(), {"JET1", "--link=evdev:/dev/input/event3", "X",
-                                                "--sim-answer", "none", "--sim-leds=5",
-                                                "--sim-out=R.BIN", "--sim-trace=T.TXT"});
+  const auto run =
+      Read(ThrottleDescription(), {"JET1", "--link=evdev:/dev/input/event3", "X", "--sim-answer",
+                                   "none", "--sim-leds=5", "--sim-out=R.BIN", "--sim-trace=T.TXT"});
   EXPECT_EQ(run.mode, kRunMode);
   EXPECT_EQ(run.params, (std::vector<std::string>{"JET1", "X"}));
   EXPECT_EQ(run.link.backend, "evdev");
