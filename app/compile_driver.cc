@@ -42,11 +42,11 @@ void WriteListing(const Listing& listing, const ListingTotals* totals, const std
   WriteImage(path, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
 }
 
-int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
+int Compile(const CompileOnlyTool& tool, const ToolSettings& settings,
             lang::ErrorReporter& reporter, std::string& sourcePath, std::ostream& out,
             std::optional<CompiledImage>* kept) {
   if (tool.startUp) tool.startUp();
-  const std::string source = platform::DosSourceName(cl.Param(1), tool.extension);
+  const std::string source = platform::DosSourceName(settings.Param(1), tool.extension);
   if (source.empty()) {
     reporter.ReportError(std::string("No ") + tool.extension + " File Specified");
     return kCompileFailed;
@@ -58,7 +58,7 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
   if (const auto found = platform::FindDosPath(source)) sourcePath = *found;
   std::optional<Listing> listing;
   lang::StatementObserver onStatement;
-  if (cl.Has("listing")) {
+  if (settings.compile.listing) {
     listing.emplace(source, tool.estimateLimit, tool.estimateOffset);
     onStatement = [&listing](const lang::StatementRecord& r) { listing->Add(r); };
   }
@@ -68,10 +68,10 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
     if (image)
       totals = {image->summary, image->used,
                 image->bytes.empty() ? std::uint8_t{0} : image->bytes[0]};
-    WriteListing(*listing, image ? &totals : nullptr, cl.Value("listing").value_or(""), out);
+    WriteListing(*listing, image ? &totals : nullptr, *settings.compile.listing, out);
   }
   if (!image) return kCompileFailed;
-  if (const auto output = cl.Value("output")) WriteImage(*output, image->bytes);
+  if (const auto& output = settings.compile.output) WriteImage(*output, image->bytes);
   out << image->summary << '\n';
   if (kept) *kept = image;
   return 0;
@@ -79,16 +79,14 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
 
 }  // namespace
 
-int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl, std::ostream& out,
+int CompileOnlyMain(const CompileOnlyTool& tool, const ToolSettings& settings, std::ostream& out,
                     std::ostream& err, std::optional<CompiledImage>* image) {
   lang::ErrorReporter reporter(tool.keep);
-  const auto style = cl.Value("diagnostics") == std::optional<std::string>("original")
-                         ? DiagnosticStyle::Original
-                         : DiagnosticStyle::Located;
+  const auto style = settings.compile.diagnostics;
   std::string sourcePath;
   int status = 0;
   try {
-    status = Compile(tool, cl, reporter, sourcePath, out, image);
+    status = Compile(tool, settings, reporter, sourcePath, out, image);
   } catch (const platform::RunError& e) {
     // As the run-error handler records it: with the line number while compiling.
     reporter.ReportFileError(platform::IoErrorText(e.Code(), tool.tool), e.File());

@@ -20,9 +20,9 @@ std::string ScanCodeName(std::uint8_t code, std::uint8_t f7Code) {
   return HexByte(code);
 }
 
-int DumpMain(const std::string& program, const ImageDumper& dump, const platform::CommandLine& cl,
+int DumpMain(const std::string& program, const ImageDumper& dump, const ToolSettings& settings,
              std::ostream& out, std::ostream& err) {
-  const auto path = cl.Value("dump").value_or("");
+  const auto& path = settings.dumpImage;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     err << program << ": cannot read the image file " << path << '\n';
@@ -35,7 +35,7 @@ int DumpMain(const std::string& program, const ImageDumper& dump, const platform
     return 1;
   }
   out << path << ": " << bytes.size() << " bytes\n";
-  const std::string fault = dump(bytes, cl, out);
+  const std::string fault = dump(bytes, settings, out);
   if (fault.empty()) return 0;
   out.flush();
   err << program << ": " << path << ": " << fault << '\n';

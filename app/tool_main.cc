@@ -24,9 +24,9 @@ struct Ending {
 };
 
 Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, ledlink::Link& link,
-                     const platform::CommandLine& cl) {
+                     const ToolSettings& settings) {
   console::Console con{session.screen(), link.keys(), session.clock(), session.tone()};
-  const auto run = entry.makeRun(con, link, cl);
+  const auto run = entry.makeRun(con, link, settings);
   try {
     const int status = run->Run();
     if (const platform::RunError* error = run->EndedBy())
@@ -47,15 +47,16 @@ Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, 
   }
 }
 
-// --check [FILE]: FILE is compiled as --compile would (its summary or error comes first), then
-// the doctor looks at the machine.
-int Check(const ToolEntry& entry, const platform::CommandLine& cl) {
+// --check [FILE]: FILE is compiled as --compile would (its summary, or its error on stderr,
+// comes first), then the doctor looks at the machine. The status is the machine's alone: the
+// question --check answers is whether a run could find a path, and a FILE that does not
+// compile changes nothing about that.
+int Check(const ToolEntry& entry, const ToolSettings& settings) {
   DoctorInput in;
   in.env = entry.machine ? entry.machine() : ledlink::ProbeEnv::ThisMachine();
-  int compileStatus = 0;
-  if (!cl.Param(1).empty()) {
+  if (!settings.Param(1).empty()) {
     std::optional<CompiledImage> image;
-    compileStatus = entry.compileOnly(cl, std::cout, std::cerr, &image);
+    entry.compileOnly(settings, std::cout, std::cerr, &image);
     if (image) {
       in.imageBytes = image->bytes.size();
       in.fileName = image->summary.substr(0, image->summary.find(' '));
@@ -68,31 +69,38 @@ int Check(const ToolEntry& entry, const platform::CommandLine& cl) {
   } catch (const platform::RunError&) {
     // An unreadable CV.CFG is the run's to report; the times assume no DLDELAY.
   }
-  const int status = RunDoctor(in, std::cout);
-  return compileStatus != 0 ? compileStatus : status;
+  return RunDoctor(in, std::cout);
 }
 
 }  // namespace
 
 int ToolMain(int argc, char** argv, const ToolEntry& entry) {
-  platform::CommandLine cl;
+  ToolSettings settings;
   try {
-    cl = platform::ParseCommandLine(argc, argv, entry.description->options);
+    settings = ReadSettings(*entry.description, argc, argv);
   } catch (const platform::UsageError& e) {
     std::cerr << entry.program << ": " << e.what() << '\n';
     return kUsageStatus;
   }
-  if (cl.Has("help")) {
+  if (settings.help) {
     WriteHelp(*entry.description, std::cout);
     return 0;
   }
-  if (cl.Has("version")) {
+  if (settings.version) {
     WriteVersion(*entry.description, entry.screenVersion, std::cout);
     return 0;
   }
-  if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr, nullptr);
-  if (cl.Has("dump") && entry.dump) return entry.dump(cl, std::cout, std::cerr);
-  if (cl.Has("check")) return Check(entry, cl);
+  switch (settings.mode) {
+    case kCompileMode:
+      return entry.compileOnly(settings, std::cout, std::cerr, nullptr);
+    case kDumpMode:
+      if (entry.dump) return entry.dump(settings, std::cout, std::cerr);
+      break;
+    case kCheckMode:
+      return Check(entry, settings);
+    case kRunMode:
+      break;
+  }
 
   if (auto refusal = console::TerminalSession::Check(entry.program)) {
     std::cerr << *refusal << '\n';
@@ -103,7 +111,7 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     console::TerminalSession session;
     std::unique_ptr<ledlink::Link> link;
     try {
-      link = ledlink::Link::Open(cl, session.clock(), session.keys());
+      link = ledlink::Link::Open(settings.link, session.clock(), session.keys());
     } catch (const ledlink::LinkError& e) {
       session.Restore();
       std::cerr << entry.program << ": " << e.what() << '\n';
@@ -111,7 +119,7 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     }
     console::InstallInterruptHandlers();
     try {
-      ending = RunOnTerminal(entry, session, *link, cl);
+      ending = RunOnTerminal(entry, session, *link, settings);
     } catch (...) {
       // Even a failure while ending must not leave the terminal raw or the LEDs switched.
       ending = {platform::kInternalError, {}};

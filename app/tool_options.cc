@@ -20,35 +20,76 @@ constexpr std::array<std::string_view, 8> kLedStates{"0", "1", "2", "3", "4", "5
 constexpr std::array<std::string_view, 2> kMemorySizes{"128", "256"};
 constexpr std::array<std::string_view, 2> kDiagnosticStyles{"located", "original"};
 
-constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
-constexpr OptionSpec kCheck{
-    "check", "", {}, "the LED paths here, what each needs, and how long FILE takes"};
-constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
-constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
-                             "with --compile or --dump: the throttle's memory (default 128)"};
-constexpr OptionSpec kListing{"listing",
-                              "FILE",
-                              {},
-                              "with --compile: one line per statement with the bytes it adds, "
-                              "to FILE or stdout",
-                              true};
-constexpr OptionSpec kDump{
-    "dump", "IMAGE", {}, "show an image file as the controller reads it, and exit"};
-constexpr OptionSpec kDiagnostics{
-    "diagnostics", "STYLE", kDiagnosticStyles,
-    "with --compile: errors as FILE:LINE:COL: with a caret (located), or as the screens say them"};
-constexpr OptionSpec kLink{"link", "BACKEND", kLinkValues, "the LED link"};
-constexpr OptionSpec kSimAnswer{"sim-answer", "ANSWER", kSimAnswers,
-                                "the simulated controller's key at the download prompts"};
-constexpr OptionSpec kSimLeds{"sim-leds", "N", kLedStates,
-                              "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps"};
-constexpr OptionSpec kSimOut{
-    "sim-out", "FILE", {}, "write the image bytes the simulated controller received"};
-constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED write"};
+constexpr OptionSpec kCompile{.name = "compile",
+                              .help = "compile only: no screen, keyboard or LEDs",
+                              .selectsMode = kCompileMode};
+constexpr OptionSpec kCheck{.name = "check",
+                            .help = "the LED paths here, what each needs, and how long FILE takes",
+                            .selectsMode = kCheckMode};
+constexpr OptionSpec kOutput{.name = "output",
+                             .value = "FILE",
+                             .help = "with --compile: write the image to FILE",
+                             .modes = kCompileMode,
+                             .writesFile = true};
+constexpr OptionSpec kMemory{
+    .name = "memory",
+    .value = "SIZE",
+    .accepts = kMemorySizes,
+    .help = "with --compile or --dump: the throttle's memory (default 128)",
+    .modes = kCompileMode | kDumpMode | kCheckMode};
+constexpr OptionSpec kListing{.name = "listing",
+                              .value = "FILE",
+                              .help =
+                                  "with --compile: one line per statement with the bytes it "
+                                  "adds, to FILE or stdout",
+                              .valueOptional = true,
+                              .modes = kCompileMode,
+                              .writesFile = true};
+constexpr OptionSpec kDump{.name = "dump",
+                           .value = "IMAGE",
+                           .help = "show an image file as the controller reads it, and exit",
+                           .selectsMode = kDumpMode};
+constexpr OptionSpec kDiagnostics{.name = "diagnostics",
+                                  .value = "STYLE",
+                                  .accepts = kDiagnosticStyles,
+                                  .help =
+                                      "with --compile: errors as FILE:LINE:COL: with a caret "
+                                      "(located), or as the screens say them",
+                                  .modes = kCompileMode | kCheckMode};
+constexpr OptionSpec kLink{.name = "link",
+                           .value = "BACKEND",
+                           .accepts = kLinkValues,
+                           .help = "the LED link",
+                           .modes = kRunMode};
+constexpr OptionSpec kSimAnswer{.name = "sim-answer",
+                                .value = "ANSWER",
+                                .accepts = kSimAnswers,
+                                .help = "the simulated controller's key at the download prompts",
+                                .modes = kRunMode};
+constexpr OptionSpec kSimLeds{
+    .name = "sim-leds",
+    .value = "N",
+    .accepts = kLedStates,
+    .help = "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps",
+    .modes = kRunMode};
+constexpr OptionSpec kSimOut{.name = "sim-out",
+                             .value = "FILE",
+                             .help = "write the image bytes the simulated controller received",
+                             .modes = kRunMode,
+                             .writesFile = true};
+constexpr OptionSpec kSimTrace{.name = "sim-trace",
+                               .value = "FILE",
+                               .help = "write one line per LED write",
+                               .modes = kRunMode,
+                               .writesFile = true};
 constexpr OptionSpec kSerioTrace{
-    "serio-trace", "FILE", {}, "with --link=serio: one line per LED write and its acknowledgement"};
-constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
-constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
+    .name = "serio-trace",
+    .value = "FILE",
+    .help = "with --link=serio: one line per LED write and its acknowledgement",
+    .modes = kRunMode,
+    .writesFile = true};
+constexpr OptionSpec kHelp{.name = "help", .help = "show this help and exit"};
+constexpr OptionSpec kVersion{.name = "version", .help = "show the version and exit"};
 
 constexpr std::array kStickOptions{kCompile,  kOutput,     kListing,   kDiagnostics, kDump,
                                    kCheck,    kLink,       kSimAnswer, kSimLeds,     kSimOut,

@@ -1,4 +1,4 @@
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 
 #include <gtest/gtest.h>
 
@@ -237,33 +237,34 @@ TEST(SimLinkRestore, TheLinkGoingDuringUnwindingPutsBackWhatChangedSinceTheTrans
             std::make_pair(std::string("bios 6"), std::string("# restored leds 6")));
 }
 
-platform::CommandLine Args(std::initializer_list<const char*> args) {
-  std::vector<const char*> argv{"tool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), {});
+LinkOptions On(const std::string& backend, const std::string& device = "") {
+  LinkOptions o;
+  o.backend = backend;
+  o.device = device;
+  return o;
 }
 
 TEST(LinkOpen, ChoosesTheSimAndRejectsWhatItDoesNotKnow) {
   console::TestConsole tc;
-  auto sim =
-      Link::Open(Args({"JET1", "--link=sim", "--sim-answer=backspace", "Q"}), tc.clock, tc.keys);
+  auto backspace = On("sim");
+  backspace.simAnswer = LinkOptions::SimAnswer::Backspace;
+  auto sim = Link::Open(backspace, tc.clock, tc.keys);
   EXPECT_EQ(sim->Describe(), "sim");
   sim->keys().ControllerAnswerAwaited();
   EXPECT_EQ(sim->keys().Read(), console::kBackspace);
 
-  auto silent = Link::Open(Args({"--link=sim", "--sim-answer=none"}), tc.clock, tc.keys);
+  auto none = On("sim");
+  none.simAnswer = LinkOptions::SimAnswer::None;
+  auto silent = Link::Open(none, tc.clock, tc.keys);
   tc.keys.TypeAt('y', 30'000'000);
   silent->keys().ControllerAnswerAwaited();
   EXPECT_EQ(silent->keys().Read(), 'y') << "no answer from the controller, the user's key";
 
-  for (auto bad :
-       {"--link=serial", "--link=sim:/dev/null", "--link=", "--sim-answer=maybe", "--sim-leds=8",
-        "--sim-leds=", "--sim-leds=07", "--sim-leds=-1", "--sim-leds=n"}) {
-    const auto cl = Args({"--link=sim", bad});
-    EXPECT_THROW(Link::Open(cl, tc.clock, tc.keys), LinkError) << bad;
-  }
+  // The option table refuses these on the command line; other callers meet the same refusal.
+  for (const auto& bad : {On("serial"), On("sim", "/dev/null"), On("", "/dev/input/event0")})
+    EXPECT_THROW(Link::Open(bad, tc.clock, tc.keys), LinkError) << bad.backend << bad.device;
   try {
-    Link::Open(Args({"--link=evdev:/nonexistent/event9"}), tc.clock, tc.keys);
+    Link::Open(On("evdev", "/nonexistent/event9"), tc.clock, tc.keys);
     FAIL() << "a missing device must not be taken";
   } catch (const LinkError& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -275,7 +276,7 @@ TEST(LinkOpen, ChoosesTheSimAndRejectsWhatItDoesNotKnow) {
 // path the channel used, after the transfer and, when they changed since, when the link goes.
 TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
   struct Case {
-    const char* option;
+    int leds;  // -1: not given
     bool bios;
     const char* afterTransfer;  // the last LED write, then the restore line
     const char* atTheEnd;
@@ -283,12 +284,12 @@ TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
     int ledWrites;  // 4 x 99 for the start byte and the image, 2 per BIOS pulse, the restores
   };
   const Case cases[] = {
-      {"", false, "kbc 2", "kbc 2", 1, 396 + 1},
-      {"--sim-leds=5", true, "bios 5", "bios 5", 2, 2 + 396 + 1 + 2 + 1},
+      {-1, false, "kbc 2", "kbc 2", 1, 396 + 1},
+      {5, true, "bios 5", "bios 5", 2, 2 + 396 + 1 + 2 + 1},
       // The image's last state and the closing pulse already leave the flag byte at 0: the
       // BIOS has nothing to send either time.
-      {"--sim-leds=0", true, "bios 0", "bios 0", 2, 2 + 396 + 2},
-      {"--sim-leds=7", false, "kbc 7", "kbc 7", 1, 396 + 1},
+      {0, true, "bios 0", "bios 0", 2, 2 + 396 + 2},
+      {7, false, "kbc 7", "kbc 7", 1, 396 + 1},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -296,23 +297,25 @@ TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
     config::ToolConfig cfg;
     console::ConsoleHelpers helpers{tc.console, cfg};
     const std::string trace = dir / "trace.txt";
-    const std::string traceOption = "--sim-trace=" + trace;
     const std::string n = c.afterTransfer + std::string(c.afterTransfer).find(' ') + 1;
     const std::string restored = "# restored leds " + n;
-    auto link = Link::Open(Args({"--link=sim", traceOption.c_str(), c.option}), tc.clock, tc.keys);
+    auto options = On("sim");
+    options.simTrace = trace;
+    if (c.leds >= 0) options.simUserLeds = static_cast<std::uint8_t>(c.leds);
+    auto link = Link::Open(options, tc.clock, tc.keys);
     auto channel = link->NewChannel(Controller::Stick);
     channel->UseBiosLeds = c.bios;
     TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98));
-    EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok()) << c.option;
+    EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok()) << c.leds;
     EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored))
-        << c.option;
+        << c.leds;
     channel->PulseLeds();
     channel.reset();
     link.reset();
     const auto lines = ReadLines(trace);
-    EXPECT_EQ(TraceEnd(lines), std::make_pair(std::string(c.atTheEnd), restored)) << c.option;
-    EXPECT_EQ(RestoreLines(lines), c.restores) << c.option;
-    EXPECT_EQ(static_cast<int>(lines.size()) - c.restores, c.ledWrites) << c.option;
+    EXPECT_EQ(TraceEnd(lines), std::make_pair(std::string(c.atTheEnd), restored)) << c.leds;
+    EXPECT_EQ(RestoreLines(lines), c.restores) << c.leds;
+    EXPECT_EQ(static_cast<int>(lines.size()) - c.restores, c.ledWrites) << c.leds;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "link/keyboard_acks.h"
+#include "link/kernel/keyboard_acks.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -7,7 +7,7 @@
 // terminal (its own session), so Ctrl-C ends the tool, not the guardian.
 #include <sys/types.h>
 
-#include "link/serio_port.h"
+#include "link/serio/serio_port.h"
 
 namespace ledlink {
 

@@ -1,4 +1,4 @@
-#include "link/kernel_spacing.h"
+#include "link/kernel/kernel_spacing.h"
 
 #include "link/led_channel.h"
 

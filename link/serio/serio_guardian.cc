@@ -1,4 +1,4 @@
-#include "link/serio_guardian.h"
+#include "link/serio/serio_guardian.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "link/serio_port.h"
+#include "link/serio/serio_port.h"
 
 #include <fcntl.h>
 #include <linux/input.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "link/evdev_device.h"
+#include "link/kernel/evdev_device.h"
 #include "link/led_channel.h"
 #include "link/link_error.h"
 

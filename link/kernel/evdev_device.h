@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/kernel_led_device.h"
+#include "link/kernel/kernel_led_device.h"
 
 namespace ledlink {
 

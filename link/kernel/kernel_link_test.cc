@@ -1,4 +1,4 @@
-#include "link/kernel_link.h"
+#include "link/kernel/kernel_link.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,10 +17,10 @@
 #include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
-#include "link/console_device.h"
-#include "link/evdev_device.h"
+#include "link/kernel/console_device.h"
+#include "link/kernel/evdev_device.h"
 #include "testing/link_test_support.h"
-#include "link/sim_controller.h"
+#include "link/sim/sim_controller.h"
 #include "link/transfer.h"
 
 namespace ledlink {

@@ -1,15 +1,15 @@
-#include "link/sim_controller.h"
+#include "link/sim/sim_controller.h"
 
 #include <cstdio>
 
 #include "formats/check_byte.h"
+#include "formats/stick_layout.h"
 #include "link/led_channel.h"
 #include "link/transfer.h"
 
 namespace ledlink {
 namespace {
 
-constexpr std::size_t kStickMaxImage = 1000;
 constexpr std::array<std::uint8_t, 4> kStartStates = FrameByte(kStartByte);
 
 std::string Hex(unsigned v) {
@@ -66,11 +66,11 @@ void SimController::ByteReceived(std::uint8_t b) {
   SimReception& r = receptions_.back();
   r.image.push_back(b);
   if (which_ == Controller::Stick && r.image.size() == 3) {
-    const int low = r.image[1];
-    const int pages = r.image[2] - (low != 0 ? 1 : 0);
-    const int n = pages * 256 + low + 3;
-    if (pages < 0 || n > static_cast<int>(kStickMaxImage)) {
-      Finish("impossible header: bytes 1 and 2 are " + Hex(r.image[1]) + " " + Hex(r.image[2]));
+    const std::uint8_t low = r.image[formats::kStickLengthLowAt];
+    const std::uint8_t pages = r.image[formats::kStickPagesAt];
+    const int n = formats::StickImageLengthFrom(low, pages);
+    if (n < 0 || n > static_cast<int>(formats::kStickImageLargest)) {
+      Finish("impossible header: bytes 1 and 2 are " + Hex(low) + " " + Hex(pages));
       return;
     }
     r.expected = static_cast<std::size_t>(n);

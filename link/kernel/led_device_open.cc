@@ -1,4 +1,4 @@
-#include "link/led_device_open.h"
+#include "link/kernel/led_device_open.h"
 
 #include <fcntl.h>
 #include <linux/input.h>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "link/link.h"
-#include "link/sim_keys.h"
+#include "link/sim/sim_keys.h"
 
 namespace ledlink {
 

@@ -1,4 +1,4 @@
-#include "link/evdev_device.h"
+#include "link/kernel/evdev_device.h"
 
 #include <fcntl.h>
 #include <linux/input.h>

@@ -19,12 +19,11 @@
 
 #include "console/ports.h"
 #include "link/keyboard_model.h"
-#include "link/kernel_spacing.h"
+#include "link/kernel/kernel_spacing.h"
 #include "link/link.h"
-#include "link/serio_guardian.h"
-#include "link/serio_port.h"
-#include "link/serio_wire.h"
-#include "platform/command_line.h"
+#include "link/serio/serio_guardian.h"
+#include "link/serio/serio_port.h"
+#include "link/serio/serio_wire.h"
 
 namespace ledlink {
 
@@ -101,9 +100,9 @@ class SerioLink : public Link, public TransferObserver {
   std::vector<std::unique_ptr<ChannelParts>> channels_;
 };
 
-// The backend's entry: `port` is what followed "serio:" (empty for the keyboard port found),
-// `--serio-trace=FILE` writes the trace.
-std::unique_ptr<Link> OpenSerioLink(const platform::CommandLine& cl, const std::string& port,
-                                    console::Clock& clock, console::KeySource& terminalKeys);
+// The backend's entry: the device is the port (empty for the keyboard port found); a trace
+// file named in the options gets the trace.
+std::unique_ptr<Link> OpenSerioLink(const LinkOptions& options, console::Clock& clock,
+                                    console::KeySource& terminalKeys);
 
 }  // namespace ledlink

@@ -1,4 +1,4 @@
-#include "link/serio_link.h"
+#include "link/serio/serio_link.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -255,12 +255,12 @@ void SerioLink::Write(std::uint8_t state) {
   spacer_.ShowLeds(state, LedPath::Bios);
 }
 
-std::unique_ptr<Link> OpenSerioLink(const platform::CommandLine& cl, const std::string& port,
-                                    console::Clock& clock, console::KeySource& terminalKeys) {
+std::unique_ptr<Link> OpenSerioLink(const LinkOptions& options, console::Clock& clock,
+                                    console::KeySource& terminalKeys) {
   SerioOptions o;
-  o.port = port;
+  o.port = options.device;
   o.root = geteuid() == 0;
-  if (auto f = cl.Value("serio-trace")) o.traceFile = *f;
+  o.traceFile = options.serioTrace;
   return SerioLink::Open(std::move(o), clock, terminalKeys);
 }
 

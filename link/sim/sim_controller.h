@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "link/link.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 
 namespace ledlink {
 

@@ -1,4 +1,4 @@
-#include "link/console_device.h"
+#include "link/kernel/console_device.h"
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "link/serio_link.h"
+#include "link/serio/serio_link.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "testing/link_test_support.h"
-#include "link/sim_controller.h"
+#include "link/sim/sim_controller.h"
 #include "link/transfer.h"
 
 namespace ledlink {

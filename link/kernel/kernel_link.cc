@@ -1,4 +1,4 @@
-#include "link/kernel_link.h"
+#include "link/kernel/kernel_link.h"
 
 #include <time.h>
 

@@ -3,7 +3,7 @@
 // the BIOS does after its poll) and the LEDs set directly.
 #include <string>
 
-#include "link/kernel_led_device.h"
+#include "link/kernel/kernel_led_device.h"
 
 namespace ledlink {
 

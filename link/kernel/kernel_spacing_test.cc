@@ -1,4 +1,4 @@
-#include "link/kernel_spacing.h"
+#include "link/kernel/kernel_spacing.h"
 
 #include <gtest/gtest.h>
 

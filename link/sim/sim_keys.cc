@@ -1,4 +1,4 @@
-#include "link/sim_keys.h"
+#include "link/sim/sim_keys.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "link/serio_wire.h"
+#include "link/serio/serio_wire.h"
 
 #include <poll.h>
 #include <time.h>

@@ -1,14 +1,14 @@
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
 
-#include "link/kernel_spacing.h"
+#include "link/kernel/kernel_spacing.h"
 #include "link/keyboard_model.h"
-#include "link/sim_controller.h"
-#include "link/sim_keys.h"
+#include "link/sim/sim_controller.h"
+#include "link/sim/sim_keys.h"
 
 namespace ledlink {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/ports.h"
-#include "link/keyboard_acks.h"
-#include "link/kernel_led_device.h"
-#include "link/kernel_spacing.h"
+#include "link/kernel/keyboard_acks.h"
+#include "link/kernel/kernel_led_device.h"
+#include "link/kernel/kernel_spacing.h"
 #include "link/keyboard_model.h"
 #include "link/link.h"
 
