@@ -91,6 +91,8 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     return 0;
   }
   if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr, nullptr);
+  // --card compiles as --compile does; the tool's compile-only path draws the card after it.
+  if (cl.Has("card")) return entry.compileOnly(cl, std::cout, std::cerr, nullptr);
   if (cl.Has("dump") && entry.dump) return entry.dump(cl, std::cout, std::cerr);
   if (cl.Has("check")) return Check(entry, cl);
 

@@ -23,15 +23,22 @@ constexpr std::array<std::string_view, 2> kDiagnosticStyles{"located", "original
 constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
 constexpr OptionSpec kCheck{
     "check", "", {}, "the LED paths here, what each needs, and how long FILE takes"};
-constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
-constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
-                             "with --compile or --dump: the throttle's memory (default 128)"};
+constexpr OptionSpec kOutput{
+    "output", "FILE", {}, "with --compile: write the image to FILE; with --card: the card"};
+constexpr OptionSpec kMemory{
+    "memory", "SIZE", kMemorySizes,
+    "with --compile, --card or --dump: the throttle's memory (default 128)"};
 constexpr OptionSpec kListing{"listing",
                               "FILE",
                               {},
                               "with --compile: one line per statement with the bytes it adds, "
                               "to FILE or stdout",
                               true};
+constexpr OptionSpec kCard{"card",
+                           "",
+                           {},
+                           "compile FILE and draw what each control sends on a printable card "
+                           "(SVG, or HTML when the --output name ends in .html)"};
 constexpr OptionSpec kDump{
     "dump", "IMAGE", {}, "show an image file as the controller reads it, and exit"};
 constexpr OptionSpec kDiagnostics{
@@ -50,25 +57,31 @@ constexpr OptionSpec kSerioTrace{
 constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
 constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile,  kOutput,     kListing,   kDiagnostics, kDump,
-                                   kCheck,    kLink,       kSimAnswer, kSimLeds,     kSimOut,
-                                   kSimTrace, kSerioTrace, kHelp,      kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput,   kListing,    kMemory,    kDiagnostics,
-                                      kDump,    kCheck,    kLink,       kSimAnswer, kSimLeds,
-                                      kSimOut,  kSimTrace, kSerioTrace, kHelp,      kVersion};
+constexpr std::array kStickOptions{kCompile, kOutput,   kListing,    kDiagnostics, kCard,
+                                   kDump,    kCheck,    kLink,       kSimAnswer,   kSimLeds,
+                                   kSimOut,  kSimTrace, kSerioTrace, kHelp,        kVersion};
+constexpr std::array kThrottleOptions{
+    kCompile, kOutput,    kListing, kMemory, kDiagnostics, kCard,       kDump, kCheck,
+    kLink,    kSimAnswer, kSimLeds, kSimOut, kSimTrace,    kSerioTrace, kHelp, kVersion};
 
-constexpr std::array<std::string_view, 5> kStickUsage{
+constexpr std::array<std::string_view, 6> kStickUsage{
     "FILE [Q] [1] [OPTION]...",
-    "--compile FILE [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]", "--dump IMAGE",
-    "--check [FILE]", "--help | --version"};
+    "--compile FILE [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]",
+    "--card FILE [--output=CARD]",
+    "--dump IMAGE",
+    "--check [FILE]",
+    "--help | --version"};
 constexpr std::array<std::string_view, 3> kStickParameters{
     "FILE  the programming file; \".K7R\" is added when the name has no dot",
     "Q     quiet: a file unchanged since its last download is skipped silently",
     "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
-constexpr std::array<std::string_view, 5> kThrottleUsage{
+constexpr std::array<std::string_view, 6> kThrottleUsage{
     "FILE [ANY] [OPTION]...",
     "--compile FILE [--memory=SIZE] [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]",
-    "--dump IMAGE [--memory=SIZE]", "--check [FILE] [--memory=SIZE]", "--help | --version"};
+    "--card FILE [--memory=SIZE] [--output=CARD]",
+    "--dump IMAGE [--memory=SIZE]",
+    "--check [FILE] [--memory=SIZE]",
+    "--help | --version"};
 constexpr std::array<std::string_view, 2> kThrottleParameters{
     "FILE  the programming file; \".ADV\" is added when the name has no dot",
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};

@@ -6,11 +6,13 @@
 #include "platform/run_error.h"
 #include "stick/run_flow.h"
 #include "stick/title_screen.h"
+#include "app/card_driver.h"
 #include "app/compile_driver.h"
 #include "app/image_dump.h"
 #include "stick/image_dump.h"
 #include "config/tool_config.h"
 #include "stick_compiler/compile.h"
+#include "stick_compiler/macro_store.h"
 
 namespace stick {
 namespace {
@@ -52,6 +54,8 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
         return app::CompiledImage{std::move(r.image), r.SummaryLine(source), used};
       },
       kStickEstimateLimit};
+  if (cl.Has("card") && !image)
+    return app::CardMain(tool, app::StickCardTool(&stick_compiler::kStickMacros), cl, out, err);
   return app::CompileOnlyMain(tool, cl, out, err, image);
 }
 

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "app/tool_main.h"
+#include "app/card_driver.h"
 #include "app/compile_driver.h"
 #include "app/image_dump.h"
 #include "throttle/image_dump.h"
 #include "throttle_compiler/compile.h"
+#include "throttle_compiler/macro_store.h"
 #include "throttle/run_flow.h"
 
 namespace throttle {
@@ -66,6 +68,8 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
       },
       imageLast + 4,
       3};
+  if (cl.Has("card") && !image)
+    return app::CardMain(tool, app::ThrottleCardTool(&kThrottleMacros), cl, out, err);
   return app::CompileOnlyMain(tool, cl, out, err, image);
 }
 
