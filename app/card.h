@@ -10,11 +10,11 @@ namespace app {
 
 // One control as the card tells it. The texts are plain; the drawing escapes and fits them.
 struct CardControl {
-  std::string name;                // "S1", "H1 UL"
-  bool used = false;               // false: the program leaves it alone (drawn dimmed)
-  long line = 0;                   // the source line of the statement behind it, 0: none known
-  std::string caption;             // the REM comment right above that statement
-  std::vector<std::string> sends;  // one entry per form part: "press t", "release Ctrl+Space"
+  std::string name;                 // "S1", "H1 UL"
+  bool used = false;                // false: the program leaves it alone (drawn dimmed)
+  long line = 0;                    // the source line of the statement behind it, 0: none known
+  std::string caption;              // the REM comment right above that statement
+  std::vector<std::string> sends;   // one entry per form part: "press t", "release Ctrl+Space"
   std::vector<std::string> macros;  // "TARGET = t"
 };
 

@@ -13,13 +13,13 @@ struct Spoken {
 };
 
 constexpr Spoken kSpoken[] = {
-    {"SPC", "Space"},        {"ENT", "Enter"},       {"BSP", "Backspace"}, {"TAB", "Tab"},
-    {"ESC", "Esc"},          {"LSFT", "LShift"},     {"RSFT", "RShift"},   {"LCTL", "LCtrl"},
-    {"RCTL", "RCtrl"},       {"LALT", "LAlt"},       {"RALT", "RAlt"},     {"INS", "Ins"},
-    {"DEL", "Del"},          {"HOME", "Home"},       {"END", "End"},       {"UAROW", "Up"},
-    {"DAROW", "Down"},       {"LAROW", "Left"},      {"RAROW", "Right"},   {"PGUP", "PgUp"},
-    {"PGDN", "PgDn"},        {"NUML", "NumLock"},    {"KP*", "Num *"},     {"KP-", "Num -"},
-    {"KP+", "Num +"},        {"KP5", "Num 5"},       {"CAPS", "CapsLock"}, {"SCRLCK", "ScrollLock"},
+    {"SPC", "Space"},        {"ENT", "Enter"},    {"BSP", "Backspace"}, {"TAB", "Tab"},
+    {"ESC", "Esc"},          {"LSFT", "LShift"},  {"RSFT", "RShift"},   {"LCTL", "LCtrl"},
+    {"RCTL", "RCtrl"},       {"LALT", "LAlt"},    {"RALT", "RAlt"},     {"INS", "Ins"},
+    {"DEL", "Del"},          {"HOME", "Home"},    {"END", "End"},       {"UAROW", "Up"},
+    {"DAROW", "Down"},       {"LAROW", "Left"},   {"RAROW", "Right"},   {"PGUP", "PgUp"},
+    {"PGDN", "PgDn"},        {"NUML", "NumLock"}, {"KP*", "Num *"},     {"KP-", "Num -"},
+    {"KP+", "Num +"},        {"KP5", "Num 5"},    {"CAPS", "CapsLock"}, {"SCRLCK", "ScrollLock"},
     {"SCRLK", "ScrollLock"},
 };
 

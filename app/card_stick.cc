@@ -29,8 +29,8 @@ std::string BlockWord(int block) {
 constexpr std::array<const char*, 8> kAnalogWords{"JSX",  "JSY", "LBRK", "RBRK",
                                                   "RDDR", "THR", "ANT",  "RNG"};
 enum class Kind { Bipolar, Unipolar, Throttle };
-constexpr std::array<Kind, 8> kAnalogKinds{Kind::Bipolar,  Kind::Bipolar,  Kind::Unipolar,
-                                           Kind::Unipolar, Kind::Bipolar,  Kind::Throttle,
+constexpr std::array<Kind, 8> kAnalogKinds{Kind::Bipolar,  Kind::Bipolar, Kind::Unipolar,
+                                           Kind::Unipolar, Kind::Bipolar, Kind::Throttle,
                                            Kind::Bipolar,  Kind::Unipolar};
 
 // Count bytes after a delay or a repeat: n mod 128, then (n div 128) mod 128, plus 2 unless
@@ -174,8 +174,7 @@ class BlockWords {
         if (group) break;
         continue;
       }
-      if (v == 0x20 || v == 0x1F || v == 0x08 || v == 0x39 || v == 0x02 || v == 0x3F ||
-          v == 0x0F) {
+      if (v == 0x20 || v == 0x1F || v == 0x08 || v == 0x39 || v == 0x02 || v == 0x3F || v == 0x0F) {
         bad_ = true;
         break;
       }
@@ -302,8 +301,14 @@ std::vector<CardGroup> StickGroups() {
   const double y1 = kCardBodyTop, y2 = y1 + band + 1, y3 = y2 + band + 1;
   const char* dirs[3][3] = {{"UL", "U", "UR"}, {"L", "M", "R"}, {"DL", "D", "DR"}};
   for (int h = 1; h <= 4; ++h) {
-    CardGroup g{"Hat H" + std::to_string(h), (h % 2 == 1 ? 0 : hatW + 1), h <= 2 ? y1 : y2,
-                hatW, band, 3, 3, {}};
+    CardGroup g{"Hat H" + std::to_string(h),
+                (h % 2 == 1 ? 0 : hatW + 1),
+                h <= 2 ? y1 : y2,
+                hatW,
+                band,
+                3,
+                3,
+                {}};
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) Place(g, "H" + std::to_string(h) + dirs[r][c], c, r);
     groups.push_back(g);
@@ -315,7 +320,8 @@ std::vector<CardGroup> StickGroups() {
   Place(stick, "MT", 0, 2, 4);
   groups.push_back(stick);
   CardGroup analog{"Analog controls", rightX, y2, rightW, band, 4, 2, {}};
-  for (int k = 0; k < 8; ++k) Place(analog, kAnalogWords[static_cast<std::size_t>(k)], k % 4, k / 4);
+  for (int k = 0; k < 8; ++k)
+    Place(analog, kAnalogWords[static_cast<std::size_t>(k)], k % 4, k / 4);
   groups.push_back(analog);
   const double wide = (kCardWidth - 13) / 10;
   CardGroup a{"Buttons A1-A24", 0, y3, GroupWidth(6, wide), GroupHeight(4), 6, 4, {}};
@@ -336,8 +342,8 @@ std::string ControlName(const std::string& id) {
 }  // namespace
 
 std::set<std::string> StickStatementWords() {
-  return {"BTN",  "JSX", "JSY", "LBRK", "RBRK",   "RDDR", "THR", "ANT",
-          "RNG", "RATE", "USE", "SWAPTG", "MDEF", "EOF"};
+  return {"BTN", "JSX", "JSY",  "LBRK", "RBRK",   "RDDR", "THR",
+          "ANT", "RNG", "RATE", "USE",  "SWAPTG", "MDEF", "EOF"};
 }
 
 Card StickCard(const std::vector<std::uint8_t>& image, const std::string& sourceName,

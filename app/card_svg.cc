@@ -12,10 +12,10 @@ namespace {
 constexpr const char* kFont = "'DejaVu Sans Mono','Liberation Mono',monospace";
 constexpr double kAdvance = 0.61;   // advance of one character, in font sizes
 constexpr double kAscent = 0.95;    // baseline below the top of a line
-constexpr double kLinePitch = 1.25;  // a line's box is at most 1.22 font sizes tall
-constexpr double kGap = 1.0;         // between cells and groups
-constexpr double kPad = 0.8;         // inside a cell
-constexpr double kTitleBar = 4.2;    // a group's title
+constexpr double kLinePitch = 1.3;  // a line's box is about 1.2 font sizes tall
+constexpr double kGap = 1.0;        // between cells and groups
+constexpr double kPad = 0.8;        // inside a cell
+constexpr double kTitleBar = 4.2;   // a group's title
 constexpr double kNameSize = 2.2;
 constexpr double kLargestText = 2.4, kSmallestText = 1.4;
 
@@ -62,11 +62,20 @@ std::string Escaped(const std::string& s) {
   std::string out;
   for (const char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -157,8 +166,9 @@ std::vector<PlacedLine> Fit(const std::vector<Paragraph>& paragraphs, double top
       placed.clear();
       bool fits = true;
       for (const auto& p : paragraphs) {
-        const std::size_t keep =
-            p.part == "caption" ? pass.caption : p.part == "macro" ? pass.macro : 0;
+        const std::size_t keep = p.part == "caption" ? pass.caption
+                                 : p.part == "macro" ? pass.macro
+                                                     : 0;
         for (const auto& l : Lines(p.text, perLine, keep)) {
           if (placed.size() == lineCount) {
             fits = false;
@@ -177,8 +187,7 @@ std::vector<PlacedLine> Fit(const std::vector<Paragraph>& paragraphs, double top
   }
   cut = true;
   if (!placed.empty())
-    Ellipsis(placed.back().text,
-             static_cast<std::size_t>(width / (kAdvance * placed.back().size)));
+    Ellipsis(placed.back().text, static_cast<std::size_t>(width / (kAdvance * placed.back().size)));
   return placed;
 }
 
@@ -207,7 +216,8 @@ void Control(std::ostream& out, const std::string& id, const CardControl& c, dou
   std::string name = CleanText(c.name);
   const std::string where = c.line > 0 ? "line " + std::to_string(c.line) : "";
   const std::string nameLine = where.empty() ? name : name + "  " + where;
-  const double nameSize = SizeFor(nameLine, std::min(kNameSize, (h - 2 * kPad) / kLinePitch), innerW);
+  const double nameSize =
+      SizeFor(nameLine, std::min(kNameSize, (h - 2 * kPad) / kLinePitch), innerW);
   TextLine(out, "name", "name", x + kPad, y + kPad, nameSize, nameLine);
   std::vector<Paragraph> paragraphs;
   if (!c.caption.empty()) paragraphs.push_back({"caption", CleanText(c.caption)});
@@ -227,9 +237,9 @@ void Control(std::ostream& out, const std::string& id, const CardControl& c, dou
 }
 
 void Group(std::ostream& out, const Card& card, const CardGroup& g) {
-  out << "<g class=\"group\" data-id=\"group " << Escaped(g.title) << "\">\n<rect class=\"frame\" x=\""
-      << Mm(g.x) << "\" y=\"" << Mm(g.y) << "\" width=\"" << Mm(g.w) << "\" height=\"" << Mm(g.h)
-      << "\" rx=\"1.5\"/>\n";
+  out << "<g class=\"group\" data-id=\"group " << Escaped(g.title)
+      << "\">\n<rect class=\"frame\" x=\"" << Mm(g.x) << "\" y=\"" << Mm(g.y) << "\" width=\""
+      << Mm(g.w) << "\" height=\"" << Mm(g.h) << "\" rx=\"1.5\"/>\n";
   const std::string title = CleanText(g.title);
   TextLine(out, "title", "title", g.x + 1.5, g.y + 0.8, SizeFor(title, 2.6, g.w - 3), title);
   out << "</g>\n";
@@ -286,7 +296,8 @@ std::string CardSvg(const Card& card) {
 
 std::string CardHtml(const Card& card) {
   std::ostringstream out;
-  out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" << Escaped(CleanText(card.title))
+  out << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>"
+      << Escaped(CleanText(card.title))
       << "</title>\n<style>@page{size:landscape;margin:10mm}html,body{margin:0;padding:0}"
          "svg.card{display:block;margin:0 auto}</style></head>\n<body>\n";
   Svg(out, card, false);

@@ -171,9 +171,11 @@ Card ThrottleCard(const std::vector<std::uint8_t>& image, const std::string& sou
   card.title = sourceName + ": Sarvek ZRK throttle";
   card.summary = summary;
   card.groups = ThrottleGroups();
-  const std::pair<const char*, const char*> kNames[] = {
-      {"LB", "LB (REV)"}, {"MB", "MB (BRK)"}, {"UB", "UB (SD)"}, {"TG", "TG (SU)"},
-      {"THR", "THR lever"}};
+  const std::pair<const char*, const char*> kNames[] = {{"LB", "LB (REV)"},
+                                                        {"MB", "MB (BRK)"},
+                                                        {"UB", "UB (SD)"},
+                                                        {"TG", "TG (SU)"},
+                                                        {"THR", "THR lever"}};
   for (const auto& g : card.groups)
     for (const auto& c : g.cells) card.controls[c.id].name = c.id;
   for (const auto& [id, name] : kNames) card.controls[id].name = name;
@@ -206,9 +208,9 @@ Card ThrottleCard(const std::vector<std::uint8_t>& image, const std::string& sou
     const auto n1 = static_cast<std::size_t>(l.throttleSteps);
     const auto n2 = static_cast<std::size_t>(l.abSteps);
     if (l.gameType == 1)
-      define("THR", {std::to_string(n1) + " throttle steps, " + std::to_string(n2) +
-                         " afterburner steps",
-                     "keys " + Steps(l, 0, 6)});
+      define("THR",
+             {std::to_string(n1) + " throttle steps, " + std::to_string(n2) + " afterburner steps",
+              "keys " + Steps(l, 0, 6)});
     else
       define("THR", {std::to_string(n1) + " throttle steps: " + Steps(l, 0, n1),
                      std::to_string(n2) + " afterburner steps: " + Steps(l, n1, n2)});
@@ -223,18 +225,16 @@ Card ThrottleCard(const std::vector<std::uint8_t>& image, const std::string& sou
   }
   // A control defined with /A leaves its bit of the mode byte clear; LB and MB share theirs.
   if (card.controls["UB"].used && !l.ubWithoutA) card.controls["UB"].name += " /A";
-  const bool lbMbWithA =
-      (card.controls["LB"].used || card.controls["MB"].used) && !l.lbMbWithoutA;
+  const bool lbMbWithA = (card.controls["LB"].used || card.controls["MB"].used) && !l.lbMbWithoutA;
 
   card.header.push_back("game type " + std::to_string(l.gameType));
   std::string rate = "rate " + std::to_string(l.rateBits);
   if (const auto* s = source.Last([](const CardStatement& st) { return st.keyword == "GAME"; }))
     if (s->words.size() >= 2) rate += " (GAME " + s->words[0] + " " + s->words[1] + ")";
   card.header.push_back(rate);
-  card.header.push_back(
-      image.size() == static_cast<std::size_t>(formats::kThrottleImageLast256 + 1)
-          ? "256-byte throttle"
-          : "128-byte throttle");
+  card.header.push_back(image.size() == static_cast<std::size_t>(formats::kThrottleImageLast256 + 1)
+                            ? "256-byte throttle"
+                            : "128-byte throttle");
   if (lbMbWithA) card.header.push_back("LB/MB with /A");
   return card;
 }
