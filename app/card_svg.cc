@@ -154,12 +154,13 @@ std::vector<PlacedLine> Fit(const std::vector<Paragraph>& paragraphs, double top
                             double height, bool& cut) {
   struct Pass {
     std::size_t caption, macro;
+    double smallest;
   };
-  constexpr Pass kPasses[] = {{0, 0}, {2, 0}, {1, 1}};
+  constexpr Pass kPasses[] = {{0, 0, 1.8}, {2, 0, 1.6}, {1, 1, kSmallestText}};
   cut = false;
   std::vector<PlacedLine> placed;
   for (const auto& pass : kPasses) {
-    for (double size = kLargestText; size > kSmallestText - 1e-9; size -= 0.1) {
+    for (double size = kLargestText; size > pass.smallest - 1e-9; size -= 0.1) {
       const auto perLine = static_cast<std::size_t>(width / (kAdvance * size));
       const auto lineCount = static_cast<std::size_t>((height + 1e-9) / (kLinePitch * size));
       if (perLine < 2) continue;

@@ -147,7 +147,8 @@ Measured Measure(const std::string& card, const ScratchDir& dir) {
                         Quoted(dir.Path("profile"));
   // The sandbox needs an unprivileged user; as root Chromium will not start with it.
   if (::geteuid() == 0) command += " --no-sandbox";
-  command += " --dump-dom " + Quoted("file://" + harness) + " 2>" + Quoted(dir.Path("chromium.err"));
+  command +=
+      " --dump-dom " + Quoted("file://" + harness) + " 2>" + Quoted(dir.Path("chromium.err"));
   int status = 0;
   const std::string dom = Run(command, status);
   EXPECT_EQ(status, 0) << dir.Read("chromium.err");
@@ -189,7 +190,8 @@ std::vector<std::string> LayoutFaults(const Measured& m) {
     if (l.box.w <= 0 || l.box.h <= 0) faults.push_back(l.control + ": empty label " + l.text);
     if (!l.box.Inside(frame->second))
       faults.push_back(l.control + ": label '" + l.text + "' leaves its control");
-    if (!l.box.Inside(m.page)) faults.push_back(l.control + ": label '" + l.text + "' leaves the page");
+    if (!l.box.Inside(m.page))
+      faults.push_back(l.control + ": label '" + l.text + "' leaves the page");
   }
   for (std::size_t i = 0; i < m.labels.size(); ++i)
     for (std::size_t j = i + 1; j < m.labels.size(); ++j)
@@ -210,8 +212,8 @@ std::string Squeezed(const std::string& s) {
 bool SaysOrStarts(const std::string& shown, const std::string& want) {
   const std::string ellipsis = "\xE2\x80\xA6";
   const std::string s = Squeezed(shown), w = Squeezed(want);
-  if (s.size() >= ellipsis.size() && s.compare(s.size() - ellipsis.size(), ellipsis.size(),
-                                               ellipsis) == 0)
+  if (s.size() >= ellipsis.size() &&
+      s.compare(s.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
     return w.rfind(s.substr(0, s.size() - ellipsis.size()), 0) == 0 && s.size() > 3;
   return s == w;
 }
@@ -226,11 +228,10 @@ const Tool kStick{"stick/k7rload", ".K7R"}, kThrottle{"throttle/svqload", ".ADV"
 std::string MakeCard(const Tool& tool, const ScratchDir& dir, const std::string& name,
                      const std::string& cardName, const std::string& extra = "") {
   int status = 0;
-  const std::string out = Run("cd " + Quoted(dir.path()) + " && " +
-                                  Quoted(BuildDir() + "/" + tool.program) + " --card " +
-                                  Quoted(name) + " --output " + Quoted(cardName) + " " + extra +
-                                  " 2>&1",
-                              status);
+  const std::string out =
+      Run("cd " + Quoted(dir.path()) + " && " + Quoted(BuildDir() + "/" + tool.program) +
+              " --card " + Quoted(name) + " --output " + Quoted(cardName) + " " + extra + " 2>&1",
+          status);
   EXPECT_EQ(status, 0) << out;
   return dir.Read(cardName);
 }
@@ -241,8 +242,8 @@ std::set<std::string> SourceControls(const Tool& tool, const std::string& text) 
   std::set<std::string> controls;
   std::istringstream lines(text);
   const std::map<std::string, std::string> aliases{
-      {"REV", "LB"}, {"BRK", "MB"}, {"SD", "UB"}, {"SU", "TG"}, {"1", "W1"}, {"2", "W2"},
-      {"3", "W3"},   {"4", "W4"},   {"5", "W5"},  {"6", "W6"}};
+      {"REV", "LB"}, {"BRK", "MB"}, {"SD", "UB"}, {"SU", "TG"}, {"1", "W1"},
+      {"2", "W2"},   {"3", "W3"},   {"4", "W4"},  {"5", "W5"},  {"6", "W6"}};
   const bool stick = tool.program == kStick.program;
   const std::set<std::string> analog =
       stick ? std::set<std::string>{"JSX", "JSY", "LBRK", "RBRK", "RDDR", "THR", "ANT", "RNG"}
@@ -300,19 +301,19 @@ TEST_P(ExampleCard, LaysOutEveryControlInsideItsBox) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, ExampleCard,
-    testing::Values(Example{"JET1.K7R", &kStick, "jet1.svg"},
-                    Example{"HELO.K7R", &kStick, "helo.html"},
-                    Example{"JET1.ADV", &kThrottle, "jet1.html"},
-                    Example{"CARRIER.ADV", &kThrottle, "carrier.svg", "--memory 256"},
-                    Example{"HELI.ADV", &kThrottle, "heli.svg"},
-                    Example{"RACER.ADV", &kThrottle, "racer.svg"}),
-    [](const testing::TestParamInfo<Example>& info) {
-      std::string name = info.param.file;
-      std::replace(name.begin(), name.end(), '.', '_');
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleCard,
+                         testing::Values(Example{"JET1.K7R", &kStick, "jet1.svg"},
+                                         Example{"HELO.K7R", &kStick, "helo.html"},
+                                         Example{"JET1.ADV", &kThrottle, "jet1.html"},
+                                         Example{"CARRIER.ADV", &kThrottle, "carrier.svg",
+                                                 "--memory 256"},
+                                         Example{"HELI.ADV", &kThrottle, "heli.svg"},
+                                         Example{"RACER.ADV", &kThrottle, "racer.svg"}),
+                         [](const testing::TestParamInfo<Example>& info) {
+                           std::string name = info.param.file;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Hard cases: each source with what some of its controls must say.
@@ -324,7 +325,7 @@ struct HardCase {
   std::map<std::string, std::string> macroFiles;  // file name -> text
   // control -> part -> text (a cut label must be its start and end in an ellipsis)
   std::map<std::string, std::map<std::string, std::string>> want;
-  std::string extra;  // more options
+  std::string extra;          // more options
   bool everyControl = false;  // the source uses every control the card draws
 };
 
@@ -339,8 +340,9 @@ std::string EveryStickControl() {
   const char* dirs[] = {"U", "D", "L", "R", "UL", "UR", "DL", "DR", "M"};
   for (int h = 1; h <= 4; ++h)
     for (const char* d : dirs)
-      s += "REM hat " + std::to_string(h) + " " + d + " does a longer thing than it needs to\nBTN H" +
-           std::to_string(h) + d + " CTL ALT F" + std::to_string(h) + "\n";
+      s += "REM hat " + std::to_string(h) + " " + d +
+           " does a longer thing than it needs to\nBTN H" + std::to_string(h) + d + " CTL ALT F" +
+           std::to_string(h) + "\n";
   for (const char* b : {"TG1", "TG2", "S1", "S2", "S3", "S4", "S5", "S6"})
     s += std::string("BTN ") + b + " /T SHF a /T CTL b\n";
   for (int a = 1; a <= 24; ++a) s += "BTN A" + std::to_string(a) + " PGUP /R PGDN\n";
