@@ -34,11 +34,8 @@ constexpr OptionSpec kListing{"listing",
                               "with --compile: one line per statement with the bytes it adds, "
                               "to FILE or stdout",
                               true};
-constexpr OptionSpec kCard{"card",
-                           "",
-                           {},
-                           "compile FILE and draw what each control sends on a printable card "
-                           "(SVG, or HTML when the --output name ends in .html)"};
+constexpr OptionSpec kCard{
+    "card", "", {}, "compile FILE and draw what each control sends as a printable SVG card"};
 constexpr OptionSpec kDump{
     "dump", "IMAGE", {}, "show an image file as the controller reads it, and exit"};
 constexpr OptionSpec kDiagnostics{
