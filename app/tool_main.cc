@@ -92,6 +92,8 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
   }
   switch (settings.mode) {
     case kCompileMode:
+    // --card compiles as --compile does; the tool's compile-only path draws the card after it.
+    case kCardMode:
       return entry.compileOnly(settings, std::cout, std::cerr, nullptr);
     case kDumpMode:
       if (entry.dump) return entry.dump(settings, std::cout, std::cerr);

@@ -26,17 +26,18 @@ constexpr OptionSpec kCompile{.name = "compile",
 constexpr OptionSpec kCheck{.name = "check",
                             .help = "the LED paths here, what each needs, and how long FILE takes",
                             .selectsMode = kCheckMode};
-constexpr OptionSpec kOutput{.name = "output",
-                             .value = "FILE",
-                             .help = "with --compile: write the image to FILE",
-                             .modes = kCompileMode,
-                             .writesFile = true};
+constexpr OptionSpec kOutput{
+    .name = "output",
+    .value = "FILE",
+    .help = "with --compile: write the image to FILE; with --card: the card",
+    .modes = kCompileMode | kCardMode,
+    .writesFile = true};
 constexpr OptionSpec kMemory{
     .name = "memory",
     .value = "SIZE",
     .accepts = kMemorySizes,
-    .help = "with --compile or --dump: the throttle's memory (default 128)",
-    .modes = kCompileMode | kDumpMode | kCheckMode};
+    .help = "with --compile, --card or --dump: the throttle's memory (default 128)",
+    .modes = kCompileMode | kCardMode | kDumpMode | kCheckMode};
 constexpr OptionSpec kListing{.name = "listing",
                               .value = "FILE",
                               .help =
@@ -45,6 +46,10 @@ constexpr OptionSpec kListing{.name = "listing",
                               .valueOptional = true,
                               .modes = kCompileMode,
                               .writesFile = true};
+constexpr OptionSpec kCard{
+    .name = "card",
+    .help = "compile FILE and draw what each control sends as a printable SVG card",
+    .selectsMode = kCardMode};
 constexpr OptionSpec kDump{.name = "dump",
                            .value = "IMAGE",
                            .help = "show an image file as the controller reads it, and exit",
@@ -55,7 +60,7 @@ constexpr OptionSpec kDiagnostics{.name = "diagnostics",
                                   .help =
                                       "with --compile: errors as FILE:LINE:COL: with a caret "
                                       "(located), or as the screens say them",
-                                  .modes = kCompileMode | kCheckMode};
+                                  .modes = kCompileMode | kCardMode | kCheckMode};
 constexpr OptionSpec kLink{.name = "link",
                            .value = "BACKEND",
                            .accepts = kLinkValues,
@@ -91,25 +96,31 @@ constexpr OptionSpec kSerioTrace{
 constexpr OptionSpec kHelp{.name = "help", .help = "show this help and exit"};
 constexpr OptionSpec kVersion{.name = "version", .help = "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile,  kOutput,     kListing,   kDiagnostics, kDump,
-                                   kCheck,    kLink,       kSimAnswer, kSimLeds,     kSimOut,
-                                   kSimTrace, kSerioTrace, kHelp,      kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput,   kListing,    kMemory,    kDiagnostics,
-                                      kDump,    kCheck,    kLink,       kSimAnswer, kSimLeds,
-                                      kSimOut,  kSimTrace, kSerioTrace, kHelp,      kVersion};
+constexpr std::array kStickOptions{kCompile, kOutput,   kListing,    kDiagnostics, kCard,
+                                   kDump,    kCheck,    kLink,       kSimAnswer,   kSimLeds,
+                                   kSimOut,  kSimTrace, kSerioTrace, kHelp,        kVersion};
+constexpr std::array kThrottleOptions{
+    kCompile, kOutput,    kListing, kMemory, kDiagnostics, kCard,       kDump, kCheck,
+    kLink,    kSimAnswer, kSimLeds, kSimOut, kSimTrace,    kSerioTrace, kHelp, kVersion};
 
-constexpr std::array<std::string_view, 5> kStickUsage{
+constexpr std::array<std::string_view, 6> kStickUsage{
     "FILE [Q] [1] [OPTION]...",
-    "--compile FILE [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]", "--dump IMAGE",
-    "--check [FILE]", "--help | --version"};
+    "--compile FILE [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]",
+    "--card FILE [--output=CARD]",
+    "--dump IMAGE",
+    "--check [FILE]",
+    "--help | --version"};
 constexpr std::array<std::string_view, 3> kStickParameters{
     "FILE  the programming file; \".K7R\" is added when the name has no dot",
     "Q     quiet: a file unchanged since its last download is skipped silently",
     "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
-constexpr std::array<std::string_view, 5> kThrottleUsage{
+constexpr std::array<std::string_view, 6> kThrottleUsage{
     "FILE [ANY] [OPTION]...",
     "--compile FILE [--memory=SIZE] [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]",
-    "--dump IMAGE [--memory=SIZE]", "--check [FILE] [--memory=SIZE]", "--help | --version"};
+    "--card FILE [--memory=SIZE] [--output=CARD]",
+    "--dump IMAGE [--memory=SIZE]",
+    "--check [FILE] [--memory=SIZE]",
+    "--help | --version"};
 constexpr std::array<std::string_view, 2> kThrottleParameters{
     "FILE  the programming file; \".ADV\" is added when the name has no dot",
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};

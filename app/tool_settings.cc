@@ -26,6 +26,8 @@ std::string ModeWords(unsigned mode) {
       return "--dump";
     case kCheckMode:
       return "--check";
+    case kCardMode:
+      return "--card";
     default:
       return "a download run";
   }
@@ -35,7 +37,7 @@ std::string ModeWords(unsigned mode) {
 std::string ModesWords(unsigned modes) {
   std::string words;
   int left = __builtin_popcount(modes);
-  for (unsigned bit : {kRunMode, kCompileMode, kDumpMode, kCheckMode}) {
+  for (unsigned bit : {kRunMode, kCompileMode, kDumpMode, kCheckMode, kCardMode}) {
     if ((modes & bit) == 0) continue;
     --left;
     words += ModeWords(bit) + (left > 1 ? ", " : left == 1 ? " or " : "");

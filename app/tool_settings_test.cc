@@ -81,9 +81,9 @@ TEST(ToolSettings, ConflictsAndOptionsThatWouldDoNothingAreRefused) {
       // Options that do nothing in the mode given.
       {{"JET1", "--listing"}, "--listing does nothing in a download run; it goes with --compile"},
       {{"JET1", "--output=J.BIN"},
-       "--output does nothing in a download run; it goes with --compile"},
+       "--output does nothing in a download run; it goes with --compile or --card"},
       {{"--dump", "J.BIN", "--output=K.BIN"},
-       "--output does nothing with --dump; it goes with --compile"},
+       "--output does nothing with --dump; it goes with --compile or --card"},
       {{"--dump", "J.BIN", "--listing=L"},
        "--listing does nothing with --dump; it goes with --compile"},
       {{"--compile", "JET1", "--sim-out=R.BIN"},
@@ -93,7 +93,7 @@ TEST(ToolSettings, ConflictsAndOptionsThatWouldDoNothingAreRefused) {
       {{"--check", "--sim-answer=none"},
        "--sim-answer does nothing with --check; it goes with a download run"},
       {{"--dump", "J.BIN", "--diagnostics=original"},
-       "--diagnostics does nothing with --dump; it goes with --compile or --check"},
+       "--diagnostics does nothing with --dump; it goes with --compile, --check or --card"},
   };
   for (const auto& c : cases) {
     try {
@@ -108,8 +108,8 @@ TEST(ToolSettings, ConflictsAndOptionsThatWouldDoNothingAreRefused) {
     ADD_FAILURE() << "--memory in a run accepted";
   } catch (const platform::UsageError& e) {
     EXPECT_STREQ(e.what(),
-                 "--memory does nothing in a download run; it goes with --compile, --dump or "
-                 "--check");
+                 "--memory does nothing in a download run; it goes with --compile, --dump, --check "
+                 "or --card");
   }
 }
 

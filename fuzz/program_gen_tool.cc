@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
     std::cerr << "program_gen_tool: no language " << language << '\n';
     return 2;
   }
-  test_support::ProgramGenerator gen(language == "stick" ? test_support::GenLanguage::Stick
-                                                         : test_support::GenLanguage::Throttle,
-                                     std::strtoull(argv[2], nullptr, 10));
+  test_support::ProgramGenerator gen(
+      language == "stick" ? test_support::GenLanguage::Stick : test_support::GenLanguage::Throttle,
+      std::strtoull(argv[2], nullptr, 10));
   const int count = std::atoi(argv[3]);
   for (int n = 1; n <= count; ++n) {
     const std::filesystem::path dir = std::filesystem::path(argv[4]) / std::to_string(n);

@@ -6,11 +6,13 @@
 #include "platform/run_error.h"
 #include "stick/run_flow.h"
 #include "stick/title_screen.h"
+#include "app/card_driver.h"
 #include "app/compile_driver.h"
 #include "app/image_dump.h"
 #include "stick/image_dump.h"
 #include "config/tool_config.h"
 #include "stick_compiler/compile.h"
+#include "stick_compiler/macro_store.h"
 
 namespace stick {
 namespace {
@@ -52,6 +54,9 @@ int CompileOnly(const app::ToolSettings& settings, std::ostream& out, std::ostre
         return app::CompiledImage{std::move(r.image), r.SummaryLine(source), used};
       },
       kStickEstimateLimit};
+  if (settings.mode == app::kCardMode && !image)
+    return app::CardMain(tool, app::StickCardTool(&stick_compiler::kStickMacros), settings, out,
+                         err);
   return app::CompileOnlyMain(tool, settings, out, err, image);
 }
 

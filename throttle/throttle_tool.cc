@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "app/tool_main.h"
+#include "app/card_driver.h"
 #include "app/compile_driver.h"
 #include "app/image_dump.h"
 #include "throttle/image_dump.h"
 #include "throttle_compiler/compile.h"
+#include "throttle_compiler/macro_store.h"
 #include "throttle/run_flow.h"
 
 namespace throttle {
@@ -60,6 +62,8 @@ int CompileOnlyMain(const app::ToolSettings& settings, std::ostream& out, std::o
       },
       imageLast + 4,
       3};
+  if (settings.mode == app::kCardMode && !image)
+    return app::CardMain(tool, app::ThrottleCardTool(&kThrottleMacros), settings, out, err);
   return app::CompileOnlyMain(tool, settings, out, err, image);
 }
 
