@@ -25,7 +25,8 @@ RecordLock::RecordLock(const std::string& dir, const char* recordFile, const Sle
     struct stat st {};
     if (::fstat(fd_, &st) != 0) platform::ThrowFileError(errno, "stat " + path, path);
     if (!S_ISREG(st.st_mode))
-      throw platform::RunError(platform::kAccessDenied, "not a file: " + path, path);
+      throw platform::RunError(platform::kAccessDenied, "not a file: " + path, path,
+                               platform::kNotRegularCause);
     for (int waited = 0;; waited += kRecordLockPollMs) {
       if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
       if (errno == EINTR) continue;

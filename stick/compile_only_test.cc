@@ -566,18 +566,21 @@ TEST_F(CompileOnlyTest, DiagnosticsOriginalGivesTheScreensText) {
   dir_.Write("ok.k7r", "EOF\n");
   r = K7rload("--compile ok --output nodir/out.bin");
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "nodir/out.bin: error: Path Not Found\n");
+  EXPECT_EQ(r.err, "nodir/out.bin: error: Path Not Found: No such directory\n");
   std::filesystem::create_directories(dir_.Path() / "MAC.M7R");
   dir_.Write("usemac.k7r", "\nMDEF MAC\n");
   r = K7rload("--compile usemac");
   EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.err, "MAC.M7R: error: Disk/Directory Full or File is Write-Protected\n");
+  EXPECT_EQ(r.err,
+            "MAC.M7R: error: Disk/Directory Full or File is Write-Protected: is a directory\n");
   EXPECT_EQ(K7rload("--compile nope").err, "k7rload: error: Can't Find NOPE.K7R\n");
   EXPECT_EQ(K7rload("--compile").err, "k7rload: error: No .K7R File Specified\n");
   ASSERT_EQ(::symlink("/dev/zero", (dir_.Path() / "CV.CFG").c_str()), 0);
   r = K7rload("--compile ok");
   EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.err, "CV.CFG: error: Disk/Directory Full or File is Write-Protected\n");
+  EXPECT_EQ(
+      r.err,
+      "CV.CFG: error: Disk/Directory Full or File is Write-Protected: is not a regular file\n");
 }
 
 }  // namespace

@@ -99,10 +99,10 @@ done << CASES
 $K7R $OUT/check.bin wrong check byte
 $K7R $OUT/short.bin wrong length
 $K7R $OUT/page.bin wrong page byte
-$K7R $OUT/missing.bin cannot read the image file
+$K7R $OUT/missing.bin File Not Found (2): No such file
 $SVQ $OUT/check.img wrong check byte
 $SVQ $OUT/short.img wrong length
-$SVQ $OUT/missing.img cannot read the image file
+$SVQ $OUT/missing.img File Not Found (2): No such file
 CASES
 
 [ "$failures" -eq 0 ] || exit 1
