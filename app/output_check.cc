@@ -98,8 +98,8 @@ Checker ReadFilesOf(platform::Tool tool, const platform::CommandLine& cl, const 
   Checker c;
   const std::string source = platform::DosSourceName(cl.Param(1), stick ? ".K7R" : ".ADV");
   if (!source.empty()) {
-    const std::string found = platform::FindDosPath(source, dir).value_or(
-        platform::PathForWrite(source, dir));
+    const std::string found =
+        platform::FindDosPath(source, dir).value_or(platform::PathForWrite(source, dir));
     const auto [sourceDir, sourceName] = Split(found);
     c.files.push_back({sourceDir, platform::UpperCase(sourceName), {}, "the source file"});
     c.files.push_back({sourceDir, {}, stick ? ".M7R" : ".MDF", "a macro file"});
@@ -107,7 +107,8 @@ Checker ReadFilesOf(platform::Tool tool, const platform::CommandLine& cl, const 
   c.files.push_back({dir, config::kConfigFileName, {}, config::kConfigFileName});
   for (const char* record : {formats::kStickRecordFile, formats::kThrottleRecordFile}) {
     c.files.push_back({dir, record, {}, std::string("the record file ") + record});
-    c.files.push_back({dir, std::string(record) + ".LOCK", {}, std::string("the lock of ") + record});
+    c.files.push_back(
+        {dir, std::string(record) + ".LOCK", {}, std::string("the lock of ") + record});
   }
   return c;
 }
@@ -137,8 +138,7 @@ std::vector<std::pair<std::string, std::string>> OutputsOf(platform::Tool tool,
 }  // namespace
 
 std::optional<OutputRefusal> CheckOutputs(const std::string& program, platform::Tool tool,
-                                          const platform::CommandLine& cl,
-                                          const std::string& dir) {
+                                          const platform::CommandLine& cl, const std::string& dir) {
   const auto outputs = OutputsOf(tool, cl);
   if (outputs.empty()) return std::nullopt;
   const Checker checker = ReadFilesOf(tool, cl, dir);

@@ -105,5 +105,18 @@ $SVQ $OUT/short.img wrong length
 $SVQ $OUT/missing.img File Not Found (2): No such file
 CASES
 
+# What the printing modes write must arrive: a full disk behind stdout is a failure, said in
+# one line on stderr, never a silent success.
+if [ -w /dev/full ]; then
+  for args in "--compile JET1 --listing" "--dump $OUT/JET1.K7R.bin" "--help"; do
+    # shellcheck disable=SC2086
+    (cd "$EXAMPLES" && "$K7R" $args > /dev/full 2> "$OUT/err")
+    status=$?
+    [ "$status" -ne 0 ] || fail "k7rload $args > /dev/full exits 0"
+    [ "$(wc -l < "$OUT/err")" -eq 1 ] && grep -qF "stdout: Disk Write Error (101)" "$OUT/err" \
+      || fail "k7rload $args > /dev/full says '$(cat "$OUT/err")'"
+  done
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "all passed"
