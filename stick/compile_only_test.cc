@@ -169,6 +169,10 @@ TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
        "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
       {"--diagnostics=original --compile usepipe",
        "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
+      // As editors read them, with what the system said: the DOS text alone cannot tell a
+      // FIFO from a file without write access.
+      {"--compile fifo",
+       "FIFO.K7R: error: Disk/Directory Full or File is Write-Protected: is not a regular file\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
