@@ -186,6 +186,22 @@ TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
   EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
 }
 
+// A source or an argument holding terminal commands (set the title, clear the screen) reaches
+// stderr and the listing with them shown escaped, never as commands.
+TEST_F(CompileOnlyTest, ControlBytesReachTheTerminalEscaped) {
+  dir_.Write("esc.k7r", "BTN S1 \x1b]2;PWNED\x07\n");
+  auto r = K7rload("--compile esc --listing");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" BTN S1 \\x1b]2;PWNED\\x07\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("BTN S1 \\x1b]2;PWNED\\x07"), std::string::npos) << r.out;
+  r = K7rload("--compile \"$(printf '\\033[2J\\177')\"");
+  EXPECT_EQ(r.err, "k7rload: error: Can't Find \\x1b[2J\\x7f.K7R\n");
+  r = K7rload("--compile ok \"$(printf -- '--lnk\\033]2;X\\007')\"");
+  EXPECT_EQ(r.err, "k7rload: unknown option --lnk\\x1b]2;X\\x07\n");
+}
+
 // Each message of the language with the place of the word that caused it: file, line and
 // column, the line with a caret under the word, and the macros a word came through (two
 // levels deep, a macro naming itself, two naming each other); at a line's end, after a tab,
