@@ -114,11 +114,12 @@ struct SimChannelParts : public TransferObserver {
   // An earlier run's image must not stand for this transfer when it fails. Only a file (or a
   // link) goes: /dev/null is written as it is, and removing it would break the machine.
   void TransferBegins() override {
+    // First the trace, which may fail: then the earlier image is still there.
+    eyes.TransferBegins();
     struct stat st {};
     if (!outFile.empty() && ::lstat(outFile.c_str(), &st) == 0 &&
         (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
       ::unlink(outFile.c_str());
-    eyes.TransferBegins();
   }
   void TransferEnds(bool unwinding) override {
     // A request the kernel model still holds belongs to the transfer that just ended.
