@@ -30,8 +30,8 @@ class OutputCheckTest : public ::testing::Test {
 
   // The refusal for `args` (without the program), or status 0 and no line.
   OutputRefusal Check(platform::Tool tool, std::vector<std::string> args) {
-    const auto& options = tool == platform::Tool::Stick ? StickDescription().options
-                                                        : ThrottleDescription().options;
+    const auto& options =
+        tool == platform::Tool::Stick ? StickDescription().options : ThrottleDescription().options;
     std::vector<const char*> argv{"tool"};
     for (const auto& a : args) argv.push_back(a.c_str());
     const auto cl = platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options);
@@ -77,7 +77,9 @@ TEST_F(OutputCheckTest, NothingTheRunReadsAndNothingButAFileIsAnOutput) {
       {stick, {"jet1", "--link=sim", "--sim-trace=" + d + "/jet1.k7r"}, 2, "the source file"},
       {stick, {"jet1", "--link=sim", "--sim-trace=" + d + "/TRACE"}, 2, "TRACE.throttle: is not"},
       {throttle, {"jet1", "--link=sim", "--sim-trace=" + d + "/TRACE"}, 0, ""},
-      {stick, {"jet1", "--link=sim", "--sim-trace=" + d + "/nodir/t"}, 3,
+      {stick,
+       {"jet1", "--link=sim", "--sim-trace=" + d + "/nodir/t"},
+       3,
        "Path Not Found (3): No such directory"},
       // Without the simulated link nothing writes them.
       {stick, {"jet1", "--sim-out=" + d + "/fifo"}, 0, ""},

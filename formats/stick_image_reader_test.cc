@@ -51,8 +51,8 @@ TEST(StickImageReader, TheSmallestAndTheLargestImageAreRead) {
 
   blocks.back() = Block(14);
   EXPECT_EQ(ReadStickImage(StickImage(blocks)).error.rfind("wrong length: 1001 bytes", 0), 0u);
-  EXPECT_FALSE(ReadStickImage(std::vector<std::uint8_t>(smallest.begin(), smallest.end() - 1))
-                   .layout);
+  EXPECT_FALSE(
+      ReadStickImage(std::vector<std::uint8_t>(smallest.begin(), smallest.end() - 1)).layout);
 }
 
 // 0x80 would be a block of no bytes, which no compile writes and the stick does not take; the

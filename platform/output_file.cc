@@ -49,8 +49,7 @@ int CreateBeside(const std::string& path, std::string& temp) {
     if (errno == EEXIST) continue;
     // Creating a file can only miss its directory: DOS's "path not found".
     const int e = errno;
-    if (e == ENOENT)
-      throw RunError(kPathNotFound, "create " + temp, path, FileErrorCause(e, true));
+    if (e == ENOENT) throw RunError(kPathNotFound, "create " + temp, path, FileErrorCause(e, true));
     // A name at the limit is too long only once the suffix is added: it is the name's fault.
     ThrowFileError(e, "create " + temp, path, true);
   }

@@ -17,8 +17,12 @@ TEST(ShownText, OnlyWhatATerminalPrintsAsItselfPasses) {
       {"A\nB\rC", "A\\nB\\rC"},
       {"tab\there", "tab\\x09here"},
       {"caf\xc3\xa9 \xe2\x94\x80", "caf\xc3\xa9 \xe2\x94\x80"},  // UTF-8 letters and frames
-      {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},                   // C1 CSI spelt in UTF-8
-      {"raw\x9b" "2J", "raw\\x9b2J"},                            // and as a byte alone
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\xc2\\x9b2J"},  // C1 CSI spelt in UTF-8
+      {"raw\x9b"
+       "2J",
+       "raw\\x9b2J"},  // and as a byte alone
       {"cp437 \xb3\xc4", "cp437 \\xb3\\xc4"},
       {"cut \xe2\x94", "cut \\xe2\\x94"},
       {std::string("nul\0end", 7), "nul\\x00end"},
