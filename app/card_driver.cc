@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/card_tools.h"
-#include "platform/binary_file.h"
+#include "platform/output_file.h"
 #include "platform/dos_names.h"
 #include "platform/error_text.h"
 #include "platform/run_error.h"
@@ -62,7 +62,7 @@ int CardMain(const CompileOnlyTool& tool, const CardTool& card, const ToolSettin
       EndsWith(path, ".html") || EndsWith(path, ".htm") ? CardHtml(drawn) : CardSvg(drawn);
   const char* program = tool.tool == platform::Tool::Stick ? "k7rload" : "svqload";
   try {
-    platform::WriteBinaryFile(
+    platform::WriteOutputFile(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   } catch (const platform::RunError& e) {
     err << program << ": " << path << ": " << platform::IoErrorText(e.Code(), tool.tool) << '\n';

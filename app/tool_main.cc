@@ -1,5 +1,7 @@
 #include "app/tool_main.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -7,9 +9,11 @@
 #include "console/interrupt.h"
 #include "console/terminal.h"
 #include "app/doctor.h"
+#include "app/output_check.h"
 #include "app/run_error_line.h"
 #include "config/tool_config.h"
 #include "platform/run_error.h"
+#include "platform/shown_text.h"
 
 namespace app {
 namespace {
@@ -72,16 +76,27 @@ int Check(const ToolEntry& entry, const ToolSettings& settings) {
   return RunDoctor(in, std::cout);
 }
 
-}  // namespace
-
-int ToolMain(int argc, char** argv, const ToolEntry& entry) {
-  ToolSettings settings;
-  try {
-    settings = ReadSettings(*entry.description, argc, argv);
-  } catch (const platform::UsageError& e) {
-    std::cerr << entry.program << ": " << e.what() << '\n';
-    return kUsageStatus;
+// What the modes that print (--help, --compile, --dump, --check, --card) printed must have
+// arrived: a full disk or a closed pipe behind stdout is one line and a failed status, not
+// success.
+int Delivered(const ToolEntry& entry, int status) {
+  errno = 0;
+  std::cout.flush();
+  const bool outFailed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+  const int outErrno = errno;
+  const bool errFailed = !std::cerr || std::fflush(stderr) != 0 || std::ferror(stderr);
+  if (!outFailed && !errFailed) return status;
+  if (!errFailed) {
+    const platform::RunError e(platform::kDiskWrite, "write stdout", "stdout",
+                               platform::FileErrorCause(outErrno ? outErrno : EIO, true));
+    std::cerr << RunErrorLine(entry.program, entry.tool, e) << std::endl;
   }
+  return status != 0 ? status : platform::kDiskWrite;
+}
+
+// The modes that print and end without a terminal, and the refusals that come before any
+// mode; nothing when the run goes on to the terminal.
+std::optional<int> PrintingMode(const ToolEntry& entry, const ToolSettings& settings) {
   if (settings.help) {
     WriteHelp(*entry.description, std::cout);
     return 0;
@@ -89,6 +104,10 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
   if (settings.version) {
     WriteVersion(*entry.description, entry.screenVersion, std::cout);
     return 0;
+  }
+  if (const auto refusal = CheckOutputs(entry.program, entry.tool, settings)) {
+    std::cerr << refusal->line << '\n';
+    return refusal->status;
   }
   switch (settings.mode) {
     case kCompileMode:
@@ -103,6 +122,20 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     case kRunMode:
       break;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int ToolMain(int argc, char** argv, const ToolEntry& entry) {
+  ToolSettings settings;
+  try {
+    settings = ReadSettings(*entry.description, argc, argv);
+  } catch (const platform::UsageError& e) {
+    std::cerr << platform::ShownText(entry.program + ": " + e.what()) << '\n';
+    return kUsageStatus;
+  }
+  if (const auto status = PrintingMode(entry, settings)) return Delivered(entry, *status);
 
   if (auto refusal = console::TerminalSession::Check(entry.program)) {
     std::cerr << *refusal << '\n';
@@ -116,7 +149,7 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
       link = ledlink::Link::Open(settings.link, session.clock(), session.keys());
     } catch (const ledlink::LinkError& e) {
       session.Restore();
-      std::cerr << entry.program << ": " << e.what() << '\n';
+      std::cerr << platform::ShownText(entry.program + ": " + e.what()) << '\n';
       return 1;
     }
     console::InstallInterruptHandlers();
@@ -129,7 +162,7 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     session.Restore();
     link.reset();  // the LEDs the user had; a sim fault is told on the restored terminal
   }
-  if (!ending.line.empty()) std::cerr << ending.line << '\n';
+  if (!ending.line.empty()) std::cerr << platform::ShownText(ending.line) << '\n';
   return ending.status;
 }
 

@@ -1,35 +1,62 @@
 #include "link/sim/sim_link.h"
 
-#include <cstdio>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <optional>
+#include <string>
 
 #include "link/kernel/kernel_spacing.h"
 #include "link/keyboard_model.h"
 #include "link/sim/sim_controller.h"
 #include "link/sim/sim_keys.h"
+#include "platform/output_file.h"
+#include "platform/run_error.h"
 
 namespace ledlink {
 namespace {
 
 const char* NameOf(Controller c) { return c == Controller::Stick ? "stick" : "throttle"; }
 
+// One controller's --sim-trace file. It is created when the first transfer to that controller
+// begins, so a run that never sends to the throttle leaves no throttle trace, and it is written
+// beside its name and put in place at the end of every transfer and restore: a run cut short
+// still leaves what the controller saw, and an earlier trace is never left half-overwritten.
+class SimTrace {
+ public:
+  explicit SimTrace(std::string path) : path_(std::move(path)) {}
+  // Throws platform::RunError when the file cannot be created.
+  void Open() {
+    if (!path_.empty() && !file_) file_ = std::make_unique<platform::OutputFile>(path_, false);
+  }
+  void Line(const std::string& line) {
+    if (file_) file_->Write(line + '\n');
+  }
+  void PutInPlace() {
+    if (file_) file_->Commit();
+  }
+
+ private:
+  std::string path_;
+  std::unique_ptr<platform::OutputFile> file_;
+};
+
 // What the controller sees: every state that reaches the keyboard, written to the trace too.
 class SimEyes : public LedSink {
  public:
-  SimEyes(console::Clock& clock, SimController& controller, std::ofstream* trace)
+  SimEyes(console::Clock& clock, SimController& controller, SimTrace& trace)
       : clock_(clock), controller_(controller), trace_(trace), startUs_(clock.NowUs()) {}
 
   void ShowLeds(std::uint8_t state, LedPath path) override {
-    if (trace_ && *trace_)
-      *trace_ << (clock_.NowUs() - startUs_) << (path == LedPath::Kbc ? " kbc " : " bios ")
-              << static_cast<int>(state & 7) << '\n';
+    trace_.Line(std::to_string(clock_.NowUs() - startUs_) +
+                (path == LedPath::Kbc ? " kbc " : " bios ") + std::to_string(state & 7));
     controller_.SeeLeds(state);
     lastPath_ = path;
     changed_ = true;
   }
   void TransferBegins() {
+    trace_.Open();
     startUs_ = clock_.NowUs();
     controller_.TransferBegins();
   }
@@ -39,7 +66,7 @@ class SimEyes : public LedSink {
   }
   void Restored(std::uint8_t leds) {
     changed_ = false;
-    if (trace_ && *trace_) *trace_ << "# restored leds " << static_cast<int>(leds) << '\n';
+    trace_.Line("# restored leds " + std::to_string(leds));
     Flush();
   }
 
@@ -48,13 +75,11 @@ class SimEyes : public LedSink {
   LedPath lastPath() const { return lastPath_; }
 
  private:
-  void Flush() {
-    if (trace_) trace_->flush();
-  }
+  void Flush() { trace_.PutInPlace(); }
 
   console::Clock& clock_;
   SimController& controller_;
-  std::ofstream* trace_;
+  SimTrace& trace_;
   std::int64_t startUs_;
   LedPath lastPath_ = LedPath::Kbc;
   bool changed_ = false;
@@ -72,9 +97,11 @@ void SetThroughController(KeyboardModel& keyboard, std::uint8_t leds) {
 
 // One channel's keyboard and what stands between it and the controller's eyes.
 struct SimChannelParts : public TransferObserver {
-  SimChannelParts(console::Clock& clock, SimController& controller, std::ofstream* trace,
-                  const SimOptions& options, std::string outFile)
+  SimChannelParts(console::Clock& clock, SimController& controller, SimTrace& trace,
+                  const SimOptions& options, std::string outFile,
+                  std::optional<platform::RunError>& outError)
       : outFile(std::move(outFile)),
+        outError(outError),
         userLeds(options.userLeds),
         eyes(clock, controller, trace),
         merging(clock, eyes),
@@ -84,10 +111,15 @@ struct SimChannelParts : public TransferObserver {
                                          : static_cast<LedSink&>(eyes),
                  userLeds.value_or(0)) {}
 
-  // An earlier run's image must not stand for this transfer when it fails.
+  // An earlier run's image must not stand for this transfer when it fails. Only a file (or a
+  // link) goes: /dev/null is written as it is, and removing it would break the machine.
   void TransferBegins() override {
-    if (!outFile.empty()) std::remove(outFile.c_str());
+    // First the trace, which may fail: then the earlier image is still there.
     eyes.TransferBegins();
+    struct stat st {};
+    if (!outFile.empty() && ::lstat(outFile.c_str(), &st) == 0 &&
+        (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      ::unlink(outFile.c_str());
   }
   void TransferEnds(bool unwinding) override {
     // A request the kernel model still holds belongs to the transfer that just ended.
@@ -95,6 +127,13 @@ struct SimChannelParts : public TransferObserver {
     eyes.TransferEnds();
     if (!unwinding) {
       RestoreUserLeds();
+      // The image arrived whole but could not be written: the run ends with that file error,
+      // after the LEDs are back, as any other file error ends it.
+      if (outError) {
+        const platform::RunError e = *outError;
+        outError.reset();
+        throw e;
+      }
       return;
     }
     try {
@@ -119,6 +158,7 @@ struct SimChannelParts : public TransferObserver {
   }
 
   std::string outFile;
+  std::optional<platform::RunError>& outError;
   std::optional<std::uint8_t> userLeds;
   SimEyes eyes;
   AtkbdMergeModel merging;
@@ -129,7 +169,9 @@ struct SimChannelParts : public TransferObserver {
 struct ControllerSide {
   std::unique_ptr<SimController> controller;
   std::string outFile;
-  std::unique_ptr<std::ofstream> trace;
+  // What writing outFile last failed with, for the transfer's end to throw.
+  std::optional<platform::RunError> outError;
+  std::unique_ptr<SimTrace> trace;
   std::vector<std::unique_ptr<SimChannelParts>> channels;
 };
 
@@ -157,12 +199,6 @@ std::string FileFor(const std::string& file, Controller which, bool stickPresent
   return file;
 }
 
-void WriteImage(const std::string& file, const std::vector<std::uint8_t>& image) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()),
-            static_cast<std::streamsize>(image.size()));
-}
-
 }  // namespace
 
 ControllerSide& SimLink::Impl::SideOf(Controller which) {
@@ -173,19 +209,22 @@ ControllerSide& SimLink::Impl::SideOf(Controller which) {
   const int memory = options.answer == console::kBackspace ? 256 : 128;
   side.controller = std::make_unique<SimController>(which, memory);
   side.outFile = FileFor(options.outFile, which, stickPresent);
-  const std::string traceFile = FileFor(options.traceFile, which, stickPresent);
-  if (!traceFile.empty()) {
-    side.trace = std::make_unique<std::ofstream>(traceFile, std::ios::trunc);
-    if (!*side.trace) throw LinkError("Cannot write the sim trace file " + traceFile + ".");
-  }
-  std::ofstream* trace = side.trace.get();
+  side.trace = std::make_unique<SimTrace>(FileFor(options.traceFile, which, stickPresent));
+  SimTrace* trace = side.trace.get();
   const std::string outFile = side.outFile;
-  side.controller->SetOnFinished([trace, outFile](const SimReception& r) {
+  std::optional<platform::RunError>* outError = &side.outError;
+  side.controller->SetOnFinished([trace, outFile, outError](const SimReception& r) {
     if (!r.fault.empty()) {
-      if (trace) *trace << "# fault: " << r.fault << '\n' << std::flush;
+      trace->Line("# fault: " + r.fault);
+      trace->PutInPlace();
       return;
     }
-    if (!outFile.empty()) WriteImage(outFile, r.image);
+    if (outFile.empty()) return;
+    try {
+      platform::WriteOutputFile(outFile, r.image);
+    } catch (const platform::RunError& e) {
+      *outError = e;
+    }
   });
   return side;
 }
@@ -195,7 +234,7 @@ SimLink::SimLink(console::Clock& clock, console::KeySource& terminalKeys, SimOpt
 
 // The Link outlives its channels, so this is the last word on the LEDs, also after a signal.
 SimLink::~SimLink() {
-  for (auto& entry : impl_->sides)
+  for (auto& entry : impl_->sides) {
     for (auto& parts : entry.second.channels) {
       try {
         parts->RestoreUserLeds();
@@ -203,6 +242,14 @@ SimLink::~SimLink() {
         // A sleeping kernel model refuses after a signal; nothing more can be put back then.
       }
     }
+    // What came after the last transfer (the BIOS path's closing pulse) goes in as well.
+    try {
+      entry.second.trace->PutInPlace();
+    } catch (...) {
+      // The trace is the run's record of the LEDs; a disk that fills at the very end loses
+      // only its last lines.
+    }
+  }
 }
 
 console::KeySource& SimLink::keys() { return impl_->keys; }
@@ -210,7 +257,7 @@ console::KeySource& SimLink::keys() { return impl_->keys; }
 std::unique_ptr<LedChannel> SimLink::NewChannel(Controller which) {
   ControllerSide& side = impl_->SideOf(which);
   side.channels.push_back(std::make_unique<SimChannelParts>(
-      impl_->clock, *side.controller, side.trace.get(), impl_->options, side.outFile));
+      impl_->clock, *side.controller, *side.trace, impl_->options, side.outFile, side.outError));
   SimChannelParts& parts = *side.channels.back();
   auto channel = std::make_unique<LedChannel>(impl_->clock, parts.keyboard, parts.keyboard);
   channel->SetTransferObserver(&parts);

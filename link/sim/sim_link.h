@@ -8,7 +8,9 @@
 //   EXPECT_TRUE(sim.LastReception(ledlink::Controller::Stick).ok());
 // A fault in what the controller received (broken phase, wrong check byte, too short) is kept
 // in the reception; --sim-out is then not written and FaultLine() names the fault. A reception
-// still open when the tool ends its transfer stays cut short.
+// still open when the tool ends its transfer stays cut short. Both files are written beside
+// their names and put in place whole; a trace is created when its controller's first transfer
+// begins, and a file that cannot be written ends that transfer with platform::RunError.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "link/sim/sim_link.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
+#include "platform/run_error.h"
 #include "testing/link_test_support.h"
 #include "testing/scratch_dir.h"
 #include "link/transfer.h"
@@ -126,6 +128,73 @@ TEST(SimLinkFiles, AFaultyImageIsNotWrittenAndTheTraceSaysWhy) {
   TransferThrottleImage(*throttle, ledlink::NoProgress(), image, 124);
   EXPECT_FALSE(fs::exists(dir / "got.bin")) << "an old file is not this transfer's image";
   EXPECT_EQ(ReadLines(dir / "trace.txt").back().rfind("# fault: check byte", 0), 0u);
+}
+
+// The stick tool opens a throttle channel for its setup download at start; a run that never
+// sends the setup program must not leave an empty throttle trace or image behind.
+TEST(SimLinkFiles, AControllerNothingWasSentToGetsNoFiles) {
+  TempDir dir;
+  console::TestConsole tc;
+  {
+    SimOptions o;
+    o.outFile = dir / "got.bin";
+    o.traceFile = dir / "trace.txt";
+    SimLink sim(tc.clock, tc.keys, o);
+    auto stick = sim.NewChannel(Controller::Stick);
+    auto throttle = sim.NewChannel(Controller::Throttle);
+    TransferStickImage(*stick, ledlink::NoProgress(), test_support::StickImageOf(98));
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"got.bin", "trace.txt"}));
+}
+
+// A trace or image that cannot be written is a file error of the run, with its DOS code: the
+// trace's before anything is sent, the image's once the LEDs are back after the transfer.
+TEST(SimLinkFiles, FilesThatCannotBeWrittenEndTheTransferWithTheirFileError) {
+  TempDir dir;
+  console::TestConsole tc;
+  SimOptions traced;
+  traced.traceFile = dir / "nodir/trace.txt";
+  {
+    SimLink sim(tc.clock, tc.keys, traced);
+    auto stick = sim.NewChannel(Controller::Stick);
+    try {
+      TransferStickImage(*stick, ledlink::NoProgress(), test_support::StickImageOf(98));
+      ADD_FAILURE() << "the transfer went on without its trace";
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.Code(), platform::kPathNotFound);
+      EXPECT_EQ(e.File(), traced.traceFile);
+    }
+    EXPECT_TRUE(sim.Receptions(Controller::Stick).empty()) << "nothing may be sent";
+  }
+
+  SimOptions out;
+  out.outFile = dir / "nodir/got.bin";
+  out.traceFile = dir / "trace.txt";
+  out.userLeds = 2;
+  SimLink sim(tc.clock, tc.keys, out);
+  auto stick = sim.NewChannel(Controller::Stick);
+  try {
+    TransferStickImage(*stick, ledlink::NoProgress(), test_support::StickImageOf(98));
+    ADD_FAILURE() << "the image was not written, yet the transfer ended as if it had been";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.Code(), platform::kPathNotFound);
+    EXPECT_EQ(e.File(), out.outFile);
+  }
+  EXPECT_TRUE(sim.LastReception(Controller::Stick).ok());
+  EXPECT_EQ(ReadLines(dir / "trace.txt").back(), "# restored leds 2");
+}
+
+TEST(SimLinkFiles, DevNullTakesTheImageAndStaysWhatItIs) {
+  console::TestConsole tc;
+  SimOptions o;
+  o.outFile = "/dev/null";
+  SimLink sim(tc.clock, tc.keys, o);
+  auto stick = sim.NewChannel(Controller::Stick);
+  TransferStickImage(*stick, ledlink::NoProgress(), test_support::StickImageOf(98));
+  EXPECT_TRUE(sim.LastReception(Controller::Stick).ok());
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST(SimDecoder, ABrokenPhaseIsReported) {
