@@ -11,9 +11,9 @@ TEST(NearestName, OneSlipInAShortWordTwoInALongerOne) {
     const char* word;
     const char* nearest;
   } cases[] = {
-      {"ESCP", "ESC"},     {"esc1", "ESC"},   {"FIER", "FIRE"},  {"fire", ""},
-      {"SCRLKC", "SCRLCK"}, {"KPNET", "KPENT"}, {"ZORK", ""},      {"XY", ""},
-      {"SCRXXX", ""},      {"F21", "F12"},     {"ENTT", "ENT"},
+      {"ESCP", "ESC"},      {"esc1", "ESC"},    {"FIER", "FIRE"}, {"fire", ""},
+      {"SCRLKC", "SCRLCK"}, {"KPNET", "KPENT"}, {"ZORK", ""},     {"XY", ""},
+      {"SCRXXX", ""},       {"F21", "F12"},     {"ENTT", "ENT"},
   };
   for (const auto& c : cases) EXPECT_EQ(NearestName(c.word, names), c.nearest) << c.word;
 }

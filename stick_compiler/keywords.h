@@ -159,10 +159,13 @@ class KeywordIndex {
 };
 
 // A blank-free word can only be found between two "/" of one blank-free run of a text: each
-// such piece of the rows and of the value table is a word of the index.
+// such piece of the rows and of the value table is a word of the index. The pieces are met in
+// the order the searches would find them (rows in order, each from its start), so the first
+// time a word is met gives its answer: 16 * row + (position counted from 1) / 8 in the rows,
+// (position counted from 1) / 7 in the value table.
 constexpr KeywordIndex::Table KeywordIndex::BuildTable() {
   Table t;
-  auto index = [&t](std::string_view text) {
+  auto index = [&t](std::string_view text, int row, bool values) {
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '/') continue;
       for (std::size_t j = i + 1; j < text.size() && text[j] != ' '; ++j) {
@@ -170,15 +173,19 @@ constexpr KeywordIndex::Table KeywordIndex::BuildTable() {
         const std::string_view word = text.substr(i + 1, j - i - 1);
         std::size_t at = Home(word);
         while (t.byWord[at].used && t.byWord[at].word != word) at = (at + 1) & (kTableSize - 1);
-        if (t.byWord[at].used) continue;
-        t.byWord[at] = Entry{word, Answer{SearchKeywordRows(word), config::ParmIDOf(word)}, true};
-        ++t.count;
-        if (word.size() > t.longest) t.longest = word.size();
+        Entry& e = t.byWord[at];
+        if (!e.used) {
+          e = Entry{word, Answer{}, true};
+          ++t.count;
+          if (word.size() > t.longest) t.longest = word.size();
+        }
+        if (!values && e.answer.id == 0) e.answer.id = 16 * row + static_cast<int>((i + 1) / 8);
+        if (values && e.answer.parm == 0) e.answer.parm = static_cast<std::uint8_t>((i + 1) / 7);
       }
     }
   };
-  for (std::string_view row : KeywordTable) index(row);
-  index(config::ParmTableText());
+  for (int row = 0; row < 8; ++row) index(KeywordTable[row], row, false);
+  index(config::ParmTableText(), 0, true);
   return t;
 }
 

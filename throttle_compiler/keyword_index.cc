@@ -34,6 +34,8 @@ struct Index {
   }
 };
 
+// The pieces are met in text order, so the first piece met with a "/" on both sides is the
+// first "/" + piece + "/" of the text, whose slot KeywordID answers.
 constexpr Index BuildIndex() {
   Index index;
   std::size_t i = 0;
@@ -51,9 +53,14 @@ constexpr Index BuildIndex() {
         std::size_t at = Index::Home(piece);
         while (index.byPiece[at].used && index.byPiece[at].piece != piece)
           at = (at + 1) & (Index::kSize - 1);
-        if (index.byPiece[at].used) continue;
-        index.byPiece[at] = Index::Entry{piece, KeywordID(piece), true};
-        ++index.count;
+        Index::Entry& e = index.byPiece[at];
+        if (!e.used) {
+          e = Index::Entry{piece, KeywordMatch{0, true}, true};
+          ++index.count;
+        }
+        const bool slotted = from > 0 && kKeywordTable[from - 1] == '/' &&
+                             to < kKeywordTable.size() && kKeywordTable[to] == '/';
+        if (slotted && e.match.id == 0) e.match.id = static_cast<int>(from / 6);
       }
     i = end;
   }
