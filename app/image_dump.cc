@@ -34,7 +34,11 @@ int DumpMain(const std::string& program, const ImageDumper& dump, const platform
     err << program << ": cannot read the image file " << path << '\n';
     return 1;
   }
-  out << path << ": " << bytes.size() << " bytes\n";
+  // The dump is a program: a line end in the name must not start a line of its own.
+  std::string shown = path;
+  for (auto& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  out << "REM " << program << " --dump " << shown << ": " << bytes.size() << " bytes\n";
   const std::string fault = dump(bytes, cl, out);
   if (fault.empty()) return 0;
   out.flush();

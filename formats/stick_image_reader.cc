@@ -12,22 +12,37 @@ std::string Hex(unsigned v) {
   return std::string("0x") + digits[(v >> 4) & 0xF] + digits[v & 0xF];
 }
 
-}  // namespace
-
-StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
+StickImageReadResult Read(std::span<const std::uint8_t> img,
+                          std::vector<StickHeaderFault>* faults) {
   const std::size_t n = img.size();
-  if (n < kStickImageSmallest || n > kStickImageLargest)
-    return Fail("wrong length: " + std::to_string(n) + " bytes, a stick image has " +
-                std::to_string(kStickImageSmallest) + " to " + std::to_string(kStickImageLargest));
+  // A strict read stops at the first header fault; a lenient one notes it and reads on.
+  auto header = [&](std::size_t index, const std::string& what) {
+    if (!faults) return false;
+    faults->push_back({index, what});
+    return true;
+  };
+  if (n < kStickImageSmallest || n > kStickImageLargest) {
+    const std::string what = "wrong length: " + std::to_string(n) + " bytes, a stick image has " +
+                             std::to_string(kStickImageSmallest) + " to " +
+                             std::to_string(kStickImageLargest);
+    // Below the header and its two end bytes there is nothing to read on.
+    if (n < 10 || !header(0, what)) return Fail(what);
+  }
   const std::size_t body = n - 3;
-  if (img[1] != (body & 0xFF))
-    return Fail("wrong length byte: byte 1 is " + Hex(img[1]) + ", the " + std::to_string(n) +
-                "-byte image needs " + Hex(body & 0xFF));
+  if (img[1] != (body & 0xFF)) {
+    const std::string what = "wrong length byte: byte 1 is " + Hex(img[1]) + ", the " +
+                             std::to_string(n) + "-byte image needs " + Hex(body & 0xFF);
+    if (!header(1, what)) return Fail(what);
+  }
   const std::size_t pages = body / 256 + ((body & 0xFF) != 0 ? 1 : 0);
-  if (img[2] != pages)
-    return Fail("wrong page byte: byte 2 is " + Hex(img[2]) + ", the " + std::to_string(n) +
-                "-byte image needs " + Hex(static_cast<unsigned>(pages)));
-  if ((img[4] & 0x80) == 0) return Fail("byte 4 (the options) lacks its 0x80");
+  if (img[2] != pages) {
+    const std::string what = "wrong page byte: byte 2 is " + Hex(img[2]) + ", the " +
+                             std::to_string(n) + "-byte image needs " +
+                             Hex(static_cast<unsigned>(pages));
+    if (!header(2, what)) return Fail(what);
+  }
+  if ((img[4] & 0x80) == 0 && !header(4, "byte 4 (the options) lacks its 0x80"))
+    return Fail("byte 4 (the options) lacks its 0x80");
 
   StickImageLayout l;
   l.length = n;
@@ -43,7 +58,8 @@ StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
   const std::size_t block1 = img[6] - 23u;
   if (block1 > n - 2) return Fail("byte 6 puts block 1 past the end");
   if (!(block1 == 8 && img[7] == kEmptyStickBlock))
-    l.mt.assign(img.begin() + 7, img.begin() + block1);
+    l.mt.assign(img.begin() + 7, img.begin() + static_cast<long>(block1));
+  l.mtEnd = block1;
 
   std::size_t i = block1;
   auto take = [&](std::vector<std::uint8_t>& into) {
@@ -55,6 +71,7 @@ StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
     return true;
   };
   for (int b = 1; b <= 88; ++b) {
+    l.buttonAt[static_cast<std::size_t>(b)] = i;
     if (i < n - 2 && img[i] == kEmptyStickBlock) {
       ++i;
       continue;
@@ -66,6 +83,7 @@ StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
     l.button[static_cast<std::size_t>(b)] = std::move(data);
   }
   while (i < n - 2) {
+    l.afterAt.push_back(i);
     std::vector<std::uint8_t> data;
     if (!take(data))
       return Fail("the block at index " + std::to_string(i) + " after block 88 does not fit");
@@ -73,6 +91,17 @@ StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
   }
   if (img[n - 2] != 0x81 || img[n - 1] != 0x30) return Fail("the image does not end in 0x81 0x30");
   return {std::move(l), ""};
+}
+
+}  // namespace
+
+StickImageReadResult ReadStickImage(std::span<const std::uint8_t> img) {
+  return Read(img, nullptr);
+}
+
+StickImageReadResult ReadStickImageLenient(std::span<const std::uint8_t> img,
+                                           std::vector<StickHeaderFault>& faults) {
+  return Read(img, &faults);
 }
 
 }  // namespace formats
