@@ -16,20 +16,23 @@ namespace {
 // which means nothing to either compiler.
 constexpr std::size_t kLineWidth = 100;
 
-void AppendWrapped(const std::string& statement, std::string& out, long& line) {
-  std::istringstream words(statement);
-  std::string current;
-  for (std::string w; words >> w;) {
-    if (!current.empty() && current.size() + 1 + w.size() > kLineWidth) {
-      out += current + "\n";
-      ++line;
-      current = "  " + w;
-      continue;
+void AppendWrapped(const std::string& statements, std::string& out, long& line) {
+  std::istringstream lines(statements);
+  for (std::string statement; std::getline(lines, statement);) {
+    std::istringstream words(statement);
+    std::string current;
+    for (std::string w; words >> w;) {
+      if (!current.empty() && current.size() + 1 + w.size() > kLineWidth) {
+        out += current + "\n";
+        ++line;
+        current = "  " + w;
+        continue;
+      }
+      current += (current.empty() ? "" : " ") + w;
     }
-    current += (current.empty() ? "" : " ") + w;
+    out += current + "\n";
+    ++line;
   }
-  out += current + "\n";
-  ++line;
 }
 
 class Scratch {
@@ -66,8 +69,9 @@ std::string DumpProgram::Render(std::vector<std::pair<long, long>>* lines) const
     if (!e.fault.empty()) {
       out += "REM no source writes this: " + e.fault + "\n";
       ++line;
-      if (!e.statement.empty()) {
-        out += "REM   " + e.statement + "\n";
+      std::istringstream lines(e.statement);
+      for (std::string statement; std::getline(lines, statement);) {
+        out += "REM   " + statement + "\n";
         ++line;
       }
     } else if (!e.statement.empty()) {
@@ -87,7 +91,8 @@ std::vector<std::string> DumpProgram::Faults() const {
 }
 
 bool CheckByCompiling(DumpProgram& program, const Bytes& image, const std::string& sourceName,
-                      const CompileBack& compile, const ImageParts& parts) {
+                      const CompileBack& compile, const ImageParts& parts,
+                      const std::function<void(DumpProgram&)>& adjust) {
   const Scratch dir;
   if (dir.path().empty()) return false;
   const auto want = parts(image);
@@ -111,6 +116,7 @@ bool CheckByCompiling(DumpProgram& program, const Bytes& image, const std::strin
         program.entries.front().fault = "the program does not compile (" + back.error + ")";
         return true;
       }
+      if (adjust) adjust(program);
       continue;
     }
     if (*back.image == image) return true;
@@ -122,18 +128,37 @@ bool CheckByCompiling(DumpProgram& program, const Bytes& image, const std::strin
     }
     for (const auto& [part, bytes] : got)
       if (!want.count(part)) differ.insert(part);
-    bool marked = false;
-    for (auto& e : program.entries) {
-      if (!e.fault.empty() || !differ.count(e.part)) continue;
+    auto mark = [&](DumpEntry& e) {
       const auto it = got.find(e.part);
       e.fault = it == got.end() ? "its source gives no bytes here"
                                 : "its source gives " + HexLines(it->second, 1000).front();
-      marked = true;
+    };
+    // Statements first, then compile again without them.
+    bool marked = false;
+    for (auto& e : program.entries) {
+      if (e.fault.empty() && !e.statement.empty() && differ.count(e.part)) {
+        mark(e);
+        marked = true;
+      }
     }
-    if (!marked) {
-      program.entries.front().fault = "the program gives another image";
-      return true;
+    if (marked) {
+      if (adjust) adjust(program);
+      continue;
     }
+    // A difference that a marked statement explains stands; a header byte that follows from
+    // the rest (a check byte, a length) is marked only when nothing else explains it.
+    bool explained = false;
+    for (const auto& e : program.entries)
+      explained = explained || (!e.fault.empty() && differ.count(e.part));
+    if (explained) return true;
+    for (auto& e : program.entries) {
+      if (e.fault.empty() && differ.count(e.part)) {
+        mark(e);
+        marked = true;
+      }
+    }
+    if (!marked) program.entries.front().fault = "the program gives another image";
+    return true;
   }
   return true;
 }
@@ -163,7 +188,8 @@ std::vector<std::string> BytesComment(const std::string& what, const Bytes& byte
   std::vector<std::string> out;
   const auto hex = HexLines(bytes);
   out.push_back(what + ": " + hex.front());
-  for (std::size_t i = 1; i < hex.size(); ++i) out.push_back(std::string(what.size() + 2, ' ') + hex[i]);
+  for (std::size_t i = 1; i < hex.size(); ++i)
+    out.push_back(std::string(what.size() + 2, ' ') + hex[i]);
   return out;
 }
 

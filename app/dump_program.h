@@ -44,17 +44,19 @@ struct CompiledBack {
 long ErrorLine(const lang::Diagnostic& d);
 
 // Compiles `source` (a file `name` in the directory `dir`).
-using CompileBack =
-    std::function<CompiledBack(const std::string& dir, const std::string& name)>;
+using CompileBack = std::function<CompiledBack(const std::string& dir, const std::string& name)>;
 // The image cut into its parts, keyed as the entries' `part`s.
 using ImageParts = std::function<std::map<int, Bytes>(const Bytes& image)>;
 
 // Compiles the program from a private scratch directory and marks each entry whose part comes
 // out other than in `image`, or whose line the compiler refuses. Marked entries are printed as
 // comments, so the text stays a program; the rest is compiled again until nothing changes.
-// Returns false (and marks nothing) when no scratch directory could be made.
+// `adjust`, when given, is told after each round of marks, for a statement that the marked
+// ones take the ground from (a game type without its THR). Returns false (and marks nothing)
+// when no scratch directory could be made.
 bool CheckByCompiling(DumpProgram& program, const Bytes& image, const std::string& sourceName,
-                      const CompileBack& compile, const ImageParts& parts);
+                      const CompileBack& compile, const ImageParts& parts,
+                      const std::function<void(DumpProgram&)>& adjust = nullptr);
 
 // "1C 9C A0", at most `perLine` bytes a line.
 std::vector<std::string> HexLines(const Bytes& bytes, std::size_t perLine = 24);

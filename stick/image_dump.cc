@@ -279,7 +279,7 @@ class BlockDecoder {
     const bool previousMarked = i_ > 0 && M(i_ - 1);
     if (!More() || !ElementStart(V(i_))) {
       if (previousMarked) return 0;
-      Fail(More() ? "no string where one is due" : "the block ends where a string is due");
+      Fail(More() ? "no key or command" : "the block ends where a string is due");
       return -1;
     }
     if (leadingZero && KeyItemStart(V(i_))) {
@@ -582,6 +582,8 @@ app::DumpProgram DecodeStickImage(const std::vector<std::uint8_t>& image) {
     return what;
   };
   if (!read.layout) {
+    for (const auto& f : headerFaults)
+      p.entries.push_back(Entry("header", -1, {"index " + std::to_string(f.index)}, {}, f.what));
     p.entries.push_back(Entry("image", -1, {}, {}, read.error));
     return p;
   }
@@ -791,7 +793,7 @@ app::DumpProgram DecodeStickImage(const std::vector<std::uint8_t>& image) {
 
 std::string DumpStickImage(const std::vector<std::uint8_t>& image, std::ostream& out) {
   app::DumpProgram p = DecodeStickImage(image);
-  const bool readable = !(p.entries.size() == 1 && p.entries[0].part == -1);
+  const bool readable = p.entries.back().name != "image";
   if (readable) {
     app::CheckByCompiling(
         p, image, "DUMP.K7R",

@@ -12,8 +12,8 @@ namespace throttle {
 namespace {
 
 // The bytes a download sends, or the recorded error in `error`.
-std::vector<std::uint8_t> CompileIn(const std::string& dir, const std::string& name,
-                                    int imageLast, std::string& error) {
+std::vector<std::uint8_t> CompileIn(const std::string& dir, const std::string& name, int imageLast,
+                                    std::string& error) {
   CompileInput in;
   in.sourceName = name;
   in.baseDir = dir;

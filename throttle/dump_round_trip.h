@@ -6,8 +6,9 @@
 namespace throttle {
 
 // Compiles `sourceName` in `dir` for the throttle whose last image index is `imageLast` (124
-// or 252), dumps the image, writes the dump beside it as ROUNDTRIP.ADV and compiles that. Empty when the dump exits clean and gives the
-// image byte for byte; otherwise what went wrong (a compile error of the source is told too).
+// or 252), dumps the image, writes the dump beside it as ROUNDTRIP.ADV and compiles that. Empty
+// when the dump exits clean and gives the image byte for byte; otherwise what went wrong (a compile
+// error of the source is told too).
 std::string ThrottleDumpRoundTrip(const std::string& dir, const std::string& sourceName,
                                   int imageLast);
 

@@ -249,6 +249,24 @@ std::map<int, Bytes> ThrottleParts(const Bytes& img) {
   return parts;
 }
 
+// Without a THR statement a game type of 1 or 2 does not compile: when THR has no source, the
+// rest of the program is written for game type 0.
+void WithoutThr(app::DumpProgram& p, const ThrottleImageLayout& l) {
+  for (const auto& e : p.entries) {
+    if (e.part != formats::image_row::THR || e.fault.empty()) continue;
+    for (auto& mode : p.entries) {
+      if (mode.part != kModePart || mode.statement.empty() ||
+          mode.statement.rfind("GAME 0", 0) == 0)
+        continue;
+      int v = 20;
+      while (RateBits(v) != l.rateBits) ++v;
+      mode.statement = l.rateBits == 4 ? "" : "GAME 0 " + std::to_string(v);
+      mode.comments.push_back("game type " + std::to_string(l.gameType) +
+                              ", written as 0 since THR below has no source");
+    }
+  }
+}
+
 }  // namespace
 
 std::string ControlName(int control) {
@@ -415,13 +433,27 @@ app::DumpProgram DecodeThrottleImage(const std::vector<std::uint8_t>& image, int
     p.entries.push_back(std::move(statements[pick].entry));
   }
   for (auto& e : tail) p.entries.push_back(std::move(e));
+  // Every code stored is one some row refers to: a compile stores a key only when it uses it.
+  std::vector<bool> referenced(64, false);
+  auto refer = [&](const Bytes& row, bool flagged) {
+    for (const auto b : row)
+      referenced[static_cast<std::size_t>(flagged ? b & 0x3F : b % 64)] = true;
+  };
+  for (const auto& row : l.controlRows) refer(row.bytes, true);
+  if (l.gameType != 0) {
+    refer(l.thrItems, false);
+    refer(l.mtRow.bytes, true);
+  }
   bool unused = false;
-  for (std::size_t g = 0; g < 8; ++g)
-    unused = unused || used[g] < static_cast<int>(l.groupCodes[g].size());
-  if (stuck)
-    p.entries[keysEntry].fault = "no order of the statements uses the keys in the table's order";
-  else if (unused)
+  for (int k = 8; k < l.groupEnds[7]; ++k)
+    unused = unused || !referenced[static_cast<std::size_t>(k)];
+  bool faulted = false;
+  for (const auto& e : p.entries) faulted = faulted || !e.fault.empty();
+  if (unused)
     p.entries[keysEntry].fault = "key codes that no row uses";
+  else if (stuck && !faulted)
+    p.entries[keysEntry].fault = "no order of the statements uses the keys in the table's order";
+  WithoutThr(p, l);
   return p;
 }
 
@@ -441,7 +473,9 @@ std::string DumpThrottleImage(const std::vector<std::uint8_t>& image, std::optio
   }
   const int last = static_cast<int>(image.size()) - 1;
   app::DumpProgram p = DecodeThrottleImage(image, last);
-  if (!(p.entries.size() == 1 && p.entries[0].part == -1)) {
+  const auto read = formats::ReadThrottleImage(image);
+  if (read.layout) {
+    const auto& layout = *read.layout;
     app::CheckByCompiling(
         p, image, "DUMP.ADV",
         [last](const std::string& dir, const std::string& name) {
@@ -461,7 +495,7 @@ std::string DumpThrottleImage(const std::vector<std::uint8_t>& image, std::optio
           return app::CompiledBack{std::nullopt, reporter.Recorded().message,
                                    app::ErrorLine(reporter.Recorded())};
         },
-        ThrottleParts);
+        ThrottleParts, [&](app::DumpProgram& program) { WithoutThr(program, layout); });
   }
   out << p.Render();
   const auto faults = p.Faults();

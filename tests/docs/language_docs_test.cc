@@ -1,6 +1,6 @@
 // The language references in docs/ hold what the compilers do: every example is compiled by the
-// real program (`--compile --output`) and must give the bytes written under it, and every key
-// name and keyword of the languages' tables is listed.
+// real program (`--compile --output`) and must give the bytes written under it, its dump must
+// compile to the same bytes, and every key name and keyword of the languages' tables is listed.
 //
 // An example is a fenced block "```k7r" or "```adv" ("```adv 256": for the 256-byte throttle)
 // followed, right after its closing fence, by one "expect:" line. "```m7r NAME" and
@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/throttle_layout.h"
 #include "lang/scan_codes.h"
+#include "stick/dump_round_trip.h"
 #include "stick_compiler/keywords.h"
 #include "testing/scratch_dir.h"
+#include "throttle/dump_round_trip.h"
 #include "throttle_compiler/keywords.h"
 
 namespace {
@@ -195,6 +198,14 @@ void CheckExamples(const std::string& docName, const std::string& program) {
       continue;
     }
     ASSERT_EQ(c.status, 0) << c.err;
+    if (program == "k7rload")
+      EXPECT_EQ(stick::StickDumpRoundTrip(dir.path(), name), "");
+    else
+      EXPECT_EQ(throttle::ThrottleDumpRoundTrip(dir.path(), name,
+                                                words.size() > 1 && words[1] == "256"
+                                                    ? formats::kThrottleImageLast256
+                                                    : formats::kThrottleImageLast128),
+                "");
     std::map<std::string, std::string> want;
     std::vector<std::uint8_t> wantImage;
     for (const auto& item : Split(block.expect, ';')) {
