@@ -1,5 +1,7 @@
 #include "app/diagnostic_output.h"
 
+#include <filesystem>
+
 namespace app {
 namespace {
 
@@ -34,7 +36,11 @@ std::string DisplayPath(const std::string& path) {
 void WriteLocated(const lang::Diagnostic& d, const std::string& program,
                   const std::string& sourcePath, std::ostream& err) {
   if (!d.file.empty()) {
-    err << DisplayPath(d.file) << ": error: " << d.message << '\n';
+    // The DOS text for a directory read as a file says nothing of a directory.
+    std::error_code ec;
+    const bool directory = std::filesystem::is_directory(d.file, ec);
+    err << DisplayPath(d.file) << ": error: " << d.message
+        << (directory ? " (it is a directory, not a file)" : "") << '\n';
     return;
   }
   if (!d.where.Known()) {

@@ -1,5 +1,7 @@
 #include "app/run_error_line.h"
 
+#include <filesystem>
+
 #include "platform/dos_files.h"
 
 namespace app {
@@ -23,6 +25,11 @@ std::string ShownName(const std::string& path) {
   return shown;
 }
 
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
 bool Writing(const platform::RunError& e) {
   const std::string what = e.what();
   for (const char* op : {"create ", "write ", "flush ", "rename "})
@@ -38,6 +45,7 @@ std::string Advice(const platform::RunError& e, const std::string& name) {
       return {};
     case platform::kAccessDenied:
       if (Writing(e)) return "you need write access to its directory";
+      if (IsDirectory(e.File())) return "it is a directory: name a regular file you may read";
       return "it must be a regular file you may read";
     case platform::kDiskWrite:
       return "free some space on the disk and run again";

@@ -25,7 +25,8 @@ constexpr OptionSpec kCheck{
     "check", "", {}, "the LED paths here, what each needs, and how long FILE takes"};
 constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
 constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
-                             "with --compile or --dump: the throttle's memory (default 128)"};
+                             "with --compile: the throttle's memory (default 128); with --dump: "
+                             "the memory the image is for (default: its length tells)"};
 constexpr OptionSpec kListing{"listing",
                               "FILE",
                               {},
@@ -33,7 +34,7 @@ constexpr OptionSpec kListing{"listing",
                               "to FILE or stdout",
                               true};
 constexpr OptionSpec kDump{
-    "dump", "IMAGE", {}, "show an image file as the controller reads it, and exit"};
+    "dump", "IMAGE", {}, "print an image file as a program that compiles to it, and exit"};
 constexpr OptionSpec kDiagnostics{
     "diagnostics", "STYLE", kDiagnosticStyles,
     "with --compile: errors as FILE:LINE:COL: with a caret (located), or as the screens say them"};
@@ -121,6 +122,11 @@ const ToolDescription& ThrottleDescription() { return kThrottle; }
 
 std::string_view PortVersion() { return LOADERS_VERSION; }
 
+std::string_view DefaultLinkSentence() {
+  return "Without --link: console (/dev/tty0) when it can be opened and its lock flags set, "
+         "else evdev when a keyboard's device can be written.";
+}
+
 std::string OptionForm(const OptionSpec& o) {
   if (o.name == "help") return "-h, -?, --help";
   std::string form = "--" + std::string(o.name);
@@ -142,11 +148,15 @@ void WriteHelp(const ToolDescription& tool, std::ostream& out) {
     const auto form = OptionForm(o);
     out << "  " << form << std::string(width + 2 - form.size(), ' ') << HelpLine(o) << '\n';
   }
-  out << "\nWithout --link: evdev when a keyboard device can be written, else console.\n"
-         "\nExit status: 0 for every ordinary end (a compile error and a declined download\n"
-         "included); 1 for an error of --compile, or when there is no usable terminal or LED\n"
-         "link; 2 for an error on the command line; the DOS error code when a file error ends\n"
-         "the run; 128 + N when signal N ends it.\n";
+  out << "\n"
+      << DefaultLinkSentence()
+      << "\n"
+         "\nExit status: 0 for every ordinary end of a run (a compile error, a missing source\n"
+         "and a declined download included: each has its screen); 1 for a compile error or a\n"
+         "missing source with --compile, for --dump of an image no source gives, and when\n"
+         "there is no usable terminal or LED link; 2 for an error on the command line; the\n"
+         "DOS error code when another file error ends the run (5 for a directory named as\n"
+         "the source); 128 + N when signal N ends it.\n";
 }
 
 void WriteVersion(const ToolDescription& tool, std::string_view screenVersion, std::ostream& out) {

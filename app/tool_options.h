@@ -24,6 +24,8 @@ const ToolDescription& ThrottleDescription();
 
 // This port's version (the project's, not the screens').
 std::string_view PortVersion();
+// Which link a run without --link takes; --help, the man pages and the README say it alike.
+std::string_view DefaultLinkSentence();
 
 // "--name=VALUE" or "--name"; "-h, -?, --help" for help.
 std::string OptionForm(const platform::OptionSpec& o);
