@@ -75,13 +75,19 @@ constexpr std::array<std::string_view, 2> kThrottleParameters{
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};
 
 constexpr ToolDescription kStick{
-    "k7rload", kStickUsage, kStickParameters,
+    "k7rload",
+    kStickUsage,
+    kStickParameters,
     "Compiles a VELK stick programming file and downloads it through the keyboard LEDs.",
-    kStickOptions};
+    kStickOptions,
+    ".K7R"};
 constexpr ToolDescription kThrottle{
-    "svqload", kThrottleUsage, kThrottleParameters,
+    "svqload",
+    kThrottleUsage,
+    kThrottleParameters,
     "Compiles a Sarvek ZRK throttle programming file and downloads it through the keyboard LEDs.",
-    kThrottleOptions};
+    kThrottleOptions,
+    ".ADV"};
 
 // A short fixed set is shown in place of the value's name; a longer one, or one with forms
 // that carry a device, is listed after the help line.
@@ -106,6 +112,12 @@ std::string HelpLine(const OptionSpec& o) {
     line += (i > 0 ? ", " : "") + std::string(o.accepts[i]);
   return line;
 }
+
+// The devices a link value with a device part completes to, after "BASE:".
+struct DeviceGlob {
+  std::string_view base, glob;
+};
+constexpr DeviceGlob kDeviceGlobs[] = {{"evdev", "/dev/input/event*"}};
 
 // The word a value completes to: the choice without its "[:REST]" part.
 std::string CompletionWords(const OptionSpec& o) {
@@ -187,8 +199,26 @@ void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
       << "        opt=${cur%%=*} lead=${cur%%=*}= cur=${cur#*=}\n"
       << "    elif (( i > 1 )); then\n"
       << "        case ${COMP_WORDS[i-1]} in " << valued << ") opt=${COMP_WORDS[i-1]} ;; esac\n"
-      << "    fi\n"
-      << "    case $opt in\n";
+      << "    fi\n";
+  for (const auto& d : kDeviceGlobs) {
+    // "--link=evdev:/dev/in": ':' may break the word too, giving "evdev" ":" "/dev/in".
+    const std::string base(d.base);
+    out << "    local dev=\n"
+        << "    if [[ -n $opt && $cur == " << base << ":* ]]; then\n"
+        << "        dev=" << base << ": cur=${cur#" << base << ":}\n"
+        << "    elif (( i > 1 )) && [[ ${COMP_WORDS[i-1]} == : && ${COMP_WORDS[i-2]} == " << base
+        << " ]]; then\n"
+        << "        dev=' '\n"
+        << "    elif [[ $cur == : && ${COMP_WORDS[i-1]} == " << base << " ]]; then\n"
+        << "        dev=' ' cur=\n"
+        << "    fi\n"
+        << "    if [[ -n $dev ]]; then\n"
+        << "        COMPREPLY=($(compgen -W \"$(compgen -G '" << d.glob << "')\" -- \"$cur\"))\n"
+        << "        [[ $dev != ' ' ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$lead$dev}\")\n"
+        << "        return 0\n"
+        << "    fi\n";
+  }
+  out << "    case $opt in\n";
   for (const auto& o : tool.options) {
     if (o.value.empty()) continue;
     out << "        --" << o.name << ") ";
@@ -209,7 +239,12 @@ void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
          "2>/dev/null\n"
       << "        return 0\n"
       << "    fi\n"
-      << "    compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+      // FILE: the language's sources (in any case) and the directories on the way to them.
+      << "    compopt -o filenames 2>/dev/null\n"
+      << "    local f\n"
+      << "    while IFS= read -r f; do\n"
+      << "        [[ -d $f || ${f^^} == *" << tool.sourceExtension << " ]] && COMPREPLY+=(\"$f\")\n"
+      << "    done < <(compgen -f -- \"$cur\")\n"
       << "}\n"
       << "complete -F " << fn << ' ' << tool.program << '\n';
 }

@@ -17,6 +17,7 @@ struct ToolDescription {
   std::span<const std::string_view> parameters;  // "NAME  what it does" lines
   std::string_view summary;                      // one line
   std::span<const platform::OptionSpec> options;
+  std::string_view sourceExtension;  // ".K7R": what FILE completes to
 };
 
 const ToolDescription& StickDescription();
