@@ -571,7 +571,11 @@ TEST_F(CompileOnlyTest, DiagnosticsOriginalGivesTheScreensText) {
   dir_.Write("usemac.k7r", "\nMDEF MAC\n");
   r = K7rload("--compile usemac");
   EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.err, "MAC.M7R: error: Disk/Directory Full or File is Write-Protected\n");
+  // The located form says what the DOS text does not: the name is a directory.
+  EXPECT_EQ(
+      r.err,
+      "MAC.M7R: error: Disk/Directory Full or File is Write-Protected (it is a directory, not "
+      "a file)\n");
   EXPECT_EQ(K7rload("--compile nope").err, "k7rload: error: Can't Find NOPE.K7R\n");
   EXPECT_EQ(K7rload("--compile").err, "k7rload: error: No .K7R File Specified\n");
   ASSERT_EQ(::symlink("/dev/zero", (dir_.Path() / "CV.CFG").c_str()), 0);

@@ -37,10 +37,10 @@ const Finding kFindings[] = {
     {"RATE 120", "RATE 120"},
     {"RDDR 1 40 z KP5 x", "RDDR 1 40 z KP5 x"},  // 40 is a number, not a count of keys
     {"BTN S1 a /R b", "BTN S1 a /R b"},
-    {"BTN S1 a /R", "BTN S1 a /R"},      // an empty release string marks the 0x20
+    {"BTN S1 a /R", "BTN S1 a /R"},        // an empty release string marks the 0x20
     {"BTN S1 /O /I a", "BTN S1 /O /I a"},  // an empty outer part marks the 0x02
     {"BTN S1 /T /T a", "BTN S1 /T /T a"},
-    {"BTN H4M a", "BTN H4M a"},          // the 0x00 the compiler puts before the key
+    {"BTN H4M a", "BTN H4M a"},  // the 0x00 the compiler puts before the key
     {"BTN T8 ( a ) /R b", "BTN T8 ( a ) /R b"},
     {"BTN S1 a DLY (10)", "BTN S1 a DLY (10)"},  // the 0x00 after a closing delay
     {"BTN S1 DLY (256) RPT (300) ( { a b } )", "BTN S1 DLY (256) RPT (300) ( { a b } )"},
@@ -114,9 +114,7 @@ struct Damage {
   bool fixCheckByte;  // so that the damage itself is the first thing told
 };
 
-void Recheck(Bytes& b) {
-  b[0] = formats::CheckByte(std::span<const std::uint8_t>(b).subspan(3));
-}
+void Recheck(Bytes& b) { b[0] = formats::CheckByte(std::span<const std::uint8_t>(b).subspan(3)); }
 
 const Damage kDamages[] = {
     {"check byte", [](Bytes& b) { ++b[0]; }, "wrong check byte: byte 0 is", false},
@@ -127,8 +125,7 @@ const Damage kDamages[] = {
     {"option bit 0x10", [](Bytes& b) { b[4] |= 0x10; }, "which no statement sets", true},
     {"HBX without mouse block", [](Bytes& b) { b[4] |= 0x02; }, "without the mouse block", true},
     {"analog flag", [](Bytes& b) { b[5] ^= 0x10; }, "where the analog blocks give", true},
-    {"block 1 start", [](Bytes& b) { b[6] = 0x10; }, "byte 6 puts block 1 inside the header",
-     true},
+    {"block 1 start", [](Bytes& b) { b[6] = 0x10; }, "byte 6 puts block 1 inside the header", true},
     {"one byte short", [](Bytes& b) { b.erase(b.begin() + 8); }, "wrong length byte", true},
     {"one byte long", [](Bytes& b) { b.insert(b.begin() + 8, 0x37); }, "wrong length byte", true},
     {"no key", [](Bytes& b) { b[42] = 0x8F; }, "BTN S1: no key or command (at byte 0x8F)", true},
