@@ -127,9 +127,7 @@ TEST(ThrottleDump, TheSetupImageReadsRightAndNamesWhatNoSourceWrites) {
   EXPECT_EQ(marked, 10u) << text;
 }
 
-void Recheck(Bytes& b) {
-  b[0] = formats::CheckByte(std::span<const std::uint8_t>(b).subspan(1));
-}
+void Recheck(Bytes& b) { b[0] = formats::CheckByte(std::span<const std::uint8_t>(b).subspan(1)); }
 
 struct Damage {
   const char* name;
@@ -146,8 +144,7 @@ const Damage kDamages[] = {
     {"group end", [](Bytes& b) { b[2] = 7; }, "group end below the one before", true},
     {"one byte short", [](Bytes& b) { b.pop_back(); }, "wrong length: 124 bytes", true},
     {"one byte long", [](Bytes& b) { b.push_back(0); }, "wrong length: 126 bytes", true},
-    {"a byte after the image", [](Bytes& b) { b[100] = 1; }, "non-zero byte after the image",
-     true},
+    {"a byte after the image", [](Bytes& b) { b[100] = 1; }, "non-zero byte after the image", true},
     {"no key", [](Bytes& b) { b[10] = 0x02; }, "is no key of the language", true},
     {"key table order", [](Bytes& b) { b[27] = 0x49, b[28] = 0x08; },
      "no order of the statements uses the keys in the table's order", true},
