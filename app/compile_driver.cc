@@ -7,10 +7,11 @@
 
 #include "app/diagnostic_output.h"
 
-#include "platform/binary_file.h"
+#include "platform/output_file.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
+#include "platform/shown_text.h"
 
 namespace app {
 namespace {
@@ -19,17 +20,7 @@ constexpr int kCompileFailed = 1;
 // The heap overflow code of the original's run time: an internal error.
 constexpr int kOutOfHeap = 203;
 
-// Creating the image in a directory that is not there is DOS's "path not found".
-void WriteImage(const std::string& path, std::span<const std::uint8_t> bytes) {
-  try {
-    platform::WriteBinaryFile(path, bytes);
-  } catch (const platform::RunError& e) {
-    if (e.Code() != platform::kFileNotFound) throw;
-    throw platform::RunError(platform::kPathNotFound, e.what(), path);
-  }
-}
-
-// To stdout when --listing names no file.
+// To stdout when --listing names no file; a listing file appears only whole.
 void WriteListing(const Listing& listing, const ListingTotals* totals, const std::string& path,
                   std::ostream& out) {
   if (path.empty()) {
@@ -38,15 +29,16 @@ void WriteListing(const Listing& listing, const ListingTotals* totals, const std
   }
   std::ostringstream text;
   listing.Write(text, totals);
-  const std::string s = text.str();
-  WriteImage(path, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+  platform::OutputFile file(path);
+  file.Write(text.str());
+  file.Commit();
 }
 
-int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
+int Compile(const CompileOnlyTool& tool, const ToolSettings& settings,
             lang::ErrorReporter& reporter, std::string& sourcePath, std::ostream& out,
             std::optional<CompiledImage>* kept) {
   if (tool.startUp) tool.startUp();
-  const std::string source = platform::DosSourceName(cl.Param(1), tool.extension);
+  const std::string source = platform::DosSourceName(settings.Param(1), tool.extension);
   if (source.empty()) {
     reporter.ReportError(std::string("No ") + tool.extension + " File Specified");
     return kCompileFailed;
@@ -58,7 +50,7 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
   if (const auto found = platform::FindDosPath(source)) sourcePath = *found;
   std::optional<Listing> listing;
   lang::StatementObserver onStatement;
-  if (cl.Has("listing")) {
+  if (settings.compile.listing) {
     listing.emplace(source, tool.estimateLimit, tool.estimateOffset);
     onStatement = [&listing](const lang::StatementRecord& r) { listing->Add(r); };
   }
@@ -68,10 +60,11 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
     if (image)
       totals = {image->summary, image->used,
                 image->bytes.empty() ? std::uint8_t{0} : image->bytes[0]};
-    WriteListing(*listing, image ? &totals : nullptr, cl.Value("listing").value_or(""), out);
+    WriteListing(*listing, image ? &totals : nullptr, *settings.compile.listing, out);
   }
   if (!image) return kCompileFailed;
-  if (const auto output = cl.Value("output")) WriteImage(*output, image->bytes);
+  if (const auto& output = settings.compile.output)
+    platform::WriteOutputFile(*output, image->bytes);
   out << image->summary << '\n';
   if (kept) *kept = image;
   return 0;
@@ -79,30 +72,33 @@ int Compile(const CompileOnlyTool& tool, const platform::CommandLine& cl,
 
 }  // namespace
 
-int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl, std::ostream& out,
+int CompileOnlyMain(const CompileOnlyTool& tool, const ToolSettings& settings, std::ostream& out,
                     std::ostream& err, std::optional<CompiledImage>* image) {
   lang::ErrorReporter reporter(tool.keep);
-  const auto style = cl.Value("diagnostics") == std::optional<std::string>("original")
-                         ? DiagnosticStyle::Original
-                         : DiagnosticStyle::Located;
+  const auto style = settings.compile.diagnostics;
   std::string sourcePath;
   int status = 0;
+  std::string cause;
   try {
-    status = Compile(tool, cl, reporter, sourcePath, out, image);
+    status = Compile(tool, settings, reporter, sourcePath, out, image);
   } catch (const platform::RunError& e) {
     // As the run-error handler records it: with the line number while compiling.
     reporter.ReportFileError(platform::IoErrorText(e.Code(), tool.tool), e.File());
+    cause = e.Cause();
     status = e.Code();
   } catch (const std::bad_alloc&) {
     reporter.ReportError(platform::IoErrorText(kOutOfHeap, tool.tool));
     status = kOutOfHeap;
   }
   if (status == 0) return 0;
-  if (style == DiagnosticStyle::Original)
-    err << reporter.Text() << '\n';
-  else
-    WriteLocated(reporter.Recorded(), tool.tool == platform::Tool::Stick ? "k7rload" : "svqload",
-                 sourcePath, err);
+  if (style == DiagnosticStyle::Original) {
+    err << platform::ShownText(reporter.Text()) << '\n';
+    return status;
+  }
+  // The DOS text alone cannot tell a missing file from a planted link or a FIFO.
+  lang::Diagnostic d = reporter.Recorded();
+  if (!cause.empty() && !d.file.empty()) d.message += ": " + cause;
+  WriteLocated(d, tool.tool == platform::Tool::Stick ? "k7rload" : "svqload", sourcePath, err);
   return status;
 }
 

@@ -11,7 +11,7 @@
 
 #include "lang/diagnostics.h"
 #include "lang/statement_record.h"
-#include "platform/command_line.h"
+#include "app/tool_settings.h"
 #include "platform/error_text.h"
 
 namespace app {
@@ -43,7 +43,7 @@ struct CompileOnlyTool {
 
 // The exit status: 0 on success, 1 on a compile or image error, the DOS code of a file or
 // run-time error. `image`, when given, receives what compiled (--check times its download).
-int CompileOnlyMain(const CompileOnlyTool& tool, const platform::CommandLine& cl, std::ostream& out,
+int CompileOnlyMain(const CompileOnlyTool& tool, const ToolSettings& settings, std::ostream& out,
                     std::ostream& err, std::optional<CompiledImage>* image = nullptr);
 
 }  // namespace app

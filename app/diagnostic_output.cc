@@ -1,27 +1,26 @@
 #include "app/diagnostic_output.h"
 
-#include <filesystem>
+#include "platform/shown_text.h"
 
 namespace app {
 namespace {
 
 void WritePlace(const lang::FilePlace& p, std::ostream& err) {
-  err << DisplayPath(p.file) << ':' << p.line << ':';
+  err << platform::ShownText(DisplayPath(p.file)) << ':' << p.line << ':';
   if (p.column > 0) err << p.column << ':';
 }
 
 // The line, then a caret under `column` when there is one; tabs are kept so the caret lines up
-// in a terminal.
+// in a terminal, and what the line holds that a terminal would obey is shown escaped.
 void WriteLineAndCaret(const lang::FilePlace& p, std::ostream& err) {
   const auto line = lang::ReadLineOf(p.file, p.line);
   if (!line) return;
-  err << ' ' << *line << '\n';
+  err << ' ' << platform::ShownText(*line, true) << '\n';
   if (p.column <= 0) return;
-  err << ' ';
-  for (int i = 1; i < p.column; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i - 1);
-    err << (at < line->size() && (*line)[at] == '\t' ? '\t' : ' ');
-  }
+  const std::size_t before = static_cast<std::size_t>(p.column - 1);
+  err << ' ' << platform::ShownPadding(*line, before);
+  // A column past the end of the line (the end of the file) stands after it.
+  if (before > line->size()) err << std::string(before - line->size(), ' ');
   err << "^\n";
 }
 
@@ -36,24 +35,21 @@ std::string DisplayPath(const std::string& path) {
 void WriteLocated(const lang::Diagnostic& d, const std::string& program,
                   const std::string& sourcePath, std::ostream& err) {
   if (!d.file.empty()) {
-    // The DOS text for a directory read as a file says nothing of a directory.
-    std::error_code ec;
-    const bool directory = std::filesystem::is_directory(d.file, ec);
-    err << DisplayPath(d.file) << ": error: " << d.message
-        << (directory ? " (it is a directory, not a file)" : "") << '\n';
-    return;
-  }
-  if (!d.where.Known()) {
-    err << (sourcePath.empty() ? program : DisplayPath(sourcePath)) << ": error: " << d.message
+    err << platform::ShownText(DisplayPath(d.file)) << ": error: " << platform::ShownText(d.message)
         << '\n';
     return;
   }
+  if (!d.where.Known()) {
+    err << platform::ShownText(sourcePath.empty() ? program : DisplayPath(sourcePath))
+        << ": error: " << platform::ShownText(d.message) << '\n';
+    return;
+  }
   WritePlace(d.where.at, err);
-  err << " error: " << d.message << '\n';
+  err << " error: " << platform::ShownText(d.message) << '\n';
   WriteLineAndCaret(d.where.at, err);
   for (const auto& note : d.where.notes) {
     WritePlace(note.place, err);
-    err << " note: " << note.text << '\n';
+    err << " note: " << platform::ShownText(note.text) << '\n';
     WriteLineAndCaret(note.place, err);
   }
 }

@@ -1,10 +1,13 @@
 #include "app/image_dump.h"
 
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
+#include "app/run_error_line.h"
+#include "formats/stick_image_reader.h"
 #include "lang/scan_codes.h"
+#include "platform/dos_files.h"
+#include "platform/run_error.h"
+#include "platform/shown_text.h"
 
 namespace app {
 
@@ -20,29 +23,33 @@ std::string ScanCodeName(std::uint8_t code, std::uint8_t f7Code) {
   return HexByte(code);
 }
 
-int DumpMain(const std::string& program, const ImageDumper& dump, const platform::CommandLine& cl,
+int DumpMain(const std::string& program, const ImageDumper& dump, const ToolSettings& settings,
              std::ostream& out, std::ostream& err) {
-  const auto path = cl.Value("dump").value_or("");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    err << program << ": cannot read the image file " << path << '\n';
+  const auto& path = settings.dumpImage;
+  const std::string shown = platform::ShownText(path);
+  // One byte past the stick's largest image (no throttle image is longer) tells a file that is
+  // too long without reading the rest of it.
+  constexpr std::size_t kLargest = formats::kStickImageLargest;
+  platform::BinaryFileHead head;
+  try {
+    head = platform::ReadBinaryFileHead(path, kLargest + 1);
+  } catch (const platform::RunError& e) {
+    // A file error reads the same in both tools.
+    err << RunErrorLine(program, platform::Tool::Stick, e) << '\n';
     return 1;
   }
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    err << program << ": cannot read the image file " << path << '\n';
-    return 1;
-  }
-  // The dump is a program: a line end in the name must not start a line of its own.
-  std::string shown = path;
-  for (auto& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  out << "REM " << program << " --dump " << shown << ": " << bytes.size() << " bytes\n";
-  const std::string fault = dump(bytes, cl, out);
+  // The dump is a program: ShownText keeps a line end in the name from starting a line of its
+  // own.
+  out << "REM " << program << " --dump " << shown << ": " << head.size << " bytes\n";
+  std::string fault;
+  if (head.size > kLargest)
+    fault = "wrong length: " + std::to_string(head.size) + " bytes, more than any image holds (" +
+            std::to_string(kLargest) + ")";
+  else
+    fault = dump(head.bytes, settings, out);
   if (fault.empty()) return 0;
   out.flush();
-  err << program << ": " << path << ": " << fault << '\n';
+  err << program << ": " << shown << ": " << fault << '\n';
   return 1;
 }
 

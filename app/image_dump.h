@@ -1,24 +1,24 @@
 #pragma once
-// PROGRAM --dump IMAGE: an image file (what --compile --output and --sim-out write) shown as
-// the controller reads it. The tool says how it reads its image; the driver reads the file
-// and owns the exit statuses.
+// PROGRAM --dump IMAGE: an image file (what --compile --output and --sim-out write) printed as
+// a program that compiles to it. The tool says how it reads its image; the driver reads the
+// file and owns the exit statuses.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "app/tool_settings.h"
 
 namespace app {
 
 // The tool's own reading of `bytes`: writes what it could read to `out` and returns empty, or
 // what is wrong with the image in plain words when the controller would not take it.
 using ImageDumper = std::function<std::string(const std::vector<std::uint8_t>& bytes,
-                                              const platform::CommandLine& cl, std::ostream& out)>;
+                                              const ToolSettings& settings, std::ostream& out)>;
 
 // 0 when the image reads cleanly, 1 when it does not or the file cannot be read.
-int DumpMain(const std::string& program, const ImageDumper& dump, const platform::CommandLine& cl,
+int DumpMain(const std::string& program, const ImageDumper& dump, const ToolSettings& settings,
              std::ostream& out, std::ostream& err);
 
 // "A", "KP7", or "0x84" for a code no key name has; `f7Code` is the controller's F7.

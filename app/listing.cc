@@ -7,6 +7,7 @@
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
+#include "platform/shown_text.h"
 
 namespace app {
 namespace {
@@ -39,15 +40,16 @@ void Listing::Write(std::ostream& out, const ListingTotals* totals) const {
   for (const auto& r : records_) {
     std::string where, text;
     if (r.line > 0) {
-      where = sourceName_ + ":" + std::to_string(r.line) + ":";
+      where = platform::ShownText(sourceName_) + ":" + std::to_string(r.line) + ":";
       if (static_cast<std::size_t>(r.line) <= lines_.size())
         text = Trimmed(lines_[static_cast<std::size_t>(r.line - 1)]);
       // The end of the file ends the statements as EOF would, on the last line read.
       if (r.end && platform::UpperCase(text).rfind("EOF", 0) != 0) text = "(end of file)";
     } else {
-      where = sourceName_ + ":";
+      where = platform::ShownText(sourceName_) + ":";
       text = "(image layout)";
     }
+    text = platform::ShownText(text);
     if (text.size() > kTextWidth) text = text.substr(0, kTextWidth - 3) + "...";
     out << std::left << std::setw(static_cast<int>(sourceName_.size()) + 7) << where << ' '
         << std::setw(static_cast<int>(kTextWidth)) << text << std::right << std::setw(6)

@@ -1,8 +1,7 @@
 #include "app/run_error_line.h"
 
-#include <filesystem>
-
 #include "platform/dos_files.h"
+#include "platform/shown_text.h"
 
 namespace app {
 namespace {
@@ -10,24 +9,7 @@ namespace {
 // The name as the user would type it: without the "./" the tools put in front, and with the
 // characters a terminal line cannot show as themselves made visible.
 std::string ShownName(const std::string& path) {
-  std::string name = path.rfind("./", 0) == 0 ? path.substr(2) : path;
-  std::string shown;
-  for (unsigned char c : name) {
-    if (c == '\n')
-      shown += "\\n";
-    else if (c == '\r')
-      shown += "\\r";
-    else if (c < 0x20 || c == 0x7F)
-      shown += '?';
-    else
-      shown += static_cast<char>(c);
-  }
-  return shown;
-}
-
-bool IsDirectory(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_directory(path, ec);
+  return platform::ShownText(path.rfind("./", 0) == 0 ? path.substr(2) : path);
 }
 
 bool Writing(const platform::RunError& e) {
@@ -45,7 +27,6 @@ std::string Advice(const platform::RunError& e, const std::string& name) {
       return {};
     case platform::kAccessDenied:
       if (Writing(e)) return "you need write access to its directory";
-      if (IsDirectory(e.File())) return "it is a directory: name a regular file you may read";
       return "it must be a regular file you may read";
     case platform::kDiskWrite:
       return "free some space on the disk and run again";
@@ -69,6 +50,8 @@ std::string RunErrorLine(const std::string& program, platform::Tool tool,
     line += name + ": ";
   }
   line += platform::IoErrorText(error.Code(), tool) + " (" + std::to_string(error.Code()) + ")";
+  // What the system said: the DOS code alone cannot tell a missing file from a planted link.
+  if (!error.Cause().empty()) line += ": " + error.Cause();
   if (name.empty()) return line;
   if (const std::string advice = Advice(error, name); !advice.empty()) line += "; " + advice;
   return line;

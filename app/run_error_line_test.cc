@@ -31,6 +31,14 @@ TEST(RunErrorLine, ToolFileTextCodeAndWhatToDo) {
       {RunError(150, "create ./K7RLOAD.DAT.x.new", "./K7RLOAD.DAT"), platform::Tool::Stick,
        "k7rload: K7RLOAD.DAT: Disk is Write-Protected (150); the file system is read-only: run "
        "from a directory you may write"},
+      // What the system said, when the DOS code alone cannot tell it.
+      {RunError(3, "open ./K7RLOAD.DAT.lock", "./K7RLOAD.DAT.lock", "is a symbolic link"),
+       platform::Tool::Stick, "k7rload: K7RLOAD.DAT.lock: Path Not Found (3): is a symbolic link"},
+      {RunError(2, "open NOPE.M7R", "NOPE.M7R", "No such file"), platform::Tool::Stick,
+       "k7rload: NOPE.M7R: File Not Found (2): No such file"},
+      // A name that would command the terminal (set its title, ring, delete) is shown escaped.
+      {RunError(2, "open", "\x1b]2;PWNED\x07\x7f.M7R"), platform::Tool::Stick,
+       "k7rload: \\x1b]2;PWNED\\x07\\x7f.M7R: File Not Found (2)"},
       {RunError(106, "number too large"), platform::Tool::Throttle,
        "svqload: Unknown Disk/System Error (106)"},
   };

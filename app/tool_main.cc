@@ -1,5 +1,7 @@
 #include "app/tool_main.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -7,9 +9,11 @@
 #include "console/interrupt.h"
 #include "console/terminal.h"
 #include "app/doctor.h"
+#include "app/output_check.h"
 #include "app/run_error_line.h"
 #include "config/tool_config.h"
 #include "platform/run_error.h"
+#include "platform/shown_text.h"
 
 namespace app {
 namespace {
@@ -24,9 +28,9 @@ struct Ending {
 };
 
 Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, ledlink::Link& link,
-                     const platform::CommandLine& cl) {
+                     const ToolSettings& settings) {
   console::Console con{session.screen(), link.keys(), session.clock(), session.tone()};
-  const auto run = entry.makeRun(con, link, cl);
+  const auto run = entry.makeRun(con, link, settings);
   try {
     const int status = run->Run();
     if (const platform::RunError* error = run->EndedBy())
@@ -47,15 +51,16 @@ Ending RunOnTerminal(const ToolEntry& entry, console::TerminalSession& session, 
   }
 }
 
-// --check [FILE]: FILE is compiled as --compile would (its summary or error comes first), then
-// the doctor looks at the machine.
-int Check(const ToolEntry& entry, const platform::CommandLine& cl) {
+// --check [FILE]: FILE is compiled as --compile would (its summary, or its error on stderr,
+// comes first), then the doctor looks at the machine. The status is the machine's alone: the
+// question --check answers is whether a run could find a path, and a FILE that does not
+// compile changes nothing about that.
+int Check(const ToolEntry& entry, const ToolSettings& settings) {
   DoctorInput in;
   in.env = entry.machine ? entry.machine() : ledlink::ProbeEnv::ThisMachine();
-  int compileStatus = 0;
-  if (!cl.Param(1).empty()) {
+  if (!settings.Param(1).empty()) {
     std::optional<CompiledImage> image;
-    compileStatus = entry.compileOnly(cl, std::cout, std::cerr, &image);
+    entry.compileOnly(settings, std::cout, std::cerr, &image);
     if (image) {
       in.imageBytes = image->bytes.size();
       in.fileName = image->summary.substr(0, image->summary.find(' '));
@@ -68,31 +73,69 @@ int Check(const ToolEntry& entry, const platform::CommandLine& cl) {
   } catch (const platform::RunError&) {
     // An unreadable CV.CFG is the run's to report; the times assume no DLDELAY.
   }
-  const int status = RunDoctor(in, std::cout);
-  return compileStatus != 0 ? compileStatus : status;
+  return RunDoctor(in, std::cout);
+}
+
+// What the modes that print (--help, --compile, --dump, --check, --card) printed must have
+// arrived: a full disk or a closed pipe behind stdout is one line and a failed status, not
+// success.
+int Delivered(const ToolEntry& entry, int status) {
+  errno = 0;
+  std::cout.flush();
+  const bool outFailed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+  const int outErrno = errno;
+  const bool errFailed = !std::cerr || std::fflush(stderr) != 0 || std::ferror(stderr);
+  if (!outFailed && !errFailed) return status;
+  if (!errFailed) {
+    const platform::RunError e(platform::kDiskWrite, "write stdout", "stdout",
+                               platform::FileErrorCause(outErrno ? outErrno : EIO, true));
+    std::cerr << RunErrorLine(entry.program, entry.tool, e) << std::endl;
+  }
+  return status != 0 ? status : platform::kDiskWrite;
+}
+
+// The modes that print and end without a terminal, and the refusals that come before any
+// mode; nothing when the run goes on to the terminal.
+std::optional<int> PrintingMode(const ToolEntry& entry, const ToolSettings& settings) {
+  if (settings.help) {
+    WriteHelp(*entry.description, std::cout);
+    return 0;
+  }
+  if (settings.version) {
+    WriteVersion(*entry.description, entry.screenVersion, std::cout);
+    return 0;
+  }
+  if (const auto refusal = CheckOutputs(entry.program, entry.tool, settings)) {
+    std::cerr << refusal->line << '\n';
+    return refusal->status;
+  }
+  switch (settings.mode) {
+    case kCompileMode:
+    // --card compiles as --compile does; the tool's compile-only path draws the card after it.
+    case kCardMode:
+      return entry.compileOnly(settings, std::cout, std::cerr, nullptr);
+    case kDumpMode:
+      if (entry.dump) return entry.dump(settings, std::cout, std::cerr);
+      break;
+    case kCheckMode:
+      return Check(entry, settings);
+    case kRunMode:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 int ToolMain(int argc, char** argv, const ToolEntry& entry) {
-  platform::CommandLine cl;
+  ToolSettings settings;
   try {
-    cl = platform::ParseCommandLine(argc, argv, entry.description->options);
+    settings = ReadSettings(*entry.description, argc, argv);
   } catch (const platform::UsageError& e) {
-    std::cerr << entry.program << ": " << e.what() << '\n';
+    std::cerr << platform::ShownText(entry.program + ": " + e.what()) << '\n';
     return kUsageStatus;
   }
-  if (cl.Has("help")) {
-    WriteHelp(*entry.description, std::cout);
-    return 0;
-  }
-  if (cl.Has("version")) {
-    WriteVersion(*entry.description, entry.screenVersion, std::cout);
-    return 0;
-  }
-  if (cl.Has("compile")) return entry.compileOnly(cl, std::cout, std::cerr, nullptr);
-  if (cl.Has("dump") && entry.dump) return entry.dump(cl, std::cout, std::cerr);
-  if (cl.Has("check")) return Check(entry, cl);
+  if (const auto status = PrintingMode(entry, settings)) return Delivered(entry, *status);
 
   if (auto refusal = console::TerminalSession::Check(entry.program)) {
     std::cerr << *refusal << '\n';
@@ -103,15 +146,15 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     console::TerminalSession session;
     std::unique_ptr<ledlink::Link> link;
     try {
-      link = ledlink::Link::Open(cl, session.clock(), session.keys());
+      link = ledlink::Link::Open(settings.link, session.clock(), session.keys());
     } catch (const ledlink::LinkError& e) {
       session.Restore();
-      std::cerr << entry.program << ": " << e.what() << '\n';
+      std::cerr << platform::ShownText(entry.program + ": " + e.what()) << '\n';
       return 1;
     }
     console::InstallInterruptHandlers();
     try {
-      ending = RunOnTerminal(entry, session, *link, cl);
+      ending = RunOnTerminal(entry, session, *link, settings);
     } catch (...) {
       // Even a failure while ending must not leave the terminal raw or the LEDs switched.
       ending = {platform::kInternalError, {}};
@@ -119,7 +162,7 @@ int ToolMain(int argc, char** argv, const ToolEntry& entry) {
     session.Restore();
     link.reset();  // the LEDs the user had; a sim fault is told on the restored terminal
   }
-  if (!ending.line.empty()) std::cerr << ending.line << '\n';
+  if (!ending.line.empty()) std::cerr << platform::ShownText(ending.line) << '\n';
   return ending.status;
 }
 

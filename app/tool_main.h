@@ -1,6 +1,7 @@
 #pragma once
-// The one main of both programs: the command line is checked against the tool's option table
-// first (an error is one line on stderr and status 2; --help and --version answer on stdout),
+// The one main of both programs: the command line is read into typed settings through the
+// tool's option table first (an error is one line on stderr and status 2; --help and
+// --version answer on stdout),
 // before any terminal is looked at; `PROGRAM --compile ...` only compiles; otherwise the terminal
 // is checked, the LED link opened and the tool's run played on the terminal. However the run
 // ends, the terminal is given back first, then the LEDs, and only then is the one line for
@@ -15,7 +16,7 @@
 #include "link/link.h"
 #include "app/compile_driver.h"
 #include "app/tool_options.h"
-#include "platform/command_line.h"
+#include "app/tool_settings.h"
 #include "platform/run_error.h"
 
 namespace app {
@@ -43,14 +44,13 @@ struct ToolEntry {
   // The options the command line may hold; --help and --version are answered from it.
   const ToolDescription* description = nullptr;
   // --compile; with `image` given (--check FILE), what compiled is kept there too.
-  std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err,
+  std::function<int(const ToolSettings&, std::ostream& out, std::ostream& err,
                     std::optional<CompiledImage>* image)>
       compileOnly;
-  std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&,
-                                         const platform::CommandLine&)>
+  std::function<std::unique_ptr<ToolRun>(console::Console&, ledlink::Link&, const ToolSettings&)>
       makeRun;
   // PROGRAM --dump IMAGE: reads an image file; like --compile, no terminal and no link.
-  std::function<int(const platform::CommandLine&, std::ostream& out, std::ostream& err)> dump;
+  std::function<int(const ToolSettings&, std::ostream& out, std::ostream& err)> dump;
   // The machine --check looks at; this one when empty.
   std::function<ledlink::ProbeEnv()> machine;
 };

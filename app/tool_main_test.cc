@@ -20,7 +20,7 @@ namespace {
 struct MainProbe {
   int compileCalls = 0;
   int runsMade = 0;
-  platform::CommandLine compiledWith;
+  ToolSettings compiledWith;
   std::ostream* compileOut = nullptr;
   std::ostream* compileErr = nullptr;
 
@@ -36,17 +36,17 @@ struct MainProbe {
                     platform::Tool::Stick,
                     "3.10",
                     &StickDescription(),
-                    [this](const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+                    [this](const ToolSettings& settings, std::ostream& out, std::ostream& err,
                            std::optional<CompiledImage>* image) {
                       ++compileCalls;
                       if (image) *image = compiled;
                       if (compiled) out << compiled->summary << '\n';
-                      compiledWith = cl;
+                      compiledWith = settings;
                       compileOut = &out;
                       compileErr = &err;
                       return compiled ? 0 : compileStatus;
                     },
-                    [this](console::Console&, ledlink::Link&, const platform::CommandLine&) {
+                    [this](console::Console&, ledlink::Link&, const ToolSettings&) {
                       ++runsMade;
                       return std::unique_ptr<ToolRun>();
                     },
@@ -61,8 +61,8 @@ TEST(ToolMain, CompileOptionOnlyCompilesAndEndsWithItsStatus) {
   EXPECT_EQ(probe.Call({"JET1", "--compile", "--output", "OUT.BIN"}), 7);
   EXPECT_EQ(probe.compileCalls, 1);
   EXPECT_EQ(probe.runsMade, 0);
-  EXPECT_EQ(probe.compiledWith.positional, std::vector<std::string>{"JET1"});
-  EXPECT_EQ(probe.compiledWith.Value("output"), "OUT.BIN");
+  EXPECT_EQ(probe.compiledWith.params, std::vector<std::string>{"JET1"});
+  EXPECT_EQ(probe.compiledWith.compile.output, "OUT.BIN");
   EXPECT_EQ(probe.compileOut, &std::cout);
   EXPECT_EQ(probe.compileErr, &std::cerr);
 }
@@ -174,7 +174,8 @@ TEST(ToolMain, CheckCompilesTheFileFirstThenTellsEachPath) {
     probe.machine = consoleOnly;
     probe.compileStatus = 1;
     CapturedStreams io;
-    EXPECT_EQ(probe.Call({"--check", "BROKEN"}), 1) << "the compile's status wins";
+    EXPECT_EQ(probe.Call({"--check", "BROKEN"}), 0)
+        << "the machine's status, whether or not FILE compiles";
     EXPECT_NE(io.out.str().find("uses --link=console:/dev/tty0"), std::string::npos);
     EXPECT_EQ(io.out.str().find("downloads"), std::string::npos) << io.out.str();
   }

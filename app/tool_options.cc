@@ -20,56 +20,109 @@ constexpr std::array<std::string_view, 8> kLedStates{"0", "1", "2", "3", "4", "5
 constexpr std::array<std::string_view, 2> kMemorySizes{"128", "256"};
 constexpr std::array<std::string_view, 2> kDiagnosticStyles{"located", "original"};
 
-constexpr OptionSpec kCompile{"compile", "", {}, "compile only: no screen, keyboard or LEDs"};
-constexpr OptionSpec kCheck{
-    "check", "", {}, "the LED paths here, what each needs, and how long FILE takes"};
-constexpr OptionSpec kOutput{"output", "FILE", {}, "with --compile: write the image to FILE"};
-constexpr OptionSpec kMemory{"memory", "SIZE", kMemorySizes,
-                             "with --compile: the throttle's memory (default 128); with --dump: "
-                             "the memory the image is for (default: its length tells)"};
-constexpr OptionSpec kListing{"listing",
-                              "FILE",
-                              {},
-                              "with --compile: one line per statement with the bytes it adds, "
-                              "to FILE or stdout",
-                              true};
-constexpr OptionSpec kDump{
-    "dump", "IMAGE", {}, "print an image file as a program that compiles to it, and exit"};
-constexpr OptionSpec kDiagnostics{
-    "diagnostics", "STYLE", kDiagnosticStyles,
-    "with --compile: errors as FILE:LINE:COL: with a caret (located), or as the screens say them"};
-constexpr OptionSpec kLink{"link", "BACKEND", kLinkValues, "the LED link"};
-constexpr OptionSpec kSimAnswer{"sim-answer", "ANSWER", kSimAnswers,
-                                "the simulated controller's key at the download prompts"};
-constexpr OptionSpec kSimLeds{"sim-leds", "N", kLedStates,
-                              "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps"};
-constexpr OptionSpec kSimOut{
-    "sim-out", "FILE", {}, "write the image bytes the simulated controller received"};
-constexpr OptionSpec kSimTrace{"sim-trace", "FILE", {}, "write one line per LED write"};
+constexpr OptionSpec kCompile{.name = "compile",
+                              .help = "compile only: no screen, keyboard or LEDs",
+                              .selectsMode = kCompileMode};
+constexpr OptionSpec kCheck{.name = "check",
+                            .help = "the LED paths here, what each needs, and how long FILE takes",
+                            .selectsMode = kCheckMode};
+constexpr OptionSpec kOutput{
+    .name = "output",
+    .value = "FILE",
+    .help = "with --compile: write the image to FILE; with --card: the card",
+    .modes = kCompileMode | kCardMode,
+    .writesFile = true};
+constexpr OptionSpec kMemory{
+    .name = "memory",
+    .value = "SIZE",
+    .accepts = kMemorySizes,
+    .help =
+        "with --compile, --card or --check: the throttle's memory (default 128); with --dump: "
+        "the memory the image is for (default: its length tells)",
+    .modes = kCompileMode | kCardMode | kDumpMode | kCheckMode};
+constexpr OptionSpec kListing{.name = "listing",
+                              .value = "FILE",
+                              .help =
+                                  "with --compile: one line per statement with the bytes it "
+                                  "adds, to FILE or stdout",
+                              .valueOptional = true,
+                              .modes = kCompileMode,
+                              .writesFile = true};
+constexpr OptionSpec kCard{
+    .name = "card",
+    .help = "compile FILE and draw what each control sends as a printable SVG card",
+    .selectsMode = kCardMode};
+constexpr OptionSpec kDump{.name = "dump",
+                           .value = "IMAGE",
+                           .help = "print an image file as a program that compiles to it, and exit",
+                           .selectsMode = kDumpMode};
+constexpr OptionSpec kDiagnostics{.name = "diagnostics",
+                                  .value = "STYLE",
+                                  .accepts = kDiagnosticStyles,
+                                  .help =
+                                      "with --compile: errors as FILE:LINE:COL: with a caret "
+                                      "(located), or as the screens say them",
+                                  .modes = kCompileMode | kCardMode | kCheckMode};
+constexpr OptionSpec kLink{.name = "link",
+                           .value = "BACKEND",
+                           .accepts = kLinkValues,
+                           .help = "the LED link",
+                           .modes = kRunMode};
+constexpr OptionSpec kSimAnswer{.name = "sim-answer",
+                                .value = "ANSWER",
+                                .accepts = kSimAnswers,
+                                .help = "the simulated controller's key at the download prompts",
+                                .modes = kRunMode};
+constexpr OptionSpec kSimLeds{
+    .name = "sim-leds",
+    .value = "N",
+    .accepts = kLedStates,
+    .help = "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps",
+    .modes = kRunMode};
+constexpr OptionSpec kSimOut{.name = "sim-out",
+                             .value = "FILE",
+                             .help = "write the image bytes the simulated controller received",
+                             .modes = kRunMode,
+                             .writesFile = true};
+constexpr OptionSpec kSimTrace{.name = "sim-trace",
+                               .value = "FILE",
+                               .help = "write one line per LED write",
+                               .modes = kRunMode,
+                               .writesFile = true};
 constexpr OptionSpec kSerioTrace{
-    "serio-trace", "FILE", {}, "with --link=serio: one line per LED write and its acknowledgement"};
-constexpr OptionSpec kHelp{"help", "", {}, "show this help and exit"};
-constexpr OptionSpec kVersion{"version", "", {}, "show the version and exit"};
+    .name = "serio-trace",
+    .value = "FILE",
+    .help = "with --link=serio: one line per LED write and its acknowledgement",
+    .modes = kRunMode,
+    .writesFile = true};
+constexpr OptionSpec kHelp{.name = "help", .help = "show this help and exit"};
+constexpr OptionSpec kVersion{.name = "version", .help = "show the version and exit"};
 
-constexpr std::array kStickOptions{kCompile,  kOutput,     kListing,   kDiagnostics, kDump,
-                                   kCheck,    kLink,       kSimAnswer, kSimLeds,     kSimOut,
-                                   kSimTrace, kSerioTrace, kHelp,      kVersion};
-constexpr std::array kThrottleOptions{kCompile, kOutput,   kListing,    kMemory,    kDiagnostics,
-                                      kDump,    kCheck,    kLink,       kSimAnswer, kSimLeds,
-                                      kSimOut,  kSimTrace, kSerioTrace, kHelp,      kVersion};
+constexpr std::array kStickOptions{kCompile, kOutput,   kListing,    kDiagnostics, kCard,
+                                   kDump,    kCheck,    kLink,       kSimAnswer,   kSimLeds,
+                                   kSimOut,  kSimTrace, kSerioTrace, kHelp,        kVersion};
+constexpr std::array kThrottleOptions{
+    kCompile, kOutput,    kListing, kMemory, kDiagnostics, kCard,       kDump, kCheck,
+    kLink,    kSimAnswer, kSimLeds, kSimOut, kSimTrace,    kSerioTrace, kHelp, kVersion};
 
-constexpr std::array<std::string_view, 5> kStickUsage{
+constexpr std::array<std::string_view, 6> kStickUsage{
     "FILE [Q] [1] [OPTION]...",
-    "--compile FILE [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]", "--dump IMAGE",
-    "--check [FILE]", "--help | --version"};
+    "--compile FILE [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]",
+    "--card FILE [--output=CARD]",
+    "--dump IMAGE",
+    "--check [FILE]",
+    "--help | --version"};
 constexpr std::array<std::string_view, 3> kStickParameters{
     "FILE  the programming file; \".K7R\" is added when the name has no dot",
     "Q     quiet: a file unchanged since its last download is skipped silently",
     "1     the stick image goes by the BIOS path (the keyboard lock flags)"};
-constexpr std::array<std::string_view, 5> kThrottleUsage{
+constexpr std::array<std::string_view, 6> kThrottleUsage{
     "FILE [ANY] [OPTION]...",
     "--compile FILE [--memory=SIZE] [--output=FILE] [--listing[=FILE]] [--diagnostics=STYLE]",
-    "--dump IMAGE [--memory=SIZE]", "--check [FILE] [--memory=SIZE]", "--help | --version"};
+    "--card FILE [--memory=SIZE] [--output=CARD]",
+    "--dump IMAGE [--memory=SIZE]",
+    "--check [FILE] [--memory=SIZE]",
+    "--help | --version"};
 constexpr std::array<std::string_view, 2> kThrottleParameters{
     "FILE  the programming file; \".ADV\" is added when the name has no dot",
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};
@@ -165,10 +218,10 @@ void WriteHelp(const ToolDescription& tool, std::ostream& out) {
       << "\n"
          "\nExit status: 0 for every ordinary end of a run (a compile error, a missing source\n"
          "and a declined download included: each has its screen); 1 for a compile error or a\n"
-         "missing source with --compile, for --dump of an image no source gives, and when\n"
-         "there is no usable terminal or LED link; 2 for an error on the command line; the\n"
-         "DOS error code when another file error ends the run (5 for a directory named as\n"
-         "the source); 128 + N when signal N ends it.\n";
+         "missing source with --compile or --card, for --dump of an image no source gives,\n"
+         "and when there is no usable terminal or LED link; 2 for an error on the command\n"
+         "line; the DOS error code when another file error ends the run (5 for a directory\n"
+         "named as the source); 128 + N when signal N ends it.\n";
 }
 
 void WriteVersion(const ToolDescription& tool, std::string_view screenVersion, std::ostream& out) {

@@ -10,6 +10,17 @@
 
 namespace app {
 
+// The modes a command line chooses, as the option table's `modes` and `selectsMode` bits: the
+// download run (no mode option given), --compile, --dump, --check and --card. An option given
+// in a mode where it would do nothing is refused, as an unknown one is.
+enum Mode : unsigned {
+  kRunMode = 1,
+  kCompileMode = 2,
+  kDumpMode = 4,
+  kCheckMode = 8,
+  kCardMode = 16
+};
+
 // What a program says about itself besides its options.
 struct ToolDescription {
   std::string_view program;                      // "k7rload"

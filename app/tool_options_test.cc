@@ -98,6 +98,39 @@ TEST(ToolOptions, EveryFixedValueListedIsTakenAndOthersAreRefused) {
   }
 }
 
+// The option's line of the help: its form, then its help text.
+std::pair<std::string, std::string> HelpLineOf(const ToolDescription& tool,
+                                               const std::string& name) {
+  std::ostringstream help;
+  WriteHelp(tool, help);
+  std::istringstream lines(help.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --" + name, 0) != 0) continue;
+    const auto gap = line.find("  ", 2);
+    const auto text = line.find_first_not_of(' ', gap);
+    return {line.substr(2, gap - 2), line.substr(text)};
+  }
+  return {};
+}
+
+// A few fixed values stand in the option's form; many, or values with a device part, are
+// listed after its help; a range the help states is not spelt out.
+TEST(ToolOptions, HelpShowsTheValuesAnOptionTakes) {
+  using Line = std::pair<std::string, std::string>;
+  EXPECT_EQ(HelpLineOf(StickDescription(), "sim-answer"),
+            Line("--sim-answer=enter|backspace|none",
+                 "the simulated controller's key at the download prompts"));
+  EXPECT_EQ(HelpLineOf(StickDescription(), "diagnostics").first, "--diagnostics=located|original");
+  EXPECT_EQ(HelpLineOf(ThrottleDescription(), "memory").first, "--memory=128|256");
+  EXPECT_EQ(
+      HelpLineOf(StickDescription(), "link"),
+      Line("--link=BACKEND", "the LED link: sim, evdev[:DEVICE], console[:TTY], serio[:serioN]"));
+  EXPECT_EQ(
+      HelpLineOf(StickDescription(), "sim-leds"),
+      Line("--sim-leds=N", "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps"));
+  EXPECT_EQ(HelpLineOf(StickDescription(), "listing").first, "--listing[=FILE]");
+}
+
 struct Refused {
   std::vector<std::string> args;
   std::string line;
@@ -108,6 +141,11 @@ TEST(ToolOptions, RefusalsNameTheWordAndTheNearestKnownOne) {
       {{"JET1", "--lnk=sim"}, "unknown option --lnk; did you mean --link?"},
       {{"--compil", "JET1"}, "unknown option --compil; did you mean --compile?"},
       {{"--outptu", "X"}, "unknown option --outptu; did you mean --output?"},
+      // Two slips in a name of five letters or more, one in a shorter name.
+      {{"--cheks"}, "unknown option --cheks; did you mean --check?"},
+      {{"--lisitgn"}, "unknown option --lisitgn; did you mean --listing?"},
+      {{"--lnik=sim"}, "unknown option --lnik; did you mean --link?"},
+      {{"--lukn=sim"}, "unknown option --lukn"},
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--memory=256"}, "unknown option --memory"},
       {{"--link=evdv"},

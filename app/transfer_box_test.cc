@@ -8,7 +8,7 @@
 #include "console/test_console.h"
 #include "link/keyboard_model.h"
 #include "testing/link_test_support.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 
 namespace app {
 namespace {

@@ -13,14 +13,21 @@ std::int64_t MonotonicClock::NowUs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+void MonotonicClock::Resized() {
+  if (redraw_ && TakeResize()) redraw_();
+}
+
 void MonotonicClock::SleepUntilUs(std::int64_t deadlineUs) {
   ThrowIfInterrupted();
+  Resized();
   if (deadlineUs == kForever) deadlineUs = NowUs() + 3600LL * 1000000;
   timespec ts;
   ts.tv_sec = static_cast<time_t>(deadlineUs / 1000000);
   ts.tv_nsec = static_cast<long>(deadlineUs % 1000000) * 1000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR)
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     ThrowIfInterrupted();
+    Resized();
+  }
   ThrowIfInterrupted();
 }
 

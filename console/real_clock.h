@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "console/ports.h"
 
 namespace console {
@@ -9,6 +11,12 @@ class MonotonicClock : public Clock {
  public:
   std::int64_t NowUs() override;
   void SleepUntilUs(std::int64_t deadlineUs) override;
+  // Called when a sleep wakes for a change of the terminal's size (TakeResize).
+  void OnResize(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+
+ private:
+  void Resized();
+  std::function<void()> redraw_;
 };
 
 }  // namespace console

@@ -118,6 +118,7 @@ struct TerminalSession::Parts {
     renderer.Stop();
     tty.Restore();
     crashHandlers.Remove();
+    RestoreResizeHandler(previousResize);
   }
 
   TerminalTty tty;
@@ -128,6 +129,7 @@ struct TerminalSession::Parts {
   Screen screen;
   Console console{screen, keys, clock, tone};
   CrashHandlers crashHandlers;
+  struct sigaction previousResize {};
   bool restored = false;
 };
 
@@ -177,6 +179,12 @@ std::optional<std::string> TerminalSession::Check(std::string_view program) {
 
 TerminalSession::TerminalSession() : parts_(std::make_unique<Parts>(SetUpLocale())) {
   InstallInterruptHandlers();
+  // Ours before curses starts, so curses leaves SIGWINCH alone: a size change wakes whatever
+  // the run is waiting in, and the screen is drawn again at once, prompt or transfer.
+  parts_->previousResize = InstallResizeHandler();
+  Parts* parts = parts_.get();
+  parts_->keys.OnResize([parts] { parts->renderer.Resized(); });
+  parts_->clock.OnResize([parts] { parts->renderer.Resized(); });
   InstallCrashHooks();
   g_live = parts_.get();
   parts_->crashHandlers.Install(parts_->tty);

@@ -70,6 +70,7 @@ void TerminalKeys::SleepForInput(std::int64_t wakeUs) {
   ppoll(&p, 1, timeout, &old);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   ThrowIfInterrupted();
+  if (redraw_ && TakeResize()) redraw_();
 }
 
 bool TerminalKeys::WaitPendingUntil(std::int64_t deadlineUs) {

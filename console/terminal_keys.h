@@ -2,6 +2,7 @@
 // Keys read straight from the tty (not through curses, so they can be read before the first
 // screen is drawn), decoded to DOS codes. Waiting sleeps in ppoll() to the deadline.
 #include <cstdint>
+#include <functional>
 
 #include "console/ports.h"
 #include "console/terminal_key_decoder.h"
@@ -22,6 +23,8 @@ class TerminalKeys : public KeySource {
   // that has gone away (hang-up, end of input) ends it with Interrupted(SIGHUP) too.
   bool WaitPendingUntil(std::int64_t deadlineUs) override;
   int Read() override;
+  // Called when a wait wakes for a change of the terminal's size (TakeResize).
+  void OnResize(std::function<void()> redraw) { redraw_ = std::move(redraw); }
 
  private:
   // Reads every byte the tty holds into the decoder; settles a held sequence whose time is up.
@@ -32,6 +35,7 @@ class TerminalKeys : public KeySource {
   Clock& clock_;
   TerminalKeyDecoder decoder_;
   std::int64_t settleAtUs_ = 0;
+  std::function<void()> redraw_;
 };
 
 }  // namespace console

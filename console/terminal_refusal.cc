@@ -62,6 +62,9 @@ TerminalFacts ProbeTerminal() {
   // Reading the description writes nothing; it is dropped again so the renderer starts clean.
   int err = 0;
   TERMINAL* saved = cur_term;
+  // The tty's size decides, as it does for the renderer, not LINES or COLUMNS.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   facts.termKnown = setupterm(facts.termName.c_str(), STDOUT_FILENO, &err) == OK;
   int descCols = 0, descRows = 0;
   if (facts.termKnown) {

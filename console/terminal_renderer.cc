@@ -1,11 +1,13 @@
 #include "console/terminal_renderer.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
+#include "console/interrupt.h"
 #include "console/terminal_glyphs.h"
 
 #define NCURSES_WIDECHAR 1
@@ -51,6 +53,10 @@ TerminalRenderer::TerminalRenderer(TerminalTty& tty, bool utf8, StartedHook star
 TerminalRenderer::~TerminalRenderer() { Stop(); }
 
 void TerminalRenderer::Start() {
+  // The size is the tty's own: LINES and COLUMNS left in the environment by another program
+  // (or set on purpose) would clip the screen while the size check above had passed.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* scr = newterm(nullptr, stdout, stdin);
   if (scr == nullptr) {
     stopped_ = true;
@@ -82,6 +88,33 @@ void TerminalRenderer::Start() {
   // Everything outside the 80 x 25 screen stays blank.
   erase();
   drawAll_ = true;
+  // The terminal may have shrunk since it was checked.
+  tooSmall_ = !FitsTheTerminal();
+}
+
+bool TerminalRenderer::FitsTheTerminal() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return true;
+  if (ws.ws_row != LINES || ws.ws_col != COLS) resize_term(ws.ws_row, ws.ws_col);
+  return ws.ws_col >= Screen::kCols && ws.ws_row >= Screen::kRows;
+}
+
+void TerminalRenderer::Resized() {
+  if (!started_ || stopped_) return;
+  tooSmall_ = !FitsTheTerminal();
+  // Whatever the terminal kept of the old layout goes: the next refresh clears it all.
+  erase();
+  clearok(curscr, TRUE);
+  if (tooSmall_) {
+    const std::string notice = "needs a terminal of at least 80 x 25 (this one is " +
+                               std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+    mvaddnstr(0, 0, notice.c_str(), COLS);
+    refresh();
+    return;
+  }
+  drawAll_ = true;
+  if (screen_ != nullptr) Draw(*screen_);
+  refresh();
 }
 
 void TerminalRenderer::DrawCell(int col, int row, const Cell& cell) {
@@ -104,7 +137,24 @@ void TerminalRenderer::DrawCell(int col, int row, const Cell& cell) {
 
 void TerminalRenderer::ScreenChanged(const Screen& screen) {
   if (stopped_) return;
-  if (!started_) Start();
+  screen_ = &screen;
+  if (!started_) {
+    Start();
+    if (tooSmall_) {
+      Resized();
+      return;
+    }
+  }
+  if (TakeResize()) {
+    Resized();
+    return;
+  }
+  // The notice stands until the terminal is large enough again; the model is drawn then.
+  if (tooSmall_) return;
+  Draw(screen);
+}
+
+void TerminalRenderer::Draw(const Screen& screen) {
   bool changed = false;
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int col = 1; col <= Screen::kCols; ++col) {

@@ -28,6 +28,10 @@ class TerminalRenderer : public ScreenObserver {
   TerminalRenderer& operator=(const TerminalRenderer&) = delete;
 
   void ScreenChanged(const Screen& screen) override;
+  // The terminal's size changed: curses is told the new size and the screen is drawn again
+  // from scratch; below 80 x 25 only a one-line notice stands in the corner, until the
+  // terminal is large enough again.
+  void Resized();
   // Leaves curses: cursor visible, screen mode left. Nothing is drawn afterwards.
   void Stop();
   bool Started() const { return started_; }
@@ -35,6 +39,9 @@ class TerminalRenderer : public ScreenObserver {
  private:
   void Start();
   void DrawCell(int col, int row, const Cell& cell);
+  void Draw(const Screen& screen);
+  // Takes the terminal's size from the tty; true when the screen fits.
+  bool FitsTheTerminal();
 
   TerminalTty& tty_;
   bool utf8_;
@@ -42,7 +49,9 @@ class TerminalRenderer : public ScreenObserver {
   bool started_ = false;
   bool stopped_ = false;
   bool drawAll_ = false;
-  void* curses_ = nullptr;  // the curses SCREEN, kept opaque so curses.h stays in one file
+  bool tooSmall_ = false;
+  const Screen* screen_ = nullptr;  // the model last shown, to draw again after a resize
+  void* curses_ = nullptr;          // the curses SCREEN, kept opaque so curses.h stays in one file
   ColourDepth depth_ = ColourDepth::Mono;
   std::array<Cell, Screen::kCols * Screen::kRows> shown_{};
 };

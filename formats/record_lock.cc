@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
+#include "platform/output_file.h"
 #include "platform/run_error.h"
 
 namespace formats {
@@ -25,9 +27,15 @@ RecordLock::RecordLock(const std::string& dir, const char* recordFile, const Sle
     struct stat st {};
     if (::fstat(fd_, &st) != 0) platform::ThrowFileError(errno, "stat " + path, path);
     if (!S_ISREG(st.st_mode))
-      throw platform::RunError(platform::kAccessDenied, "not a file: " + path, path);
+      throw platform::RunError(platform::kAccessDenied, "not a file: " + path, path,
+                               platform::kNotRegularCause);
     for (int waited = 0;; waited += kRecordLockPollMs) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        // A run killed while it wrote the record left its new file; only the lock's holder
+        // may tell an abandoned one from one being written, and after a minute none is.
+        platform::RemoveStaleNewFiles(dir, recordFile, std::time(nullptr));
+        return;
+      }
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) platform::ThrowFileError(errno, "lock " + path, path, true);
       if (waited >= waitMs)

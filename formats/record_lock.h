@@ -22,7 +22,8 @@ class RecordLock {
   // wait and tests wait on virtual time.
   using Sleep = std::function<void(int ms)>;
 
-  // Locks `recordFile`'s lock file in `dir`, waiting up to `waitMs`. Throws platform::RunError:
+  // Locks `recordFile`'s lock file in `dir`, waiting up to `waitMs`, then removes the new files
+  // of the record that killed runs left behind, once a minute old. Throws platform::RunError:
   // kLockViolation when the record stays busy, a file error when the lock file cannot be
   // opened (a planted link is refused, never followed) or is not a regular file.
   RecordLock(const std::string& dir, const char* recordFile, const Sleep& sleep,

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -123,6 +124,32 @@ TEST(RecordLock, APlantedLinkOrFifoIsRefusedNotFollowed) {
   ASSERT_EQ(::mkfifo(f.Path("SVQLOAD.DAT.lock").c_str(), 0600), 0);
   EXPECT_EQ(CodeOf([&] { RecordLock l(f.path(), kThrottleRecordFile, [](int) {}); }),
             platform::kAccessDenied);
+
+  // The line the user reads must say why, not just "Path Not Found".
+  try {
+    RecordLock l(d.path(), kThrottleRecordFile, [](int) {});
+    ADD_FAILURE() << "the planted link was taken";
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.Cause(), "is a symbolic link");
+  }
+}
+
+// A run killed (SIGKILL) while writing the record leaves SVQLOAD.DAT.<random>.new; the next
+// run that holds the lock clears it once it is a minute old, and leaves a young one alone.
+TEST(RecordLock, TakingItClearsNewFilesKilledRunsLeft) {
+  ScratchDir d;
+  const std::time_t now = std::time(nullptr);
+  d.Write("SVQLOAD.DAT.Kill3dRn.new", "JET1.ADV\r\n");
+  d.SetMtime("SVQLOAD.DAT.Kill3dRn.new", now - 3600);
+  d.Write("SVQLOAD.DAT.Writ1ng0.new", "JET1.ADV\r\n");
+  d.Write("K7RLOAD.DAT.Kill3dRn.new", "HELO.K7R\r\n");
+  d.SetMtime("K7RLOAD.DAT.Kill3dRn.new", now - 3600);
+  {
+    const RecordLock lock(d.path(), kThrottleRecordFile, [](int) {});
+  }
+  EXPECT_FALSE(d.Exists("SVQLOAD.DAT.Kill3dRn.new"));
+  EXPECT_TRUE(d.Exists("SVQLOAD.DAT.Writ1ng0.new"));
+  EXPECT_TRUE(d.Exists("K7RLOAD.DAT.Kill3dRn.new")) << "another record's, under another lock";
 }
 
 }  // namespace

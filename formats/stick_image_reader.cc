@@ -25,52 +25,53 @@ StickImageReadResult Read(std::span<const std::uint8_t> img,
     const std::string what = "wrong length: " + std::to_string(n) + " bytes, a stick image has " +
                              std::to_string(kStickImageSmallest) + " to " +
                              std::to_string(kStickImageLargest);
-    // Below the header and its two end bytes there is nothing to read on.
-    if (n < 10 || !header(0, what)) return Fail(what);
+    // Below the header, one MT byte and the two end bytes there is nothing to read on.
+    if (n < kStickHeaderBytes + 3 || !header(0, what)) return Fail(what);
   }
-  const std::size_t body = n - 3;
-  if (img[1] != (body & 0xFF)) {
-    const std::string what = "wrong length byte: byte 1 is " + Hex(img[1]) + ", the " +
-                             std::to_string(n) + "-byte image needs " + Hex(body & 0xFF);
-    if (!header(1, what)) return Fail(what);
+  const auto length = StickLengthFor(n - kStickBodyStart);
+  if (img[kStickLengthLowAt] != length.low) {
+    const std::string what = "wrong length byte: byte 1 is " + Hex(img[kStickLengthLowAt]) +
+                             ", the " + std::to_string(n) + "-byte image needs " + Hex(length.low);
+    if (!header(kStickLengthLowAt, what)) return Fail(what);
   }
-  const std::size_t pages = body / 256 + ((body & 0xFF) != 0 ? 1 : 0);
-  if (img[2] != pages) {
-    const std::string what = "wrong page byte: byte 2 is " + Hex(img[2]) + ", the " +
-                             std::to_string(n) + "-byte image needs " +
-                             Hex(static_cast<unsigned>(pages));
-    if (!header(2, what)) return Fail(what);
+  if (img[kStickPagesAt] != length.pages) {
+    const std::string what = "wrong page byte: byte 2 is " + Hex(img[kStickPagesAt]) + ", the " +
+                             std::to_string(n) + "-byte image needs " + Hex(length.pages);
+    if (!header(kStickPagesAt, what)) return Fail(what);
   }
-  if ((img[4] & 0x80) == 0 && !header(4, "byte 4 (the options) lacks its 0x80"))
+  if ((img[kStickOptionsAt] & kStickOptionsMark) == 0 &&
+      !header(kStickOptionsAt, "byte 4 (the options) lacks its 0x80"))
     return Fail("byte 4 (the options) lacks its 0x80");
 
   StickImageLayout l;
   l.length = n;
-  l.checkByte = img[0];
+  l.checkByte = img[kStickCheckByteAt];
   l.checkSum = CheckByte(img.subspan(kStickBodyStart, n - kStickBodyStart));
   l.checkByteMatches = l.checkSum == l.checkByte;
-  l.rate = img[3];
-  l.imageFlags = img[4] & 0x7F;
-  l.buttonFlags = img[5];
+  l.rate = img[kStickRateAt];
+  l.imageFlags = img[kStickOptionsAt] & ~kStickOptionsMark & 0xFF;
+  l.buttonFlags = img[kStickButtonFlagsAt];
 
-  // Byte 6 tells where block 1 starts; MT fills the bytes from index 7 up to there.
-  if (img[6] < 23 + 8) return Fail("byte 6 puts block 1 inside the header");
-  const std::size_t block1 = img[6] - 23u;
+  // Byte 6 tells where block 1 starts; MT fills the bytes from the header's end up to there
+  // (at least one byte: an empty MT is its 0x37).
+  if (img[kStickBlock1At] < kStickBlockStartBias + kStickHeaderBytes + 1)
+    return Fail("byte 6 puts block 1 inside the header");
+  const std::size_t block1 = img[kStickBlock1At] - kStickBlockStartBias;
   if (block1 > n - 2) return Fail("byte 6 puts block 1 past the end");
-  if (!(block1 == 8 && img[7] == kEmptyStickBlock))
-    l.mt.assign(img.begin() + 7, img.begin() + static_cast<long>(block1));
+  if (!(block1 == kStickHeaderBytes + 1 && img[kStickHeaderBytes] == kEmptyStickBlock))
+    l.mt.assign(img.begin() + kStickHeaderBytes, img.begin() + static_cast<long>(block1));
   l.mtEnd = block1;
 
   std::size_t i = block1;
   auto take = [&](std::vector<std::uint8_t>& into) {
-    if (i >= n - 2 || img[i] < 0x81) return false;
-    const std::size_t len = img[i] & 0x7F;
+    if (i >= n - 2 || img[i] <= kStickBlockLengthMark) return false;
+    const std::size_t len = img[i] & ~kStickBlockLengthMark & 0xFF;
     if (i + 1 + len > n - 2) return false;
     into.assign(img.begin() + i + 1, img.begin() + i + 1 + len);
     i += 1 + len;
     return true;
   };
-  for (int b = 1; b <= 88; ++b) {
+  for (int b = 1; b <= kStickButtonBlocks; ++b) {
     l.buttonAt[static_cast<std::size_t>(b)] = i;
     if (i < n - 2 && img[i] == kEmptyStickBlock) {
       ++i;
@@ -89,7 +90,8 @@ StickImageReadResult Read(std::span<const std::uint8_t> img,
       return Fail("the block at index " + std::to_string(i) + " after block 88 does not fit");
     l.after.push_back(std::move(data));
   }
-  if (img[n - 2] != 0x81 || img[n - 1] != 0x30) return Fail("the image does not end in 0x81 0x30");
+  if (img[n - 2] != kStickEnd1 || img[n - 1] != kStickEnd2)
+    return Fail("the image does not end in 0x81 0x30");
   return {std::move(l), ""};
 }
 

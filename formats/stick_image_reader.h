@@ -9,16 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/stick_layout.h"
+
 namespace formats {
-
-inline constexpr std::size_t kStickImageSmallest = 98;  // header, MT 0x37, 88 x 0x37, 0x81 0x30
-inline constexpr std::size_t kStickImageLargest = 1000;
-inline constexpr std::uint8_t kEmptyStickBlock = 0x37;
-
-// Bits of header byte 4 (0x80 is always set) and byte 5.
-namespace stick_flag {
-inline constexpr std::uint8_t kHbx = 0x02, kAuxIO = 0x04, kZrk = 0x08, kFclk = 0x20, kSwapTg = 0x40;
-}  // namespace stick_flag
 
 struct StickImageLayout {
   std::uint8_t checkByte = 0;

@@ -108,7 +108,12 @@ ImageReadResult ReadThrottleImage(std::span<const std::uint8_t> image) {
     for (int k = 0; k < keys; ++k) {
       if (c.AtEnd()) return fail("THR row cut short", base + c.Index());
       const std::uint8_t v = c.Take();
-      if (v != 7 && !IsKeyOffset(v, l))
+      // A /N (7) counts as a step, as the compiler counts it, and like every /N it stands in
+      // front of a key.
+      const bool slashN = v == 7;
+      if (slashN && (k + 1 == keys || c.AtEnd() || !IsKeyOffset(c.Peek(), l)))
+        return fail("THR /N without a step key after it", base + c.Index() - 1);
+      if (!slashN && !IsKeyOffset(v, l))
         return fail("THR step key outside the code table", base + c.Index() - 1);
       l.thrItems.push_back(v);
       l.thrRow.bytes.push_back(v);

@@ -81,6 +81,9 @@ TEST(ThrottleImageReader, BytesThatBreakTheLayoutAreNamed) {
   };
   const Case cases[] = {
       {"key offset past the codes", 63, 0x3F},
+      {"key offset one past the codes", 63, 0x37},
+      {"THR step key one past the codes", 92, 0x37},
+      {"a /N as the last THR step", 121, 0x07},
       {"group ends going down", 5, 0x20},
       {"MT press key gone", 123, 0x00},
       {"THR header", 89, 0x06},
@@ -96,6 +99,17 @@ TEST(ThrottleImageReader, BytesThatBreakTheLayoutAreNamed) {
   auto trailing = SetupImageOfSize(253);
   trailing[200] = 1;
   EXPECT_FALSE(ReadThrottleImage(trailing).layout);
+
+  // The last code's offset is still a key; so is a /N (7) in front of a THR step key.
+  for (const auto& [index, value] :
+       {std::pair{63, 0x36}, std::pair{92, 0x36}, std::pair{92, 0x07}}) {
+    auto edge = SetupImageOfSize();
+    edge[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(value);
+    EXPECT_TRUE(ReadThrottleImage(edge).layout) << index << " " << value;
+  }
+  auto twoN = SetupImageOfSize();
+  twoN[92] = twoN[93] = 0x07;
+  EXPECT_FALSE(ReadThrottleImage(twoN).layout) << "a /N must be followed by a key";
 
   auto badCheck = SetupImageOfSize();
   badCheck[0] ^= 1;

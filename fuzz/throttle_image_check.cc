@@ -4,6 +4,7 @@ namespace fuzz {
 namespace {
 
 constexpr int kFirstOffset = 8;   // key offsets count from image index 2
+constexpr int kSlashN = 7;        // the /N command's value
 constexpr int kControlRows = 16;  // HU .. TG; HM comes first only when programmed
 
 class Reader {
@@ -103,6 +104,13 @@ std::string ThrottleImageFault(std::span<const std::uint8_t, 253> image, int fil
     for (int i = 0; i < steps; ++i) {
       if (!r.More()) return "THR step keys cut short";
       const int k = r.Next();
+      // A /N among the steps is one of them (the row has no flags, so it is the plain 7), and
+      // a key must follow it.
+      if (k == kSlashN) {
+        if (i + 1 == steps || !r.More() || r.Peek() < kFirstOffset || r.Peek() >= keyEnd)
+          return At("THR /N without a step key after it", r.Pos() - 1);
+        continue;
+      }
       if (k < kFirstOffset || k >= keyEnd) return At("THR step key offset", r.Pos() - 1);
     }
     // The press string (its last key flagged 0x80), then the release string or 0xC8.

@@ -38,6 +38,8 @@ TEST(ThrottleImageCheck, AcceptsTheExampleAndFindsEachKindOfDamage) {
       {"check byte", 0, 0x87, 44, false, true},
       {"key offset past the codes", 26, 0x10, 44, true, true},
       {"THR step past the codes", 41, 0x0F, 44, true, true},
+      {"a /N in front of a THR step key", 36, 0x07, 44, true, false},
+      {"a /N as the last THR step", 41, 0x07, 44, true, true},
       {"group offsets going down", 5, 0x0E, 44, true, true},
       {"a byte past the fill index", 60, 0x01, 44, true, true},
       {"an image cut short", -1, 0, 43, false, true},

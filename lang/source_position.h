@@ -47,6 +47,13 @@ struct MacroOrigin {
   std::size_t textOffset = 0;  // where the text starts in the prepared line
 };
 
+// The note for a word of macro `o`'s text at `column` of its definition line.
+Note MacroNote(const MacroOrigin& o, int column);
+// The notes of a chain of macros, outermost first, as a diagnostic shows them: a run of one
+// note (a macro naming itself) said once with its count, a long chain cut to its first and
+// last few.
+std::vector<Note> TidyMacroNotes(std::vector<Note> chain);
+
 // Line `number` of the text file `path` as the lexers read it (at most 255 characters), or
 // nothing when the file cannot be read again.
 std::optional<std::string> ReadLineOf(const std::string& path, long number);

@@ -157,42 +157,54 @@ Location WordReader::Resolve(const TokenPos& pos) const {
   for (int e = pos.expansion; e >= 0; e = expansions_[static_cast<std::size_t>(e)].use.expansion)
     chain.push_back(&expansions_[static_cast<std::size_t>(e)]);
   loc.at.column = ColumnOf(chain.empty() ? pos : chain.back()->use);
-  // A macro that names itself repeats one note: it is said once, with the count.
-  long repeats = 0;
-  auto endRun = [&] {
-    if (repeats > 0) loc.notes.back().text += ", " + std::to_string(repeats + 1) + " times";
-    repeats = 0;
-  };
+  std::vector<Note> notes;
   for (std::size_t i = chain.size(); i-- > 0;) {
     const MacroOrigin* o = chain[i]->origin;
     if (!o) continue;
     const TokenPos& inner = i == 0 ? pos : chain[i - 1]->use;
-    Note note{FilePlace{o->file ? *o->file : std::string(), o->line, o->file ? ColumnOf(inner) : 0},
-              "in macro " + (o->name ? *o->name : std::string()) + " defined here"};
-    if (!loc.notes.empty() && repeats >= 0) {
-      const Note& last = loc.notes.back();
+    notes.push_back(MacroNote(*o, o->file ? ColumnOf(inner) : 0));
+  }
+  loc.notes = TidyMacroNotes(std::move(notes));
+  return loc;
+}
+
+Note MacroNote(const MacroOrigin& o, int column) {
+  return Note{FilePlace{o.file ? *o.file : std::string(), o.line, o.file ? column : 0},
+              "in macro " + (o.name ? *o.name : std::string()) + " defined here"};
+}
+
+std::vector<Note> TidyMacroNotes(std::vector<Note> chain) {
+  std::vector<Note> notes;
+  // A macro that names itself repeats one note: it is said once, with the count.
+  long repeats = 0;
+  auto endRun = [&] {
+    if (repeats > 0) notes.back().text += ", " + std::to_string(repeats + 1) + " times";
+    repeats = 0;
+  };
+  for (Note& note : chain) {
+    if (!notes.empty()) {
+      const Note& last = notes.back();
       if (last.place.file == note.place.file && last.place.line == note.place.line &&
-          last.place.column == note.place.column &&
-          last.text.compare(0, note.text.size(), note.text) == 0) {
+          last.place.column == note.place.column && last.text == note.text) {
         ++repeats;
         continue;
       }
     }
     endRun();
-    loc.notes.push_back(std::move(note));
+    notes.push_back(std::move(note));
   }
   endRun();
   // Macros that call each other in turn: the first and last few say where it went.
   constexpr std::size_t kNotesKept = 4;
-  if (loc.notes.size() > 2 * kNotesKept + 1) {
-    const std::size_t dropped = loc.notes.size() - 2 * kNotesKept;
-    Note more{loc.notes[kNotesKept].place,
+  if (notes.size() > 2 * kNotesKept + 1) {
+    const std::size_t dropped = notes.size() - 2 * kNotesKept;
+    Note more{notes[kNotesKept].place,
               "in " + std::to_string(dropped) + " more macro expansions from here"};
-    loc.notes.erase(loc.notes.begin() + static_cast<long>(kNotesKept),
-                    loc.notes.end() - static_cast<long>(kNotesKept));
-    loc.notes.insert(loc.notes.begin() + static_cast<long>(kNotesKept), std::move(more));
+    notes.erase(notes.begin() + static_cast<long>(kNotesKept),
+                notes.end() - static_cast<long>(kNotesKept));
+    notes.insert(notes.begin() + static_cast<long>(kNotesKept), std::move(more));
   }
-  return loc;
+  return notes;
 }
 
 }  // namespace lang

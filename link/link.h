@@ -1,20 +1,18 @@
 #pragma once
-// The run's LED link, chosen from the command line:
+// The run's LED link, chosen by the typed settings app/ reads from the command line:
 //   --link=sim               a simulated controller behind a keyboard model (no hardware)
 //   --link=evdev[:DEVICE]    the PS/2 keyboard's input device (found by itself, or named)
 //   --link=console[:TTY]     the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)
 //   --link=serio[:serioN]    the PS/2 keyboard line itself, taken from atkbd for each transfer
-//                            (root only; never chosen unless named; see serio_link.h)
+//                            (root only; never chosen unless named; see serio/serio_link.h)
 //   no --link                the console when it can be set, else a keyboard's input device (the
 //                            rule is DefaultPaths(), shared with --check), else LinkError
-// Sim options: --sim-answer=backspace (the controller's answer at every download prompt;
-// ENTER otherwise; none: it never answers and the tool waits for the user's key),
-// --sim-leds=N (the user's lock LEDs, 0-7, bit 0 Scroll, 1 Num, 2 Caps; Num Lock alone when
-// not given: the keyboard starts with them and gets them back after each transfer and when
-// the link goes), --sim-out=FILE (the image bytes received after the start byte; a second
-// controller of the same run writes FILE.throttle), --sim-trace=FILE (one line per LED write,
-// "# restored leds N" after the user's LEDs were put back; likewise FILE.throttle for the
-// second controller).
+//
+// link/ holds what every backend shares: the LED channel (a byte as four LED states), the
+// transfer's pacing, the keyboard model the channels talk to, the probes --check prints, and
+// the backend table (link_open.cc), the one place a backend is named. Each backend lives in its
+// folder: sim/ (the simulated controller), kernel/ (evdev and console and the kernel driver's
+// pacing), serio/ (the raw PS/2 line and its guardian).
 #include <memory>
 #include <span>
 #include <string>
@@ -24,18 +22,39 @@
 #include "link/led_channel.h"
 #include "link/link_error.h"
 #include "link/link_probe.h"
-#include "platform/command_line.h"
 
 // The namespace is ledlink, not link: POSIX declares a function link() in <unistd.h>.
 namespace ledlink {
 
 enum class Controller { Stick, Throttle };
 
+// What the command line asks of the link, already checked against the option table.
+struct LinkOptions {
+  std::string backend;  // a name of Backends(); empty: the first default path that opens
+  std::string device;   // what followed "backend:"; empty: the backend's own default
+  // --link=sim: the controller's answer at every download prompt (--sim-answer); with None it
+  // never answers and the tool waits for the user's key.
+  enum class SimAnswer { Enter, Backspace, None };
+  SimAnswer simAnswer = SimAnswer::Enter;
+  // The user's lock LEDs (--sim-leds, bit 0 Scroll, 1 Num, 2 Caps): the keyboard starts with
+  // them and gets them back after each transfer and when the link goes. Num Lock alone by
+  // default: what most users have at their keyboard while they run the tools.
+  std::uint8_t simUserLeds = kNumLock;
+  // --sim-out: the image bytes received after the start byte; a second controller of the same
+  // run writes FILE.throttle. Empty: not written.
+  std::string simOut;
+  // --sim-trace: one line per LED write, "# restored leds N" after the user's LEDs were put
+  // back; likewise FILE.throttle for the second controller. Empty: not written.
+  std::string simTrace;
+  // --serio-trace: one line per LED write on the wire and its acknowledgement.
+  std::string serioTrace;
+};
+
 class Link {
  public:
   // Throws LinkError with the one line for stderr when no backend can be had. Call it before
   // the first screen is drawn.
-  static std::unique_ptr<Link> Open(const platform::CommandLine& cl, console::Clock& clock,
+  static std::unique_ptr<Link> Open(const LinkOptions& options, console::Clock& clock,
                                     console::KeySource& terminalKeys);
 
   // Restores the LEDs the user had and hands LED control back; safe during unwinding.
@@ -60,8 +79,8 @@ struct BackendInfo {
   const char* name;    // the --link value
   const char* device;  // what may follow "name:"; empty when nothing may
   const char* description;
-  std::unique_ptr<Link> (*open)(const std::string& device, const platform::CommandLine& cl,
-                                console::Clock& clock, console::KeySource& terminalKeys);
+  std::unique_ptr<Link> (*open)(const LinkOptions& options, console::Clock& clock,
+                                console::KeySource& terminalKeys);
   // Every path of this kind the machine offers and whether this user may use it; nothing is
   // written and no keyboard is taken.
   std::vector<PathReport> (*probe)(const ProbeEnv& env);

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <iostream>
 
-#include "link/console_device.h"
-#include "link/evdev_device.h"
-#include "link/kernel_link.h"
-#include "link/led_device_open.h"
+#include "link/kernel/console_device.h"
+#include "link/kernel/evdev_device.h"
+#include "link/kernel/kernel_link.h"
+#include "link/kernel/led_device_open.h"
 #include "link/link_probe.h"
 #include "link/link.h"
-#include "link/serio_link.h"
-#include "link/sim_link.h"
+#include "link/serio/serio_link.h"
+#include "link/sim/sim_link.h"
 
 namespace ledlink {
 namespace {
@@ -63,40 +63,35 @@ class OpenedSimLink : public SimLink {
   }
 };
 
-// Num Lock on: what most users have at their keyboard while they run the tools.
-constexpr std::uint8_t kDefaultUserLeds = kNumLock;
-
-SimOptions SimOptionsFrom(const platform::CommandLine& cl) {
+SimOptions SimOptionsFrom(const LinkOptions& options) {
   SimOptions o;
-  if (auto a = cl.Value("sim-answer")) {
-    if (*a == "backspace")
+  switch (options.simAnswer) {
+    case LinkOptions::SimAnswer::Enter:
+      o.answer = console::kEnter;
+      break;
+    case LinkOptions::SimAnswer::Backspace:
       o.answer = console::kBackspace;
-    else if (*a == "none")
+      break;
+    case LinkOptions::SimAnswer::None:
       o.answer = kNoAnswer;
-    else if (*a != "enter")
-      throw LinkError("--sim-answer takes enter, backspace or none, not \"" + *a + "\".");
+      break;
   }
-  o.userLeds = kDefaultUserLeds;
-  if (auto l = cl.Value("sim-leds")) {
-    if (l->size() != 1 || (*l)[0] < '0' || (*l)[0] > '7')
-      throw LinkError("--sim-leds takes a number from 0 to 7, not \"" + *l + "\".");
-    o.userLeds = static_cast<std::uint8_t>((*l)[0] - '0');
-  }
-  if (auto f = cl.Value("sim-out")) o.outFile = *f;
-  if (auto f = cl.Value("sim-trace")) o.traceFile = *f;
+  o.userLeds = options.simUserLeds;
+  o.outFile = options.simOut;
+  o.traceFile = options.simTrace;
   return o;
 }
 
 // Each backend opens its named device, or its default one when none is named.
-std::unique_ptr<Link> OpenSim(const std::string& device, const platform::CommandLine& cl,
-                              console::Clock& clock, console::KeySource& terminalKeys) {
-  if (!device.empty()) throw LinkError("--link=sim takes no device.");
-  return std::make_unique<OpenedSimLink>(clock, terminalKeys, SimOptionsFrom(cl));
+std::unique_ptr<Link> OpenSim(const LinkOptions& options, console::Clock& clock,
+                              console::KeySource& terminalKeys) {
+  if (!options.device.empty()) throw LinkError("--link=sim takes no device.");
+  return std::make_unique<OpenedSimLink>(clock, terminalKeys, SimOptionsFrom(options));
 }
 
-std::unique_ptr<Link> OpenEvdev(const std::string& device, const platform::CommandLine&,
-                                console::Clock& clock, console::KeySource& terminalKeys) {
-  std::string path = device;
+std::unique_ptr<Link> OpenEvdev(const LinkOptions& options, console::Clock& clock,
+                                console::KeySource& terminalKeys) {
+  std::string path = options.device;
   if (path.empty()) {
     const auto found = FindLedKeyboards();
     if (found.empty())
@@ -106,10 +101,10 @@ std::unique_ptr<Link> OpenEvdev(const std::string& device, const platform::Comma
   return OpenKernel("evdev", path, clock, terminalKeys);
 }
 
-std::unique_ptr<Link> OpenConsole(const std::string& device, const platform::CommandLine&,
-                                  console::Clock& clock, console::KeySource& terminalKeys) {
-  return OpenKernel("console", device.empty() ? ProbeEnv().ConsolePath() : device, clock,
-                    terminalKeys);
+std::unique_ptr<Link> OpenConsole(const LinkOptions& options, console::Clock& clock,
+                                  console::KeySource& terminalKeys) {
+  return OpenKernel("console", options.device.empty() ? ProbeEnv().ConsolePath() : options.device,
+                    clock, terminalKeys);
 }
 
 constexpr BackendInfo kBackends[] = {
@@ -120,9 +115,7 @@ constexpr BackendInfo kBackends[] = {
     {"console", "TTY", "the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)",
      OpenConsole, ProbeConsole, KernelDownloadMs},
     // Never chosen without being asked for: it takes the keyboard from its driver.
-    {"serio", "serioN", "the raw PS/2 keyboard port, at the wire's pace (root only)",
-     [](const std::string& port, const platform::CommandLine& cl, console::Clock& clock,
-        console::KeySource& keys) { return OpenSerioLink(cl, port, clock, keys); },
+    {"serio", "serioN", "the raw PS/2 keyboard port, at the wire's pace (root only)", OpenSerioLink,
      ProbeSerio, PacedDownloadMs},
 };
 
@@ -140,17 +133,15 @@ std::string KnownBackends() {
 
 std::span<const BackendInfo> Backends() { return kBackends; }
 
-std::unique_ptr<Link> Link::Open(const platform::CommandLine& cl, console::Clock& clock,
+std::unique_ptr<Link> Link::Open(const LinkOptions& options, console::Clock& clock,
                                  console::KeySource& terminalKeys) {
-  const std::string choice = cl.Value("link").value_or("");
-  const auto colon = choice.find(':');
-  const std::string name = choice.substr(0, colon);
-  const std::string device = colon == std::string::npos ? "" : choice.substr(colon + 1);
-
   for (const auto& b : kBackends)
-    if (name == b.name) return b.open(device, cl, clock, terminalKeys);
-  if (!choice.empty() || cl.Has("link"))
+    if (options.backend == b.name) return b.open(options, clock, terminalKeys);
+  if (!options.backend.empty() || !options.device.empty()) {
+    const std::string choice =
+        options.backend + (options.device.empty() ? "" : ":" + options.device);
     throw LinkError("--link=" + choice + " is not known; use " + KnownBackends() + ".");
+  }
 
   // No choice made: the first of the default paths that opens, else say what was tried and
   // what would help.

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "link/evdev_device.h"
-#include "link/led_device_open.h"
-#include "link/serio_port.h"
+#include "link/kernel/evdev_device.h"
+#include "link/kernel/led_device_open.h"
+#include "link/serio/serio_port.h"
 
 namespace ledlink {
 namespace {

@@ -6,18 +6,12 @@
 #include <fstream>
 
 #include "console/test_console.h"
-#include "link/led_device_open.h"
+#include "link/kernel/led_device_open.h"
 #include "link/link.h"
 #include "testing/scratch_dir.h"
 
 namespace ledlink {
 namespace {
-
-platform::CommandLine Args(std::initializer_list<const char*> args) {
-  std::vector<const char*> argv{"tool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), {});
-}
 
 // A device named on the command line is opened and proved to be what its backend drives when
 // the link opens, before any screen: a wrong one ends the run there, with what to do.
@@ -44,9 +38,11 @@ TEST(LinkOpen, ANamedDeviceThatIsNoLedDeviceFailsAtOnceWithAdvice) {
   };
   console::TestConsole tc;
   for (const auto& [link, line] : cases) {
-    const std::string option = "--link=" + link;
+    LinkOptions options;
+    options.backend = link.substr(0, link.find(':'));
+    options.device = link.substr(link.find(':') + 1);
     try {
-      Link::Open(Args({option.c_str()}), tc.clock, tc.keys);
+      Link::Open(options, tc.clock, tc.keys);
       ADD_FAILURE() << link << " was taken";
     } catch (const LinkError& e) {
       EXPECT_EQ(std::string(e.what()), line);

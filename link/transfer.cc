@@ -1,37 +1,28 @@
 #include "link/transfer.h"
 
-#include <exception>
-
 namespace ledlink {
 namespace {
 
-// Tells a kernel backend when the transfer begins and ends, on every way out.
-class TransferScope {
- public:
-  explicit TransferScope(LedChannel& channel)
-      : observer_(channel.transferObserver()), exceptions_(std::uncaught_exceptions()) {
-    if (observer_) observer_->TransferBegins();
-  }
-  ~TransferScope() noexcept(false) {
-    if (!observer_) return;
-    const bool unwinding = std::uncaught_exceptions() > exceptions_;
-    if (!unwinding) {
-      observer_->TransferEnds(false);
-      return;
+// Runs `body` as one transfer, telling a kernel backend when it begins and ends, on every way
+// out. An end that fails is reported only when nothing else is: the error already on its way
+// out is the one the user must see.
+template <typename Body>
+void AsOneTransfer(LedChannel& channel, Body body) {
+  TransferObserver* const observer = channel.transferObserver();
+  if (observer) observer->TransferBegins();
+  try {
+    body();
+  } catch (...) {
+    if (observer) {
+      try {
+        observer->TransferEnds(true);
+      } catch (...) {
+      }
     }
-    try {
-      observer_->TransferEnds(true);
-    } catch (...) {
-      // The error already on its way out is the one the user must see.
-    }
+    throw;
   }
-  TransferScope(const TransferScope&) = delete;
-  TransferScope& operator=(const TransferScope&) = delete;
-
- private:
-  TransferObserver* observer_;
-  int exceptions_;
-};
+  if (observer) observer->TransferEnds(false);
+}
 
 void Opening(LedChannel& channel, TransferProgress& progress) {
   channel.PulseLeds();
@@ -50,34 +41,36 @@ void SendImageByte(LedChannel& channel, std::uint8_t b, std::size_t index) {
 
 void TransferStickImage(LedChannel& channel, TransferProgress& progress,
                         std::span<const std::uint8_t> image) {
-  TransferScope scope(channel);
-  Opening(channel, progress);
-  const long n = static_cast<long>(image.size());
-  long a = n;
-  for (long i = 0; i < n; ++i) {
-    SendImageByte(channel, image[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
-    a -= kProgressCells;
-    if (a < 0) {
-      a += n - 1;
-      progress.CellFilled();
+  AsOneTransfer(channel, [&] {
+    Opening(channel, progress);
+    const long n = static_cast<long>(image.size());
+    long a = n;
+    for (long i = 0; i < n; ++i) {
+      SendImageByte(channel, image[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
+      a -= kProgressCells;
+      if (a < 0) {
+        a += n - 1;
+        progress.CellFilled();
+      }
     }
-  }
+  });
 }
 
 void TransferThrottleImage(LedChannel& channel, TransferProgress& progress,
                            std::span<const std::uint8_t, 253> image, int throttleImageLast) {
-  TransferScope scope(channel);
-  Opening(channel, progress);
-  const int m = throttleImageLast;
-  int c = 0;
-  for (int i = 0; i <= m && i < static_cast<int>(image.size()); ++i) {
-    SendImageByte(channel, image[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
-    ++c;
-    if ((c == 5 && m == 124) || c == 10) {
-      c = 0;
-      progress.CellFilled();
+  AsOneTransfer(channel, [&] {
+    Opening(channel, progress);
+    const int m = throttleImageLast;
+    int c = 0;
+    for (int i = 0; i <= m && i < static_cast<int>(image.size()); ++i) {
+      SendImageByte(channel, image[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
+      ++c;
+      if ((c == 5 && m == 124) || c == 10) {
+        c = 0;
+        progress.CellFilled();
+      }
     }
-  }
+  });
 }
 
 }  // namespace ledlink

@@ -8,7 +8,7 @@
 #include "console/real_clock.h"
 #include "console/screen.h"
 #include "link/link.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "testing/link_test_support.h"
 #include "testing/no_keys.h"
 #include "link/transfer.h"

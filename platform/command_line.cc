@@ -175,6 +175,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::span<const 
     CheckValue(*spec, value);
     cl.options.emplace_back(std::string(name), std::string(value));
   }
+  // Which of two values was meant is the user's to say, not ours to guess.
+  for (std::size_t i = 0; i < cl.options.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto& [name, value] = cl.options[i];
+      if (cl.options[j].first != name || cl.options[j].second == value) continue;
+      const auto form = [&name](const std::string& v) {
+        return "--" + name + (v.empty() ? "" : "=" + v);
+      };
+      throw UsageError(form(cl.options[j].second) + " and " + form(value) + " both given; give --" +
+                       name + " once");
+    }
+  }
   return cl;
 }
 

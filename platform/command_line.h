@@ -27,16 +27,22 @@ struct CommandLine {
 
 // One long option of a tool.
 struct OptionSpec {
-  std::string_view name;  // without "--"
+  std::string_view name = {};  // without "--"
   // What its value is called in the help ("FILE"); empty: the option takes no value.
-  std::string_view value;
+  std::string_view value = {};
   // The values it takes when they are a fixed set, else empty. "evdev[:DEVICE]" stands for
   // "evdev" alone or "evdev:" followed by anything.
-  std::span<const std::string_view> accepts;
-  std::string_view help;  // one line
+  std::span<const std::string_view> accepts = {};
+  std::string_view help = {};  // one line
   // The value may be left out ("--name" alone); it is then given only as "--name=VALUE", so
   // the next word stays a parameter.
   bool valueOptional = false;
+  // The tool's modes (bits of its own choosing) in which the option has an effect; 0: all.
+  unsigned modes = 0;
+  // Non-zero: the option chooses this mode (one bit of `modes`'s kind).
+  unsigned selectsMode = 0;
+  // The value names a file the tool writes.
+  bool writesFile = false;
 };
 
 // What the strict parser refuses; what() is the one line for stderr, without the program name.
@@ -59,7 +65,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv,
 
 // Only the options in `table` are taken, with the values they accept; "-h" and "-?" stand for
 // "--help". Throws UsageError for an unknown option, a value an option does not take, a value
-// given to an option that takes none, and an option that needs a value and got none.
+// given to an option that takes none, an option that needs a value and got none, and an option
+// given twice with different values (a repeat with the same value is harmless).
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::span<const OptionSpec> table);
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/output_file.h"
 #include "platform/read_interrupt.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
@@ -51,9 +51,8 @@ int OpenForReading(const std::string& path) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw RunError(
-        kAccessDenied,
-        "open " + path + (S_ISDIR(st.st_mode) ? ": is a directory" : ": not a regular file"), path);
+    const char* cause = S_ISDIR(st.st_mode) ? kDirectoryCause : kNotRegularCause;
+    throw RunError(kAccessDenied, "open " + path + ": " + cause, path, cause);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -164,6 +163,31 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
   return lines;
 }
 
+BinaryFileHead ReadBinaryFileHead(const std::string& path, std::size_t most) {
+  const int fd = OpenForReading(path);
+  BinaryFileHead head;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) head.size = static_cast<std::uint64_t>(st.st_size);
+  head.bytes.resize(most);
+  std::size_t got = 0;
+  while (got < most) {
+    const ssize_t n = ::read(fd, head.bytes.data() + got, most - got);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      ThrowFileError(e, "read " + path, path);
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  head.bytes.resize(got);
+  // A file that grew or shrank while it was read: what was read is what it held.
+  if (got < most || head.size < got) head.size = got;
+  return head;
+}
+
 bool FitsOneRecordLine(const std::string& text) {
   return text.find_first_of("\r\n") == std::string::npos;
 }
@@ -173,76 +197,15 @@ void RequireOneRecordLine(const std::string& text) {
     throw RunError(kPathNotFound, "a line end in the name " + text, text);
 }
 
-namespace {
-
-// A suffix nobody can guess in advance; the exclusive create below is what makes it safe, the
-// randomness only keeps two runs from trying the same name over and over.
-std::string RandomSuffix() {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    bits = static_cast<std::uint64_t>(ts.tv_nsec) ^ static_cast<std::uint64_t>(ts.tv_sec) << 30 ^
-           static_cast<std::uint64_t>(::getpid()) << 20;
-  }
-  std::string s;
-  for (int i = 0; i < 8; ++i, bits /= 62) s += kChars[bits % 62];
-  return s;
-}
-
-// A new file beside `path` that no other run and no planted link can share: created
-// exclusively, never through a symbolic link, under a name of its own for this write.
-int CreateBeside(const std::string& path, std::string& temp) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = path + "." + RandomSuffix() + ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) ThrowFileError(errno, "create " + temp, path, true);
-  }
-  ThrowFileError(EEXIST, "create beside " + path, path, true);
-}
-
-}  // namespace
-
 void ReplaceTextFile(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) {
     RequireOneRecordLine(l);
     text += l + "\r\n";
   }
-  std::string temp;
-  const int fd = CreateBeside(path, temp);
-  auto fail = [&](const char* what) {
-    int e = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    ThrowFileError(e, std::string(what) + " " + temp, path, true);
-  };
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("write");
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      fail("write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail("flush");
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    ThrowFileError(e, "close " + temp, path, true);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temp.c_str());
-    ThrowFileError(e, "rename " + temp, path, true);
-  }
+  OutputFile out(path);
+  out.Write(text);
+  out.Commit();
 }
 
 std::int64_t ParseLineNumber(const std::string& line, const std::string& file) {

@@ -49,6 +49,15 @@ class TextFileReader {
 
 std::vector<std::string> ReadTextLines(const std::string& path);
 
+// The start of a binary file: its first `most` bytes and its whole length. Only a regular file
+// is read, as text files are, and never more of it than asked: a sparse file of gigabytes
+// costs what `most` costs.
+struct BinaryFileHead {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t size = 0;
+};
+BinaryFileHead ReadBinaryFileHead(const std::string& path, std::size_t most);
+
 // Replaces `path` with `lines`, each ended by CR LF, atomically: the text is written to a new
 // file of its own beside it (created exclusively, never through a link), flushed to disk and
 // renamed over the old one, so a failed or interrupted write leaves the old file whole and no

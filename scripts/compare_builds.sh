@@ -7,7 +7,9 @@
 # 1. Compile-only mode: `--compile SRC [--memory 128|256] --output OUT` over every example,
 #    every compile fuzz seed and saved finding (carved into source, macro files and CV.CFG or
 #    memory choice by carve_tool, and also given whole when they hold NUL bytes) and a few
-#    front-end cases (no name, missing file, bad options). Each case runs in a fresh directory
+#    front-end cases (no name, missing file, bad options), and COMPARE_PROGRAMS (default 300)
+#    random programs of each language from program_gen_tool (the differential tests' generator:
+#    macros named like keys, chains, odd layouts). Each case runs in a fresh directory
 #    per build; stdout, stderr, exit status and every file left in the directory must agree.
 # 2. Screens: scripted runs in 80 x 25 tmux panes with --link=sim, the pane captured with its
 #    colours at each prompt and wait point (after the awaited text is on screen and the screen
@@ -17,6 +19,7 @@
 # Prints one line per case ("same" or "DIFFERENT: ..."), the differences of the first few
 # cases, and a summary; exits 0 only when every case is the same.
 #
+# program_gen_tool likewise from $PROGRAM_GEN_TOOL, the build tree or fuzz/ of this checkout.
 # carve_tool is taken from $CARVE_TOOL, else from the build tree of NEW_K7RLOAD (built there
 # with ninja when missing), else compiled from fuzz/ of this checkout. The new programs get
 # --diagnostics=original in compile-only mode when they take it (probed once), so a changed
@@ -159,6 +162,28 @@ find_carve_tool() {
 }
 CARVE="$(find_carve_tool)"
 
+# program_gen_tool (the differential tests' random programs): from $PROGRAM_GEN_TOOL, the build
+# tree of NEW_K7RLOAD, or compiled here from its one source.
+find_program_gen_tool() {
+  if [ -n "${PROGRAM_GEN_TOOL:-}" ] && [ -x "$PROGRAM_GEN_TOOL" ]; then
+    echo "$PROGRAM_GEN_TOOL"
+    return
+  fi
+  local dir found
+  dir="$(dirname "$(dirname "$NEW_K7R")")"
+  found="$(find "$dir" -maxdepth 3 -name program_gen_tool -type f -perm -u+x | head -n 1)"
+  if [ -n "$found" ]; then
+    echo "$found"
+    return
+  fi
+  if [ -f "$REPO/fuzz/program_gen_tool.cc" ] \
+    && "${CXX:-c++}" -std=c++20 -O1 -I"$REPO" "$REPO/fuzz/program_gen_tool.cc" \
+      -o "$W/program_gen_tool" 2> "$W/program_gen_tool.build.log"; then
+    echo "$W/program_gen_tool"
+  fi
+}
+PROGRAM_GEN="$(find_program_gen_tool)"
+
 COMPILE_CASES="$W/compile-cases"
 : > "$COMPILE_CASES"
 # add_compile NAME TOOL SRCDIR ARGS...: one compile-only run, in a copy of SRCDIR, over the
@@ -287,6 +312,28 @@ for f in "$REPO"/fuzz/seeds/stick_compile_fuzz/* "$REPO"/fuzz/regressions/*stick
   fi
 done
 
+# Random programs of both languages (COMPARE_PROGRAMS of each, 300 by default): macros named
+# like keys, keywords and numbers, chains, blanks, line ends, long lines. The examples and fuzz
+# seeds name no macro after a key; these do.
+GEN_NOTE=""
+if [ -n "$PROGRAM_GEN" ]; then
+  "$PROGRAM_GEN" stick 20261221 "${COMPARE_PROGRAMS:-300}" "$IN/generated-stick"
+  "$PROGRAM_GEN" throttle 20261221 "${COMPARE_PROGRAMS:-300}" "$IN/generated-throttle"
+  for d in "$IN"/generated-stick/* "$IN"/generated-throttle/*; do
+    touch -d "$STAMP_DATE" "$d"/*
+    src="$(cd "$d" && ls P* | head -n 1)"
+    case "$src" in
+      *.K7R) add_compile "generated $(basename "$d") $src" k7r "$d" "$src" ;;
+      *)
+        add_compile "generated $(basename "$d") $src 128" svq "$d" "$src" --memory 128
+        add_compile "generated $(basename "$d") $src 256" svq "$d" "$src" --memory 256
+        ;;
+    esac
+  done
+else
+  GEN_NOTE="no program_gen_tool: no generated programs"
+fi
+
 # The front end: names, options, files that are not what they should be.
 F="$IN/front"
 mkdir -p "$F" "$F/DIR.K7R" "$F/DIR.ADV"
@@ -320,6 +367,7 @@ add_compile "svq front: memory empty" svq "$F" JET1 --memory=
 
 echo "== compile-only mode (flags old: ${OLD_K7R_FLAGS:-none}/${OLD_SVQ_FLAGS:-none}, new: ${NEW_K7R_FLAGS:-none}/${NEW_SVQ_FLAGS:-none})"
 [ -n "$CARVE_NOTE" ] && echo "note: $CARVE_NOTE"
+[ -n "$GEN_NOTE" ] && echo "note: $GEN_NOTE"
 run_compile_cases
 
 # --- screens --------------------------------------------------------------------------------

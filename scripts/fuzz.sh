@@ -60,6 +60,8 @@ make_example_seeds() {  # target, source extension, macro extension
 }
 make_example_seeds stick_compile_fuzz K7R M7R
 make_example_seeds throttle_compile_fuzz ADV MDF
+make_example_seeds stick_lexer_diff_fuzz K7R M7R
+make_example_seeds throttle_lexer_diff_fuzz ADV MDF
 
 run_one() {  # target
   local t=$1 dirs=() dict=()

@@ -169,6 +169,10 @@ TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
        "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
       {"--diagnostics=original --compile usepipe",
        "ERROR at line 2: Disk/Directory Full or File is Write-Protected\n"},
+      // As editors read them, with what the system said: the DOS text alone cannot tell a
+      // FIFO from a file without write access.
+      {"--compile fifo",
+       "FIFO.K7R: error: Disk/Directory Full or File is Write-Protected: is not a regular file\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -180,6 +184,22 @@ TEST_F(CompileOnlyTest, InputsThatAreNotRegularFilesAreRefused) {
   const auto r = K7rload("--diagnostics=original --compile ok");
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.err, "ERROR: Disk/Directory Full or File is Write-Protected\n");
+}
+
+// A source or an argument holding terminal commands (set the title, clear the screen) reaches
+// stderr and the listing with them shown escaped, never as commands.
+TEST_F(CompileOnlyTest, ControlBytesReachTheTerminalEscaped) {
+  dir_.Write("esc.k7r", "BTN S1 \x1b]2;PWNED\x07\n");
+  auto r = K7rload("--compile esc --listing");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" BTN S1 \\x1b]2;PWNED\\x07\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("BTN S1 \\x1b]2;PWNED\\x07"), std::string::npos) << r.out;
+  r = K7rload("--compile \"$(printf '\\033[2J\\177')\"");
+  EXPECT_EQ(r.err, "k7rload: error: Can't Find \\x1b[2J\\x7f.K7R\n");
+  r = K7rload("--compile ok \"$(printf -- '--lnk\\033]2;X\\007')\"");
+  EXPECT_EQ(r.err, "k7rload: unknown option --lnk\\x1b]2;X\\x07\n");
 }
 
 // Each message of the language with the place of the word that caused it: file, line and
@@ -566,22 +586,21 @@ TEST_F(CompileOnlyTest, DiagnosticsOriginalGivesTheScreensText) {
   dir_.Write("ok.k7r", "EOF\n");
   r = K7rload("--compile ok --output nodir/out.bin");
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "nodir/out.bin: error: Path Not Found\n");
+  EXPECT_EQ(r.err, "nodir/out.bin: error: Path Not Found: No such directory\n");
   std::filesystem::create_directories(dir_.Path() / "MAC.M7R");
   dir_.Write("usemac.k7r", "\nMDEF MAC\n");
   r = K7rload("--compile usemac");
   EXPECT_EQ(r.status, 5);
-  // The located form says what the DOS text does not: the name is a directory.
-  EXPECT_EQ(
-      r.err,
-      "MAC.M7R: error: Disk/Directory Full or File is Write-Protected (it is a directory, not "
-      "a file)\n");
+  EXPECT_EQ(r.err,
+            "MAC.M7R: error: Disk/Directory Full or File is Write-Protected: is a directory\n");
   EXPECT_EQ(K7rload("--compile nope").err, "k7rload: error: Can't Find NOPE.K7R\n");
   EXPECT_EQ(K7rload("--compile").err, "k7rload: error: No .K7R File Specified\n");
   ASSERT_EQ(::symlink("/dev/zero", (dir_.Path() / "CV.CFG").c_str()), 0);
   r = K7rload("--compile ok");
   EXPECT_EQ(r.status, 5);
-  EXPECT_EQ(r.err, "CV.CFG: error: Disk/Directory Full or File is Write-Protected\n");
+  EXPECT_EQ(
+      r.err,
+      "CV.CFG: error: Disk/Directory Full or File is Write-Protected: is not a regular file\n");
 }
 
 }  // namespace

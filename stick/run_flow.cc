@@ -17,10 +17,10 @@ namespace stick {
 StickTool::StickSide::StickSide(console::Console& console, ledlink::Link& link)
     : helpers(console, cfg), channel(link.NewChannel(ledlink::Controller::Stick)) {}
 
-StickTool::StickTool(console::Console& console, ledlink::Link& link, platform::CommandLine cl,
-                     std::string dir)
+StickTool::StickTool(console::Console& console, ledlink::Link& link,
+                     std::vector<std::string> params, std::string dir)
     : console_(console),
-      cl_(std::move(cl)),
+      params_(std::move(params)),
       dir_(std::move(dir)),
       stick_(console, link),
       throttle_(console, link) {}
@@ -48,7 +48,7 @@ int StickTool::RunFromCommandLine() {
   config::ReadStickConfig(stick_.cfg, hbxThrottle_, dir_);
   stick_.channel->LedDelay = stick_.cfg.LedDelay;
 
-  options_ = ParseRunOptions(cl_);
+  options_ = ParseRunOptions(params_);
   stick_.channel->UseBiosLeds = options_.UseBiosLeds;
   if (!options_.QuietRun) ShowTitleScreen(stick_.helpers);
   const std::string& source = options_.SourceName;

@@ -10,7 +10,6 @@
 #include "console/helpers.h"
 #include "link/led_channel.h"
 #include "link/link.h"
-#include "platform/command_line.h"
 #include "platform/run_error.h"
 #include "stick/run_options.h"
 #include "stick/throttle_setup.h"
@@ -22,7 +21,8 @@ class StickTool {
  public:
   // `dir` is the current directory of the run: CV.CFG, the record files and relative source
   // names are found there.
-  StickTool(console::Console& console, ledlink::Link& link, platform::CommandLine cl,
+  // `params`: the DOS parameters, FILE first.
+  StickTool(console::Console& console, ledlink::Link& link, std::vector<std::string> params,
             std::string dir = ".");
 
   // The exit status. A file or run-time error met once the run-error handler is in place
@@ -55,7 +55,7 @@ class StickTool {
   int Exit();
 
   console::Console& console_;
-  platform::CommandLine cl_;
+  std::vector<std::string> params_;
   std::string dir_;
   lang::ErrorReporter reporter_{lang::ErrorReporter::Keep::First};
   StickSide stick_;

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "console/test_console.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "testing/sim_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
@@ -83,7 +83,7 @@ struct StickRunFixture {
     const auto cl = test_support::ToolCommandLine("k7rload", args, {"output", "memory"});
     bench = std::make_unique<test_support::SimConsole>(t, simOptions);
     sim = &bench->sim;
-    tool = std::make_unique<StickTool>(bench->console, *sim, cl, dir.path());
+    tool = std::make_unique<StickTool>(bench->console, *sim, cl.positional, dir.path());
     return tool->Run();
   }
 

@@ -5,13 +5,16 @@
 
 namespace stick {
 
-RunOptions ParseRunOptions(const platform::CommandLine& cl) {
+RunOptions ParseRunOptions(const std::vector<std::string>& params) {
+  const auto param = [&params](std::size_t n) {
+    return n <= params.size() ? params[n - 1] : std::string();
+  };
   RunOptions o;
-  const std::string p2 = cl.Param(2), p3 = cl.Param(3);
+  const std::string p2 = param(2), p3 = param(3);
   o.UseBiosLeds = p2 == "1" || p3 == "1";
   o.QuietRun = platform::UpperCase(p2) == "Q" || platform::UpperCase(p3) == "Q";
   o.ThrottleUsesBiosLeds = !p2.empty();
-  o.SourceName = platform::DosSourceName(cl.Param(1), ".K7R");
+  o.SourceName = platform::DosSourceName(param(1), ".K7R");
   return o;
 }
 

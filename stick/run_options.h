@@ -1,8 +1,7 @@
 #pragma once
 // What the k7rload command line asks for: the source name and the two options.
 #include <string>
-
-#include "platform/command_line.h"
+#include <vector>
 
 namespace stick {
 
@@ -16,6 +15,7 @@ struct RunOptions {
   bool ThrottleUsesBiosLeds = false;
 };
 
-RunOptions ParseRunOptions(const platform::CommandLine& cl);
+// `params`: the DOS parameters, FILE first.
+RunOptions ParseRunOptions(const std::vector<std::string>& params);
 
 }  // namespace stick

@@ -1,5 +1,6 @@
 #include "stick/run_options.h"
 
+#include "platform/command_line.h"
 #include "platform/dos_names.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,9 @@
 namespace stick {
 namespace {
 
-platform::CommandLine Line(std::vector<const char*> args) {
+std::vector<std::string> Line(std::vector<const char*> args) {
   args.insert(args.begin(), "k7rload");
-  return platform::ParseCommandLine(static_cast<int>(args.size()), args.data(), {});
+  return platform::ParseCommandLine(static_cast<int>(args.size()), args.data(), {}).positional;
 }
 
 TEST(RunOptions, NameAndOptions) {

@@ -6,19 +6,21 @@
 #include "platform/run_error.h"
 #include "stick/run_flow.h"
 #include "stick/title_screen.h"
+#include "app/card_driver.h"
 #include "app/compile_driver.h"
 #include "app/image_dump.h"
 #include "stick/image_dump.h"
 #include "config/tool_config.h"
 #include "stick_compiler/compile.h"
+#include "stick_compiler/macro_store.h"
 
 namespace stick {
 namespace {
 
 class StickRun : public app::ToolRun {
  public:
-  StickRun(console::Console& con, ledlink::Link& link, const platform::CommandLine& cl)
-      : tool_(con, link, cl) {}
+  StickRun(console::Console& con, ledlink::Link& link, const app::ToolSettings& settings)
+      : tool_(con, link, settings.params) {}
   int Run() override { return tool_.Run(); }
   int EndWithInternalError() override { return tool_.EndWithRunError(platform::kInternalError); }
   const platform::RunError* EndedBy() const override {
@@ -32,7 +34,7 @@ class StickRun : public app::ToolRun {
 // The estimate's limit: past it the stick's memory has run out.
 constexpr int kStickEstimateLimit = 1000;
 
-int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+int CompileOnly(const app::ToolSettings& settings, std::ostream& out, std::ostream& err,
                 std::optional<app::CompiledImage>* image) {
   config::ToolConfig cfg;
   stick_compiler::CompileInput in;
@@ -52,16 +54,19 @@ int CompileOnly(const platform::CommandLine& cl, std::ostream& out, std::ostream
         return app::CompiledImage{std::move(r.image), r.SummaryLine(source), used};
       },
       kStickEstimateLimit};
-  return app::CompileOnlyMain(tool, cl, out, err, image);
+  if (settings.mode == app::kCardMode && !image)
+    return app::CardMain(tool, app::StickCardTool(&stick_compiler::kStickMacros), settings, out,
+                         err);
+  return app::CompileOnlyMain(tool, settings, out, err, image);
 }
 
-int Dump(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+int Dump(const app::ToolSettings& settings, std::ostream& out, std::ostream& err) {
   return app::DumpMain(
       "k7rload",
-      [](const std::vector<std::uint8_t>& bytes, const platform::CommandLine&, std::ostream& o) {
+      [](const std::vector<std::uint8_t>& bytes, const app::ToolSettings&, std::ostream& o) {
         return DumpStickImage(bytes, o);
       },
-      cl, out, err);
+      settings, out, err);
 }
 
 }  // namespace
@@ -70,8 +75,8 @@ int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
       {"k7rload", platform::Tool::Stick, kVersion, &app::StickDescription(), CompileOnly,
-       [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
-         return std::make_unique<StickRun>(con, link, cl);
+       [](console::Console& con, ledlink::Link& link, const app::ToolSettings& settings) {
+         return std::make_unique<StickRun>(con, link, settings);
        },
        Dump, nullptr});
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "stick_compiler/compile_context.h"
-#include "stick_compiler/source_reader.h"
+#include "stick_compiler/lexer.h"
 
 namespace stick_compiler {
 
@@ -44,7 +44,7 @@ class BlockBuilder {
   static constexpr int kBlocks = 100;
   static constexpr int kMaxBlockBytes = 127;
 
-  BlockBuilder(CompileContext& ctx, MemoryEstimate& estimate, const SourceReader& lines)
+  BlockBuilder(CompileContext& ctx, MemoryEstimate& estimate, const Lexer& lines)
       : ctx_(ctx), estimate_(estimate), lines_(lines) {}
 
   void Reset();
@@ -93,7 +93,7 @@ class BlockBuilder {
   void ReportTooLong();
   CompileContext& ctx_;
   MemoryEstimate& estimate_;
-  const SourceReader& lines_;
+  const Lexer& lines_;
   std::array<Block, kBlocks> table_{};
   std::array<bool, 129> delayMarks_{};
   std::uint8_t scratch_ = 0;

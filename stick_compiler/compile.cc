@@ -16,6 +16,7 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   StickCompiler compiler(reporter, input.keyPending, cfg, input.baseDir);
   compiler.HbxThrottle = input.hbxThrottle;
   compiler.SetStatementObserver(input.onStatement);
+  if (input.referenceLexer) compiler.UseReferenceLexer(input.referenceLexer);
 
   // Compiling stays set if a file error escapes, so its text carries the line number.
   reporter.BeginCompile(compiler.Positions());

@@ -11,6 +11,8 @@
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
 #include "lang/statement_record.h"
+#include "lang/token_reference.h"
+#include "stick_compiler/token.h"
 
 namespace stick_compiler {
 
@@ -31,6 +33,8 @@ struct CompileInput {
   // Told after each statement, and once more for what the image builder adds, so that the
   // last estimateAfter is the figure of the summary line. Empty: nobody listens.
   lang::StatementObserver onStatement;
+  // Tests: a plain lexer to read the source with instead of the compiler's own.
+  lang::ReferenceLexerFactory<Token> referenceLexer;
 };
 
 struct CompileResult {

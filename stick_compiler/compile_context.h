@@ -5,17 +5,12 @@
 #include <string>
 
 #include "config/tool_config.h"
+#include "formats/stick_layout.h"
 #include "lang/diagnostics.h"
 
 namespace stick_compiler {
 
-namespace image_flag {
-inline constexpr std::uint8_t kHbx = 0x02;
-inline constexpr std::uint8_t kAuxIO = 0x04;
-inline constexpr std::uint8_t kZrk = 0x08;
-inline constexpr std::uint8_t kFclk = 0x20;
-inline constexpr std::uint8_t kSwapTg = 0x40;
-}  // namespace image_flag
+namespace image_flag = formats::stick_flag;
 
 struct ThrottleUse {
   bool& HbxThrottle;

@@ -35,6 +35,10 @@ void Lexer::Reset() {
   putBack_ = false;
   macroExpanded_ = false;
   expansions_.Reset();
+  reference_.reset();
+  if (makeReference_)
+    reference_ = makeReference_(
+        lang::ReferenceSetup{reader_.SourceName(), reader_.BaseDir(), macros_, reporter_, keys_});
 }
 
 Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
@@ -87,7 +91,7 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   return a;
 }
 
-void Lexer::GetNewToken() {
+void Lexer::GetNewToken(bool second) {
   macroExpanded_ = false;
   Token& t = token_;
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
@@ -140,10 +144,10 @@ void Lexer::GetNewToken() {
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
     if (keys_()) break;
   }
-  if (t.TokenID == 0) Classify(*a);
+  if (t.TokenID == 0) Classify(*a, second);
 }
 
-void Lexer::Classify(const WordAnswer& a) {
+void Lexer::Classify(const WordAnswer& a, bool second) {
   Token& t = token_;
   using Number = WordAnswer::Number;
   switch (a.number) {
@@ -154,8 +158,8 @@ void Lexer::Classify(const WordAnswer& a) {
       t.TokenNumVal = a.value;
       break;
     case Number::kTooLarge:
-      // A word replaced by its macro text is dropped, so only a number that stays is wrong.
-      if (!macroExpanded_) reporter_.ReportError("Number Exceeds 32767");
+      // A macro name that is read over is no number anybody uses; one handed out is wrong.
+      if (!macroExpanded_ || second) reporter_.ReportError("Number Exceeds 32767");
       break;
     case Number::kRawZero:
       reporter_.ReportError("Can't Use #00 for Raw Data");
@@ -165,8 +169,9 @@ void Lexer::Classify(const WordAnswer& a) {
       t.TokenNumVal = a.value;
       break;
   }
-  // A word replaced by its macro text is read over at once: what key it names is never asked.
-  if (macroExpanded_ || !a.isChar) return;
+  // A macro name is looked up as a key too: it matters when GetNextToken hands it out, the
+  // first word of a macro's text being a macro name.
+  if (!a.isChar) return;
   if (a.shifted) {
     t.TokenShift = true;
     t.TokenGroup[0] = a.plain;

@@ -5,6 +5,7 @@
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/token_reference.h"
 #include "lang/word_cache.h"
 #include "stick_compiler/key_names.h"
 #include "stick_compiler/keywords.h"
@@ -21,26 +22,41 @@ class Lexer final : public lang::PositionSource {
 
   // A fresh compilation: no token put back.
   void Reset();
+  // From the next Reset on, every token comes from the lexer `make` gives for the source (the
+  // tests' plain lexer); an empty one goes back to this lexer's own reading.
+  void UseReference(lang::ReferenceLexerFactory<Token> make) { makeReference_ = std::move(make); }
   void GetNextToken() {
+    if (reference_) [[unlikely]] {
+      reference_->GetNextToken(token_);
+      return;
+    }
     if (putBack_) {
       putBack_ = false;
       return;
     }
-    GetNewToken();
+    GetNewToken(false);
     // The first word of a macro's text is read right away; a macro name standing there is
     // therefore delivered as it is, with its own text behind it.
-    if (macroExpanded_) GetNewToken();
+    if (macroExpanded_) GetNewToken(true);
     putBack_ = false;
   }
-  void PutTokenBack() { putBack_ = true; }
+  void PutTokenBack() {
+    if (reference_) [[unlikely]]
+      reference_->PutTokenBack();
+    putBack_ = true;
+  }
 
   const Token& Current() const { return token_; }
   bool Is(int keyword) const { return token_.TokenID == keyword; }
-  long LineCount() const override { return reader_.LineCount(); }
+  long LineCount() const override {
+    return reference_ ? reference_->LineCount() : reader_.LineCount();
+  }
   // Where the current token was read.
-  lang::Location Where() const override { return reader_.Resolve(token_.Pos); }
+  lang::Location Where() const override { return Resolve(token_.Pos); }
   // Where an earlier token was read.
-  lang::Location Resolve(const lang::TokenPos& pos) const { return reader_.Resolve(pos); }
+  lang::Location Resolve(const lang::TokenPos& pos) const {
+    return reference_ ? reference_->Resolve(pos) : reader_.Resolve(pos);
+  }
 
  private:
   // Everything about a word that depends on the word alone, and its macro as of a generation
@@ -64,8 +80,10 @@ class Lexer final : public lang::PositionSource {
     char plain = 0;
   };
   WordAnswer WorkOut(std::string_view word) const;
-  void GetNewToken();
-  void Classify(const WordAnswer& a);
+  // `second`: the read GetNextToken makes after a macro name, whose token is handed out even
+  // when its word is a macro name too; the first read's token is then read over.
+  void GetNewToken(bool second);
+  void Classify(const WordAnswer& a, bool second);
 
   SourceReader& reader_;
   const KeywordIndex& keywords_;
@@ -78,6 +96,8 @@ class Lexer final : public lang::PositionSource {
   std::uint8_t currentParmID_ = 0;
   lang::ExpansionGuard expansions_;
   lang::WordCache<WordAnswer> answers_;
+  lang::ReferenceLexerFactory<Token> makeReference_;
+  std::unique_ptr<lang::TokenReference<Token>> reference_;
 };
 
 }  // namespace stick_compiler

@@ -22,7 +22,7 @@ struct StickCompiler::State {
         reader(baseDir),
         macros(keywords, reporter, baseDir),
         lexer(reader, keywords, macros, reporter, keySource),
-        blocks(ctx, estimate, reader),
+        blocks(ctx, estimate, lexer),
         keys(lexer, blocks, ctx),
         buttons(lexer, blocks, keys, ctx),
         analog(lexer, blocks, keys, ctx),
@@ -71,6 +71,10 @@ void StickCompiler::InitCompiler() {
 
 void StickCompiler::ClearMacroStore() { s_->macros.ClearMacroStore(); }
 
+void StickCompiler::UseReferenceLexer(lang::ReferenceLexerFactory<Token> make) {
+  s_->lexer.UseReference(std::move(make));
+}
+
 void StickCompiler::FetchNext(const std::string& sourceName) {
   s_->reader.Start(sourceName);
   s_->lexer.Reset();
@@ -102,7 +106,7 @@ std::span<const std::uint8_t> StickCompiler::Image() const {
   return {s_->image.StickImage.data(), static_cast<std::size_t>(s_->image.FillIndex)};
 }
 
-long StickCompiler::LineCount() const { return s_->reader.LineCount(); }
+long StickCompiler::LineCount() const { return s_->lexer.LineCount(); }
 
 const lang::PositionSource& StickCompiler::Positions() const { return s_->lexer; }
 

@@ -14,6 +14,8 @@
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
 #include "lang/statement_record.h"
+#include "lang/token_reference.h"
+#include "stick_compiler/token.h"
 
 namespace stick_compiler {
 
@@ -31,6 +33,9 @@ class StickCompiler {
   // Start-up state of every table (ByteEstimate 122, Rate 1, flags clear, image zeroed).
   void InitCompiler();
   void ClearMacroStore();
+  // Tests: the tokens of FetchNext come from the lexer `make` gives (a plain reading of the
+  // source to hold this compiler's own lexer to).
+  void UseReferenceLexer(lang::ReferenceLexerFactory<Token> make);
   // The statement loop over the source `sourceName` (upper-cased DOS name; found without regard
   // to case; macro files come from its directory). File errors throw platform::RunError.
   void FetchNext(const std::string& sourceName);

@@ -1,16 +1,10 @@
 #include "stick_compiler/stick_image.h"
 
 #include "formats/check_byte.h"
+#include "formats/stick_layout.h"
 #include "stick_compiler/keywords.h"
 
 namespace stick_compiler {
-namespace {
-
-constexpr int kHeaderBytes = 7;
-// The stick counts the start of block 1 from a point 23 bytes before the image.
-constexpr int kBlockStartBias = 23;
-
-}  // namespace
 
 void StickImageBuilder::ApplyConfiguration() {
   // What the source has not overridden: USE sets these fields back where it decides.
@@ -41,10 +35,10 @@ void StickImageBuilder::EmitBlock(int block) {
   Block& b = blocks_[block];
   const int length = b.Length();
   if (length == 0) {
-    AppendImageByte(kEmptyBlock);
+    AppendImageByte(formats::kEmptyStickBlock);
     return;
   }
-  b.bytes[0] = static_cast<std::uint8_t>(length | 0x80);
+  b.bytes[0] = static_cast<std::uint8_t>(length | formats::kStickBlockLengthMark);
   if (block != kw::kMT) AppendImageByte(b.bytes[0]);
   for (int pos = 1; pos <= length; ++pos) AppendImageByte(b.bytes[pos]);
 }
@@ -52,12 +46,14 @@ void StickImageBuilder::EmitBlock(int block) {
 void StickImageBuilder::BuildStickImage() {
   ApplyConfiguration();
   if (ctx_.Rate == 0) ctx_.Rate = 1;
-  StickImage[3] = static_cast<std::uint8_t>(ctx_.Rate);
-  StickImage[4] = static_cast<std::uint8_t>(ctx_.ImageFlags + 0x80);
-  StickImage[5] = ctx_.ButtonFlags;
-  FillIndex = kHeaderBytes;
+  StickImage[formats::kStickRateAt] = static_cast<std::uint8_t>(ctx_.Rate);
+  StickImage[formats::kStickOptionsAt] =
+      static_cast<std::uint8_t>(ctx_.ImageFlags + formats::kStickOptionsMark);
+  StickImage[formats::kStickButtonFlagsAt] = ctx_.ButtonFlags;
+  FillIndex = formats::kStickHeaderBytes;
   EmitBlock(kw::kMT);
-  StickImage[6] = static_cast<std::uint8_t>(FillIndex + kBlockStartBias);
+  StickImage[formats::kStickBlock1At] =
+      static_cast<std::uint8_t>(FillIndex + formats::kStickBlockStartBias);
   for (int b = 1; b <= kw::kLastButton; ++b) EmitBlock(b);
   for (int b = kw::kJSX; b <= kw::kRNG; ++b)
     if (blocks_[b].Length() != 0) EmitBlock(b);
@@ -66,14 +62,15 @@ void StickImageBuilder::BuildStickImage() {
     EmitBlock(kMouseBlock);
   }
   if (!ctx_.Failed()) {
-    AppendImageByte(0x81);
-    AppendImageByte(0x30);
+    AppendImageByte(formats::kStickEnd1);
+    AppendImageByte(formats::kStickEnd2);
   }
-  const int body = FillIndex - 3;
-  StickImage[1] = static_cast<std::uint8_t>(body % 256);
-  StickImage[2] = static_cast<std::uint8_t>(body / 256 + (StickImage[1] != 0 ? 1 : 0));
+  const auto length =
+      formats::StickLengthFor(static_cast<std::size_t>(FillIndex) - formats::kStickBodyStart);
+  StickImage[formats::kStickLengthLowAt] = length.low;
+  StickImage[formats::kStickPagesAt] = length.pages;
   if (ctx_.Failed()) return;
-  StickImage[0] = formats::CheckByte(
+  StickImage[formats::kStickCheckByteAt] = formats::CheckByte(
       std::span<const std::uint8_t>(StickImage)
           .subspan(formats::kStickBodyStart,
                    static_cast<std::size_t>(FillIndex) - formats::kStickBodyStart));

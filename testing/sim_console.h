@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/test_console.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "platform/command_line.h"
 
 namespace test_support {

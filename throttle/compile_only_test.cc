@@ -39,10 +39,10 @@ struct RunResult {
 RunResult CompileOnly(std::vector<std::string> args) {
   std::vector<const char*> argv{"svqload"};
   for (const auto& a : args) argv.push_back(a.c_str());
-  const auto cl = platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(),
-                                             {"output", "memory", "diagnostics"});
+  const auto settings =
+      app::ReadSettings(app::ThrottleDescription(), static_cast<int>(argv.size()), argv.data());
   std::ostringstream out, err;
-  const int status = CompileOnlyMain(cl, out, err);
+  const int status = CompileOnlyMain(settings, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -100,9 +100,6 @@ TEST(ThrottleCompileOnly, ErrorsGoToStandardErrorWithTheirStatus) {
       {{"--diagnostics=original", "--compile", dir.path() + "/folder"},
        5,
        "ERROR at line 0: Disk/Directory Full or File is Write-Protected\n"},
-      {{"--diagnostics=original", "--compile", dir.path() + "/e12", "--memory", "512"},
-       1,
-       "svqload: --memory must be 128 or 256\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "no file");

@@ -17,10 +17,10 @@ std::string SourceNameFrom(const std::string& param) {
 }
 
 RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::string dir,
-                 platform::CommandLine cl)
+                 std::vector<std::string> params)
     : con_(console),
       dir_(std::move(dir)),
-      cl_(std::move(cl)),
+      params_(std::move(params)),
       ui_(console, cfg_, &size_),
       channel_(link.NewChannel(ledlink::Controller::Throttle)),
       screens_(ui_, reporter_) {}
@@ -43,9 +43,10 @@ void RunFlow::DrawTitleScreen() {
 }
 
 void RunFlow::ReadCommandLine() {
-  channel_->UseBiosLeds = !cl_.Param(2).empty();
-  if (cl_.Param(1).empty()) reporter_.ReportError("No .ADV File Specified");
-  sourceName_ = SourceNameFrom(cl_.Param(1));
+  const std::string file = params_.empty() ? std::string() : params_[0];
+  channel_->UseBiosLeds = params_.size() >= 2 && !params_[1].empty();
+  if (file.empty()) reporter_.ReportError("No .ADV File Specified");
+  sourceName_ = SourceNameFrom(file);
   if (!platform::FileExists(sourceName_, dir_) && !reporter_.ErrorFlag())
     reporter_.ReportError(platform::Join("Can't Find ", sourceName_));
   if (reporter_.ErrorFlag()) return;

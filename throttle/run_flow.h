@@ -13,7 +13,6 @@
 #include "console/ports.h"
 #include "link/led_channel.h"
 #include "link/link.h"
-#include "platform/command_line.h"
 #include "platform/run_error.h"
 #include "throttle/result_screens.h"
 #include "formats/throttle_layout.h"
@@ -28,8 +27,9 @@ std::string SourceNameFrom(const std::string& param);
 
 class RunFlow {
  public:
+  // `params`: the DOS parameters, FILE first.
   RunFlow(console::Console& console, ledlink::Link& link, std::string dir,
-          platform::CommandLine cl);
+          std::vector<std::string> params);
 
   // The exit status. A file or run-time error once the run is under way ends it with its DOS
   // code, its text recorded as the run-error handler does and nothing drawn. A CV.CFG that
@@ -56,7 +56,7 @@ class RunFlow {
 
   console::Console& con_;
   std::string dir_;
-  platform::CommandLine cl_;
+  std::vector<std::string> params_;
   config::ToolConfig cfg_;
   lang::ErrorReporter reporter_{lang::ErrorReporter::Keep::Last};
   // The memory size the first download answer fixes.

@@ -8,7 +8,7 @@
 
 #include "console/interrupt.h"
 #include "console/test_console.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "testing/sim_console.h"
 #include "formats/record_lock.h"
 #include "platform/dos_files.h"
@@ -87,7 +87,7 @@ class SvqRun : public ::testing::Test {
     bench = std::make_unique<test_support::SimConsole>(t, options);
     sim = &bench->sim;
     flow = std::make_unique<RunFlow>(bench->console, *sim, dir.path(),
-                                     test_support::ToolCommandLine("svqload", args, {}));
+                                     test_support::ToolCommandLine("svqload", args, {}).positional);
     return flow->Run();
   }
   ledlink::SimReception Received() const {
@@ -480,9 +480,7 @@ TEST_F(SvqRun, AnInterruptPassesThroughAndLeavesAWholeRecord) {
   InterruptedKeys keys;
   ledlink::SimLink link(t.clock, keys);
   console::Console c{t.screen, link.keys(), t.clock, t.tone};
-  platform::CommandLine cl;
-  cl.positional = {"JET1"};
-  RunFlow interrupted(c, link, dir.path(), cl);
+  RunFlow interrupted(c, link, dir.path(), {"JET1"});
   EXPECT_THROW(interrupted.Run(), console::Interrupted);
   // Nothing was sent: the record still names the earlier download.
   EXPECT_EQ(Record(), "OLD.ADV\r\n2162688\r\nDA\r\n");

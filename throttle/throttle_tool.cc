@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "app/tool_main.h"
+#include "app/card_driver.h"
 #include "app/compile_driver.h"
 #include "app/image_dump.h"
 #include "throttle/image_dump.h"
 #include "throttle_compiler/compile.h"
+#include "throttle_compiler/macro_store.h"
 #include "throttle/run_flow.h"
 
 namespace throttle {
@@ -14,8 +16,8 @@ namespace {
 
 class ThrottleRun : public app::ToolRun {
  public:
-  ThrottleRun(console::Console& con, ledlink::Link& link, const platform::CommandLine& cl)
-      : flow_(con, link, ".", cl) {}
+  ThrottleRun(console::Console& con, ledlink::Link& link, const app::ToolSettings& settings)
+      : flow_(con, link, ".", settings.params) {}
   int Run() override { return flow_.Run(); }
   int EndWithInternalError() override { return flow_.RecordInternalError(); }
   const platform::RunError* EndedBy() const override {
@@ -28,24 +30,18 @@ class ThrottleRun : public app::ToolRun {
 
 }  // namespace
 
-int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+namespace {
+
+// The last image index for the memory size the settings name.
+int ImageLastFor(int memory) {
+  return memory == 256 ? formats::kThrottleImageLast256 : formats::kThrottleImageLast128;
+}
+
+}  // namespace
+
+int CompileOnlyMain(const app::ToolSettings& settings, std::ostream& out, std::ostream& err,
                     std::optional<app::CompiledImage>* image) {
-  int imageLast = formats::kThrottleImageLast128;
-  if (const auto memory = cl.Value("memory")) {
-    if (*memory == "128") {
-      imageLast = formats::kThrottleImageLast128;
-    } else if (*memory == "256") {
-      imageLast = formats::kThrottleImageLast256;
-    } else {
-      err << "svqload: --memory must be 128 or 256\n";
-      return 1;
-    }
-  }
-  const auto output = cl.Value("output");
-  if (output && output->empty()) {
-    err << "svqload: --output needs a file name\n";
-    return 1;
-  }
+  const int imageLast = ImageLastFor(settings.compile.memory.value_or(128));
   const app::CompileOnlyTool tool{
       platform::Tool::Throttle,
       ".ADV",
@@ -66,26 +62,27 @@ int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ost
       },
       imageLast + 4,
       3};
-  return app::CompileOnlyMain(tool, cl, out, err, image);
+  if (settings.mode == app::kCardMode && !image)
+    return app::CardMain(tool, app::ThrottleCardTool(&kThrottleMacros), settings, out, err);
+  return app::CompileOnlyMain(tool, settings, out, err, image);
 }
 
-int DumpMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err) {
+int DumpMain(const app::ToolSettings& settings, std::ostream& out, std::ostream& err) {
   std::optional<int> imageLast;
-  if (const auto memory = cl.Value("memory"))
-    imageLast = *memory == "256" ? formats::kThrottleImageLast256 : formats::kThrottleImageLast128;
+  if (settings.compile.memory) imageLast = ImageLastFor(*settings.compile.memory);
   return app::DumpMain(
       "svqload",
-      [imageLast](const std::vector<std::uint8_t>& bytes, const platform::CommandLine&,
+      [imageLast](const std::vector<std::uint8_t>& bytes, const app::ToolSettings&,
                   std::ostream& o) { return DumpThrottleImage(bytes, imageLast, o); },
-      cl, out, err);
+      settings, out, err);
 }
 
 int Main(int argc, char** argv) {
   return app::ToolMain(
       argc, argv,
       {"svqload", platform::Tool::Throttle, kVersion, &app::ThrottleDescription(), CompileOnlyMain,
-       [](console::Console& con, ledlink::Link& link, const platform::CommandLine& cl) {
-         return std::make_unique<ThrottleRun>(con, link, cl);
+       [](console::Console& con, ledlink::Link& link, const app::ToolSettings& settings) {
+         return std::make_unique<ThrottleRun>(con, link, settings);
        },
        DumpMain, nullptr});
 }

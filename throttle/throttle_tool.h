@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/compile_driver.h"
-#include "platform/command_line.h"
+#include "app/tool_settings.h"
 
 namespace throttle {
 
@@ -11,7 +11,7 @@ int Main(int argc, char** argv);
 
 // svqload --compile FILE [--memory 128|256] [--output OUT]: the exit status.
 // `image`, when given, receives what compiled.
-int CompileOnlyMain(const platform::CommandLine& cl, std::ostream& out, std::ostream& err,
+int CompileOnlyMain(const app::ToolSettings& settings, std::ostream& out, std::ostream& err,
                     std::optional<app::CompiledImage>* image = nullptr);
 
 }  // namespace throttle

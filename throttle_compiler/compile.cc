@@ -14,6 +14,7 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   ThrottleCompiler compiler(reporter, input.keyPending, input.baseDir);
   compiler.size.ThrottleImageLast = input.throttleImageLast;
   compiler.size.ThrottleSizeOpen = false;
+  if (input.referenceLexer) compiler.UseReferenceLexer(input.referenceLexer);
   // The last statement's estimate, where the MT row and the layout take over.
   int lastEstimate = compiler.ByteEstimate();
   if (input.onStatement)

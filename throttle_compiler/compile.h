@@ -11,6 +11,8 @@
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
 #include "lang/statement_record.h"
+#include "lang/token_reference.h"
+#include "throttle_compiler/lexer.h"
 
 namespace throttle {
 
@@ -25,6 +27,8 @@ struct CompileInput {
   // Told after each statement, and once more for the MT row and the image layout after the
   // last one, whose estimateAfter is the image's size (FillIndex). Empty: nobody listens.
   lang::StatementObserver onStatement;
+  // Tests: a plain lexer to read the source with instead of the compiler's own.
+  lang::ReferenceLexerFactory<ThrottleToken> referenceLexer;
 };
 
 struct CompileResult {

@@ -29,6 +29,10 @@ void ThrottleLexer::SetSource(std::string sourceName) {
   macroExpanded_ = false;
   expansions_.Reset();
   Token = ThrottleToken{};
+  reference_.reset();
+  if (makeReference_ && !sourceName.empty())
+    reference_ = makeReference_(
+        lang::ReferenceSetup{reader_.SourceName(), reader_.BaseDir(), macros_, reporter_, keys_});
 }
 
 void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
@@ -69,8 +73,9 @@ void ThrottleLexer::ClassifyNonKeyword(const WordAnswer& a) {
     if (a.tooLarge) reporter_.ReportError("Number " + Token.TokenGroup + " Is Larger Than 32767");
     Token.TokenNumVal = a.value;
   }
-  // A word replaced by its macro text is read over at once: what key it names is never asked.
-  if (macroExpanded_ || !a.isChar) return;
+  // A macro name is looked up as a key too: it matters when GetNextToken hands it out, the
+  // first word of a macro's text being a macro name.
+  if (!a.isChar) return;
   if (a.shifted) {
     Token.TokenShift = true;
     Token.TokenGroup.assign(1, a.plain);
@@ -120,6 +125,10 @@ void ThrottleLexer::GetNewToken() {
 }
 
 void ThrottleLexer::GetNextToken() {
+  if (reference_) [[unlikely]] {
+    reference_->GetNextToken(Token);
+    return;
+  }
   if (putBack_) {
     putBack_ = false;
     return;

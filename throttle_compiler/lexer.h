@@ -8,6 +8,7 @@
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
+#include "lang/token_reference.h"
 #include "lang/token_text.h"
 #include "lang/word_cache.h"
 #include "lang/word_reader.h"
@@ -47,11 +48,25 @@ class ThrottleLexer final : public lang::PositionSource {
   void SetSource(std::string sourceName);
   const std::string& SourceName() const { return reader_.SourceName(); }
 
+  // From the next SetSource on, every token comes from the lexer `make` gives for the source
+  // (the tests' plain lexer); an empty one goes back to this lexer's own reading.
+  void UseReference(lang::ReferenceLexerFactory<ThrottleToken> make) {
+    makeReference_ = std::move(make);
+  }
+
   void GetNextToken();
-  void PutTokenBack() { putBack_ = true; }
-  long LineCount() const override { return reader_.LineCount(); }
+  void PutTokenBack() {
+    if (reference_) [[unlikely]]
+      reference_->PutTokenBack();
+    putBack_ = true;
+  }
+  long LineCount() const override {
+    return reference_ ? reference_->LineCount() : reader_.LineCount();
+  }
   // Where the current token was read.
-  lang::Location Where() const override { return reader_.Resolve(Token.Pos); }
+  lang::Location Where() const override {
+    return reference_ ? reference_->Resolve(Token.Pos) : reader_.Resolve(Token.Pos);
+  }
 
   ThrottleToken Token;
 
@@ -84,6 +99,8 @@ class ThrottleLexer final : public lang::PositionSource {
   bool macroExpanded_ = false;
   lang::ExpansionGuard expansions_;
   lang::WordCache<WordAnswer> answers_;
+  lang::ReferenceLexerFactory<ThrottleToken> makeReference_;
+  std::unique_ptr<lang::TokenReference<ThrottleToken>> reference_;
 };
 
 }  // namespace throttle

@@ -49,6 +49,10 @@ void ThrottleCompiler::Init() {
 
 void ThrottleCompiler::ClearMacroStore() { s_->macros.ClearMacroStore(); }
 
+void ThrottleCompiler::UseReferenceLexer(lang::ReferenceLexerFactory<ThrottleToken> make) {
+  s_->lexer.UseReference(std::move(make));
+}
+
 void ThrottleCompiler::CompileThrottleSource(const std::string& sourceName) {
   s_->lexer.SetSource(sourceName);
   s_->statements.CompileStatements();

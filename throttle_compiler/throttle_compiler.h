@@ -14,6 +14,7 @@
 #include "formats/throttle_layout.h"
 #include "lang/key_pending.h"
 #include "lang/statement_record.h"
+#include "throttle_compiler/lexer.h"
 
 namespace throttle {
 
@@ -29,6 +30,9 @@ class ThrottleCompiler {
   // Start-up state: tables cleared, image zeroed, ThrottleImageLast 124, ThrottleSizeOpen.
   void Init();
   void ClearMacroStore();
+  // Tests: the tokens of CompileThrottleSource come from the lexer `make` gives (a plain
+  // reading of the source to hold this compiler's own lexer to).
+  void UseReferenceLexer(lang::ReferenceLexerFactory<ThrottleToken> make);
   // The statement loop over `sourceName` (upper-cased DOS name, found without regard to case;
   // macro files from its directory), then CompleteMtRow when no error was reported.
   void CompileThrottleSource(const std::string& sourceName);

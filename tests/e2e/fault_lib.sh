@@ -152,6 +152,7 @@ fl_spoil() {
     dangling) rm -f "$1/$2"; ln -s "$1/no-such-target" "$1/$2" ;;
     zero) rm -f "$1/$2"; ln -s /dev/zero "$1/$2" ;;
     fifo) rm -f "$1/$2"; mkfifo "$1/$2" ;;
+    device) rm -f "$1/$2"; mknod "$1/$2" c 1 7 ;;  # /dev/full's numbers: writes fail if reached
   esac
 }
 
@@ -182,11 +183,13 @@ fl_record_is() {
 
 # fl_case NAME SOURCE FILE KIND STATUS STDERR RECORD
 #   SOURCE: the name on the command line; FILE: the file to spoil; KIND: eacces, dir,
-#   dangling, vanish, enospc, zero (a link to /dev/zero), fifo; STDERR: a text the one line
-#   on stderr must hold, or "-" for none at all.
+#   dangling, vanish, enospc, zero (a link to /dev/zero), fifo, device (a character device;
+#   root only), none (FILE untouched); STDERR: a text the one line
+#   on stderr must hold, or "-" for none at all. FL_DIR is the case's directory afterwards.
 fl_case() {
   local name="$1" source="$2" file="$3" kind="$4" status="$5" err="$6" record="$7" d
   d="$(fl_new_dir)"
+  FL_DIR="$d"
   fl_spoil "$d" "$file" "$kind"
   fl_run "$name" "$d" "$(fl_shim_env "$kind" "$file") '$FL_TOOL' $source --link=sim"
   tl_expect_eq "$name: exit status" "$FL_STATUS" "$status"

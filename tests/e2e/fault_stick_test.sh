@@ -58,6 +58,20 @@ fl_case record-fifo       HELO   K7RLOAD.DAT fifo     5   "K7RLOAD.DAT: Disk/Dir
 fl_case record-disk-full  HELO   K7RLOAD.DAT enospc   101 "K7RLOAD.DAT: Disk Write Error (101)" previous
 fl_full_disk_case HELO
 
+# The run's outputs: a device, FIFO or a file the run reads is refused before anything is sent
+# (nothing drawn, status 2) and stays what it was; an image the disk cannot take ends the run
+# with its file error once the terminal is back, instead of "DOWNLOAD COMPLETE".
+fl_case out-fifo      "HELO --sim-out=OUT.BIN"    OUT.BIN     fifo     2   "--sim-out=OUT.BIN: is not a regular file" previous
+[ -p "$FL_DIR/OUT.BIN" ] || tl_report "out-fifo: the FIFO was replaced"
+if [ "$(id -u)" -eq 0 ]; then
+  fl_case out-device  "HELO --sim-out=DEV"        DEV         device   2   "--sim-out=DEV: is not a regular file" previous
+  [ -c "$FL_DIR/DEV" ] || tl_report "out-device: the device node was replaced"
+fi
+fl_case trace-source  "HELO --sim-trace=helo.k7r" -           none     2   "would replace the source file" previous
+fl_case trace-record  "HELO --sim-trace=K7RLOAD.DAT" -        none     2   "would replace the record file K7RLOAD.DAT" previous
+fl_case trace-nodir   "HELO --sim-trace=nodir/t.txt" -        none     3   "nodir/t.txt: Path Not Found (3): No such directory" previous
+fl_case out-disk-full "HELO --sim-out=OUT.BIN"    OUT.BIN     enospc   101 "OUT.BIN: Disk Write Error (101)" previous
+
 fl_compile_case compile-macro-eacces MAC PLANE.M7R eacces 5 \
   "ERROR at line 1: Disk/Directory Full or File is Write-Protected"
 fl_compile_case compile-macro-dangling MAC PLANE.M7R dangling 2 "ERROR at line 1: File Not Found"

@@ -185,7 +185,7 @@ tl_start dir 80 25 "'$K7R' plane --link=sim 2> '$TL_DIR/dir.err'"
 tl_expect_eq "a directory named like the source: status" "$(tl_wait_exit dir)" 5
 tl_expect_restored dir
 tl_expect_eq "a directory named like the source: one line once the terminal is back" "$(cat "$TL_DIR/dir.err")" \
-  "k7rload: PLANE.K7R: Disk/Directory Full or File is Write-Protected (5); it is a directory: name a regular file you may read"
+  "k7rload: PLANE.K7R: Disk/Directory Full or File is Write-Protected (5): is a directory; it must be a regular file you may read"
 
 crlf JET1.K7R JUNK > "$W/K7RLOAD.DAT"
 tl_start junk 80 25 "'$K7R' JET1 --link=sim 2> '$TL_DIR/junk.err'"

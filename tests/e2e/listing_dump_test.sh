@@ -107,10 +107,10 @@ done << CASES
 $K7R $OUT/check.bin wrong check byte
 $K7R $OUT/short.bin wrong length
 $K7R $OUT/page.bin wrong page byte
-$K7R $OUT/missing.bin cannot read the image file
+$K7R $OUT/missing.bin File Not Found (2): No such file
 $SVQ $OUT/check.img wrong check byte
 $SVQ $OUT/short.img wrong length
-$SVQ $OUT/missing.img cannot read the image file
+$SVQ $OUT/missing.img File Not Found (2): No such file
 CASES
 
 # --memory with --dump names the throttle the image is for; without it the length tells.
@@ -121,6 +121,19 @@ elif ! grep -qF "wrong length: 125 bytes, the 256-byte throttle takes 253" "$OUT
 fi
 "$SVQ" --dump "$OUT/JET1.ADV.img" | grep -q '^REM for the 128-byte throttle' ||
   fail "--dump without --memory does not take the size from the length"
+
+# What the printing modes write must arrive: a full disk behind stdout is a failure, said in
+# one line on stderr, never a silent success.
+if [ -w /dev/full ]; then
+  for args in "--compile JET1 --listing" "--dump $OUT/JET1.K7R.bin" "--help"; do
+    # shellcheck disable=SC2086
+    (cd "$EXAMPLES" && "$K7R" $args > /dev/full 2> "$OUT/err")
+    status=$?
+    [ "$status" -ne 0 ] || fail "k7rload $args > /dev/full exits 0"
+    [ "$(wc -l < "$OUT/err")" -eq 1 ] && grep -qF "stdout: Disk Write Error (101)" "$OUT/err" \
+      || fail "k7rload $args > /dev/full says '$(cat "$OUT/err")'"
+  done
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all passed"

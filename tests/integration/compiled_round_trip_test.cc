@@ -8,7 +8,7 @@
 #include "console/helpers.h"
 #include "lang/diagnostics.h"
 #include "console/test_console.h"
-#include "link/sim_link.h"
+#include "link/sim/sim_link.h"
 #include "link/transfer.h"
 #include "stick_compiler/compile.h"
 #include "throttle_compiler/compile.h"
@@ -52,7 +52,14 @@ TEST(CompiledRoundTrip, StickExamples) {
 }
 
 TEST(CompiledRoundTrip, ThrottleExamples) {
-  for (const char* name : {"JET1.ADV", "HELI.ADV", "CARRIER.ADV", "RACER.ADV"}) {
+  // Which examples are written for the 256-byte throttle only: each of the others must compile
+  // for both, so an example that stops compiling fails here instead of dropping out.
+  const struct {
+    const char* name;
+    bool only256;
+  } examples[] = {
+      {"JET1.ADV", false}, {"HELI.ADV", false}, {"CARRIER.ADV", true}, {"RACER.ADV", false}};
+  for (const auto& [name, only256] : examples) {
     for (int last : {124, 252}) {
       Side side;
       throttle::CompileInput in;
@@ -60,7 +67,11 @@ TEST(CompiledRoundTrip, ThrottleExamples) {
       in.baseDir = kExamples;
       in.throttleImageLast = last;
       const auto compiled = throttle::Compile(in, side.reporter);
-      if (side.reporter.ErrorFlag() && last == 124) continue;  // a program for the larger throttle
+      if (only256 && last == 124) {
+        EXPECT_NE(side.reporter.Text().find("Out of Memory"), std::string::npos)
+            << name << " was written for the 256-byte throttle: " << side.reporter.Text();
+        continue;
+      }
       ASSERT_FALSE(side.reporter.ErrorFlag()) << name << ": " << side.reporter.Text();
 
       SimOptions options;

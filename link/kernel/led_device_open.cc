@@ -1,0 +1,60 @@
+#include "link/kernel/led_device_open.h"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "link/link_probe.h"
+
+namespace ledlink {
+namespace {
+
+int OpenForWriting(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM))
+    fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  return fd;
+}
+
+bool TestBit(const unsigned char* bits, unsigned bit) { return (bits[bit / 8] >> (bit % 8)) & 1; }
+
+// EVIOCGBIT needs no read access beyond the descriptor; any other file answers ENOTTY.
+int CheckEvdev(int fd) {
+  unsigned char types[(EV_MAX + 8) / 8] = {};
+  unsigned char leds[(LED_MAX + 8) / 8] = {};
+  if (ioctl(fd, EVIOCGBIT(0, sizeof types), types) < 0)
+    return errno == ENOTTY || errno == EINVAL ? kNotLedDevice : errno;
+  if (!TestBit(types, EV_LED)) return kNotLedDevice;
+  if (ioctl(fd, EVIOCGBIT(EV_LED, sizeof leds), leds) < 0) return kNotLedDevice;
+  for (const unsigned led : {LED_NUML, LED_CAPSL, LED_SCROLLL})
+    if (!TestBit(leds, led)) return kNotLedDevice;
+  return kDeviceUsable;
+}
+
+// Setting the flags it already has proves we may change them.
+int CheckConsole(int fd) {
+  char flags = 0;
+  if (ioctl(fd, KDGKBLED, &flags) < 0 || ioctl(fd, KDSKBLED, static_cast<unsigned long>(flags)) < 0)
+    return errno == ENOTTY || errno == EINVAL ? kNotLedDevice : errno;
+  return kDeviceUsable;
+}
+
+}  // namespace
+
+int OpenLedDevice(const std::string& backend, const std::string& path, int& error) {
+  const int fd = OpenForWriting(path);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  error = backend == "console" ? CheckConsole(fd) : CheckEvdev(fd);
+  if (error == kDeviceUsable) return fd;
+  close(fd);
+  return -1;
+}
+
+}  // namespace ledlink
