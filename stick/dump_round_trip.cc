@@ -35,6 +35,11 @@ std::string StickDumpRoundTrip(const std::string& dir, const std::string& source
   std::string error;
   const auto image = CompileIn(dir, sourceName, error);
   if (image.empty()) return sourceName + " does not compile: " + error;
+  return StickImageRoundTrip(dir, image);
+}
+
+std::string StickImageRoundTrip(const std::string& dir, const std::vector<std::uint8_t>& image) {
+  std::string error;
   std::ostringstream dump;
   const std::string fault = DumpStickImage(image, dump);
   if (!fault.empty()) return "the dump finds: " + fault + "\n" + dump.str();

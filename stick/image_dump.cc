@@ -127,6 +127,12 @@ class BlockDecoder {
   bool ElementStart(std::uint8_t v) const {
     return v == 0x13 || v == 0x17 || v == 0x18 || v == 0x38 || KeyItemStart(v);
   }
+  // A repeat's body goes on at `at`: its end or an element a repeat holds.
+  bool BodyAt(std::size_t at) const {
+    if (at >= d_.size()) return false;
+    const std::uint8_t v = V(at);
+    return d_[at] == 0x27 || v == 0x13 || v == 0x17 || KeyItemStart(v);
+  }
 
   // One key of a string: a key, a modifier byte and its key, or a 0x00 (written "/N" before a
   // key, which then follows as a word of its own, else "/n", the key of code 0).
@@ -201,8 +207,20 @@ class BlockDecoder {
     const std::uint8_t v = V(i_);
     if (v == 0x13) return HoldGroup(ended);
     if (v == 0x17) {
+      // The end of a string drops the 0x27s it ends with, and a count's bytes may be 0x27
+      // too: a count byte below 0x80 that carries the end mark, or the mark on the delay byte
+      // itself, tells that the bytes after it were 0x27.
+      if (M(i_) || (i_ + 1 < d_.size() && M(i_ + 1))) {
+        const bool lowKept = !M(i_);
+        const auto n = Count(lowKept ? V(i_ + 1) : 0x27, 0x27);
+        if (!n) return Fail("a delay's count cut short");
+        i_ += lowKept ? 2 : 1;
+        words_.push_back("DLY");
+        words_.push_back("(" + std::to_string(*n) + ")");
+        ended = true;
+        return true;
+      }
       int n = 0;
-      if (M(i_)) return Fail("a delay byte with an end mark");
       if (!CountBytes(n)) return false;
       words_.push_back("DLY");
       words_.push_back("(" + std::to_string(n) + ")");
@@ -222,8 +240,34 @@ class BlockDecoder {
   }
 
   bool Repeat(bool& ended) {
+    // An empty body at the end of a string: its 0x27 was dropped with the string's end, and so
+    // were the count bytes before it that were 0x27 too, so the end mark sits on the last byte
+    // kept. A high byte of 0x80 or 0x81 is a count's own unless no body follows it.
+    std::size_t kept = 0;
+    std::optional<int> endsHere;
+    if (M(i_)) {
+      kept = 1;
+      endsHere = Count(0x27, 0x27);
+    } else if (i_ + 1 < d_.size() && M(i_ + 1)) {
+      kept = 2;
+      endsHere = Count(V(i_ + 1), 0x27);
+    } else if (i_ + 2 < d_.size() && M(i_ + 2) &&
+               (!Count(d_[i_ + 1], d_[i_ + 2]) || !BodyAt(i_ + 3))) {
+      kept = 3;
+      endsHere = Count(d_[i_ + 1], d_[i_ + 2]);
+      if (!endsHere) endsHere = Count(d_[i_ + 1], V(i_ + 2));
+    }
+    if (kept > 0) {
+      if (!endsHere) return Fail("a repeat's count cut short");
+      i_ += kept;
+      words_.push_back("RPT");
+      words_.push_back("(" + std::to_string(*endsHere) + ")");
+      words_.push_back("(");
+      words_.push_back(")");
+      ended = true;
+      return true;
+    }
     int n = 0;
-    if (M(i_)) return Fail("a repeat byte with an end mark");
     if (!CountBytes(n)) return false;
     words_.push_back("RPT");
     words_.push_back("(" + std::to_string(n) + ")");

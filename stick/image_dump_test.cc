@@ -80,6 +80,30 @@ TEST(StickDump, FindingsReadBackByteForByte) {
   }
 }
 
+// The end of a string drops the 0x27s it ends with, count bytes of 0x27 among them, and a
+// repeat's high count byte may be 0x80 or 0x81 of its own: every such count, where a string
+// can end, must read back.
+TEST(StickDump, CountsWhoseBytesTheStringsEndCutsReadBack) {
+  // 4737: high byte 0x27; 4775: both 0x27; 4736: 0x00 0x27; 16129 and 16257: high 0x80 and
+  // 0x81; 16384: 0x00 0x00; 39: low 0x27.
+  const char* const kCounts[] = {"39", "4736", "4737", "4775", "16129", "16257", "16384"};
+  const char* const kForms[] = {
+      "BTN S1 a DLY (@)",       "BTN S1 DLY (@) /R DLY (@)",  "BTN S1 RPT (3) ( a DLY (@) )",
+      "BTN S1 RPT (@) ( )",     "BTN S1 /T RPT (@) ( ) /T b", "BTN S1 RPT (@) ( ) /R b",
+      "BTN H1M a DLY (@) /R b", "BTN S1 RPT (@) ( DLY (@) )", "BTN S1 /O DLY (@) /I RPT (@) ( )",
+      "BTN S1 RPT (@) ( ) a",   "BTN MT a DLY (@) /R DLY (@)"};
+  for (const char* form : kForms)
+    for (const char* count : kCounts) {
+      std::string source = form;
+      for (auto at = source.find('@'); at != std::string::npos; at = source.find('@', at))
+        source.replace(at, 1, count);
+      SCOPED_TRACE(source);
+      TempDir dir;
+      ASSERT_FALSE(CompileText(dir, source).empty());
+      EXPECT_EQ(StickDumpRoundTrip(dir.path(), "SRC.K7R"), "");
+    }
+}
+
 TEST(StickDump, EveryLineIsACommentOrAStatement) {
   TempDir dir;
   const Bytes image = CompileText(dir, "RATE 35\nBTN S1 a\nJSX 1 10 a b c\nUSE HBX");

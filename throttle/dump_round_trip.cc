@@ -37,6 +37,12 @@ std::string ThrottleDumpRoundTrip(const std::string& dir, const std::string& sou
   std::string error;
   const auto image = CompileIn(dir, sourceName, imageLast, error);
   if (image.empty()) return sourceName + " does not compile: " + error;
+  return ThrottleImageRoundTrip(dir, image, imageLast);
+}
+
+std::string ThrottleImageRoundTrip(const std::string& dir, const std::vector<std::uint8_t>& image,
+                                   int imageLast) {
+  std::string error;
   std::ostringstream dump;
   const std::string fault = DumpThrottleImage(image, imageLast, dump);
   if (!fault.empty()) return "the dump finds: " + fault + "\n" + dump.str();
