@@ -10,12 +10,6 @@
 namespace config {
 namespace {
 
-constexpr std::string_view kParmTable =
-    "      /NONE/ /TRUE/ /A1/   /A2/   /A3/   /A4/   /A5/   /B1/   /B2/   /B3/   /B4/   /B5/  "
-    " /B6/   /B7/   /B8/   /B9/   /B10/  /HBX/  /ZRK/  //     /FALSE//C1/   /C2/   /C3/   /C4/ "
-    "  /C5/   /C6/   /C7/   /C8/   /C9/   /C10/  //     ";
-static_assert(kParmTable.size() == 230);
-
 enum class Key {
   TitleInk,
   TitlePaper,
@@ -150,14 +144,7 @@ void ToolConfig::ComputeDerived() {
     DimInk = PromptInk > 8 ? static_cast<std::uint8_t>(PromptInk - 8) : 0;
 }
 
-std::string_view ParmTableText() { return kParmTable; }
-
-std::uint8_t ParmID(const std::string& name) {
-  const std::string probe = "/" + name + "/";
-  auto pos = kParmTable.find(probe);
-  if (pos == std::string_view::npos) return 0;
-  return static_cast<std::uint8_t>((pos + 1) / 7);
-}
+std::uint8_t ParmID(const std::string& name) { return ParmIDOf(name); }
 
 void ParseConfigLine(ToolConfig& cfg, const std::string& raw) {
   const std::string line = platform::TrimLeft(platform::UpperCase(raw));

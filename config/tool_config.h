@@ -50,8 +50,27 @@ struct ToolConfig {
 
 // The value table's number for a name (upper case letters and digits), 0 when absent.
 std::uint8_t ParmID(const std::string& name);
+
 // The text ParmID searches: each name between two "/", its number the slot it stands in.
-std::string_view ParmTableText();
+inline constexpr std::string_view kParmTable =
+    "      /NONE/ /TRUE/ /A1/   /A2/   /A3/   /A4/   /A5/   /B1/   /B2/   /B3/   /B4/   /B5/  "
+    " /B6/   /B7/   /B8/   /B9/   /B10/  /HBX/  /ZRK/  //     /FALSE//C1/   /C2/   /C3/   /C4/ "
+    "  /C5/   /C6/   /C7/   /C8/   /C9/   /C10/  //     ";
+static_assert(kParmTable.size() == 230);
+constexpr std::string_view ParmTableText() { return kParmTable; }
+
+// ParmID for any text, also at compile time: the position of "/" + name + "/", counted from 1,
+// divided by the slot width.
+constexpr std::uint8_t ParmIDOf(std::string_view name) {
+  for (std::size_t at = kParmTable.find('/'); at != std::string_view::npos;
+       at = kParmTable.find('/', at + 1)) {
+    const std::size_t end = at + 1 + name.size();
+    if (end < kParmTable.size() && kParmTable[end] == '/' &&
+        kParmTable.substr(at + 1, name.size()) == name)
+      return static_cast<std::uint8_t>((at + 1) / 7);
+  }
+  return 0;
+}
 
 // Plain parser: the eleven DL keys, decimal values only.
 void ParseConfigLine(ToolConfig& cfg, const std::string& line);

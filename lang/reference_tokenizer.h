@@ -1,8 +1,8 @@
 #pragma once
 // The yardstick for the compile benchmarks: the least a lexer must do with a source file. The
-// file is read whole, split at blanks and line ends, and every word is looked up once in a
-// hash set of the language's keywords. A compiler's bytes per second are judged against this
-// on the same text, in the same run.
+// file is read in 1 MiB blocks, split at blanks and line ends, and every word is looked up once
+// in an open-addressed table of the language's keywords. A compiler's bytes per second are judged
+// against this on the same text, in the same run.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +11,10 @@
 #include <utility>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
+#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 namespace lang {
 
@@ -25,7 +28,7 @@ class ReferenceTokenizer {
       for (std::size_t i = 0; i < row.size(); ++i) {
         if (row[i] != '/') continue;
         for (std::size_t j = i + 1; j < row.size() && row[j] != ' '; ++j)
-          if (row[j] == '/') keywords_.insert(std::string(row.substr(i + 1, j - i - 1)));
+          if (row[j] == '/' && j > i + 1) Insert(row.substr(i + 1, j - i - 1));
       }
     }
   }
@@ -60,39 +63,64 @@ class ReferenceTokenizer {
     state.counters["times_reference"] = compiling / counting;
   }
 
-  // Words of the file at `path` that are keywords; -1 when the file cannot be read.
+  // Words of the file at `path` that are keywords; -1 when the file cannot be read. The file
+  // is read in blocks of 1 MiB into one buffer, a word cut by a block's end carried over.
   long CountKeywords(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
-    text_.clear();
-    char block[1 << 16];
+    if (block_.size() < kBlock + kLongest) block_.resize(kBlock + kLongest);
+    long hits = 0;
+    std::size_t carried = 0;  // the start of a word cut by the last block's end
     for (;;) {
-      const ssize_t n = ::read(fd, block, sizeof block);
+      const ssize_t n = ::read(fd, block_.data() + carried, kBlock);
+      const std::size_t size = carried + static_cast<std::size_t>(n > 0 ? n : 0);
+      const char* t = block_.data();
+      std::size_t i = 0, start = 0;
+      while (i < size) {
+        while (i < size && IsSeparator(t[i])) ++i;
+        start = i;
+        while (i < size && !IsSeparator(t[i])) ++i;
+        if (i == size && n > 0) break;  // may go on in the next block
+        if (i > start && Contains(std::string_view(t + start, i - start))) ++hits;
+      }
       if (n <= 0) break;
-      text_.append(block, static_cast<std::size_t>(n));
+      carried = std::min(size - start, kLongest);
+      std::memmove(block_.data(), t + size - carried, carried);
     }
     ::close(fd);
-    long hits = 0;
-    const std::string_view t = text_;
-    std::size_t i = 0;
-    while (i < t.size()) {
-      while (i < t.size() && IsSeparator(t[i])) ++i;
-      const std::size_t start = i;
-      while (i < t.size() && !IsSeparator(t[i])) ++i;
-      if (i > start && keywords_.contains(t.substr(start, i - start))) ++hits;
-    }
     return hits;
   }
 
  private:
+  static constexpr std::size_t kBlock = 1 << 20;
+  static constexpr std::size_t kLongest = 256;  // a longer word is no keyword anyway
   static bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_set<std::string, Hash, std::equal_to<>> keywords_;
-  std::string text_;
+  static std::size_t Hash(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  void Insert(std::string_view word) {
+    if (Contains(word)) return;
+    if (slots_.empty()) slots_.assign(1024, std::string());
+    for (std::size_t at = Hash(word) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      if (!slots_[at].empty()) continue;
+      slots_[at] = std::string(word);
+      return;
+    }
+  }
+  // Open addressing over a power-of-two table at most a quarter full: one hash, one probe.
+  bool Contains(std::string_view word) const {
+    if (slots_.empty()) return false;
+    for (std::size_t at = Hash(word) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at].empty()) return false;
+      if (slots_[at] == word) return true;
+    }
+  }
+
+  std::vector<std::string> slots_;
+  std::vector<char> block_;
   long sink_ = 0;  // keeps the counting from being left out
 };
 

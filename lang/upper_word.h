@@ -39,7 +39,7 @@ class UpperWord {
 // costs more in its call than in its work.
 struct StringHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view s) const {
+  constexpr std::size_t operator()(std::string_view s) const {
     std::uint64_t h = 14695981039346656037ull;
     for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return static_cast<std::size_t>(h ^ (h >> 29));

@@ -279,7 +279,10 @@ TEST_F(CompileOnlyTest, EachErrorSaysWhereItIs) {
       {"BTN S1 { a DLY }\n",
        {},
        1,
-       "t.k7r:1:12: error: Illegal Character or Missing \"}\"\n"
+       "t.k7r:1:8: error: Illegal Character or Missing \"}\"\n"
+       " BTN S1 { a DLY }\n"
+       "        ^\n"
+       "t.k7r:1:12: note: \"}\" expected here\n"
        " BTN S1 { a DLY }\n"
        "            ^\n"},
       {"BTN S1 /H BTN\n",
@@ -309,9 +312,50 @@ TEST_F(CompileOnlyTest, EachErrorSaysWhereItIs) {
       {"BTN S1 DLY 5\n",
        {},
        1,
-       "t.k7r:1:13: error: Invalid Delay Specification\n"
+       "t.k7r:1:8: error: Invalid Delay Specification\n"
        " BTN S1 DLY 5\n"
-       "             ^\n"},
+       "        ^\n"
+       "t.k7r:1:12: note: \"(\" and the count expected here\n"
+       " BTN S1 DLY 5\n"
+       "            ^\n"},
+      // The count is read on past the line's end: the error stays with the DLY.
+      {"BTN S1 DLY 10\nBTN S2 a\n",
+       {},
+       1,
+       "t.k7r:1:8: error: Invalid Delay Specification\n"
+       " BTN S1 DLY 10\n"
+       "        ^\n"
+       "t.k7r:1:12: note: \"(\" and the count expected here\n"
+       " BTN S1 DLY 10\n"
+       "            ^\n"},
+      {"BTN S1 DLY ( x )\n",
+       {},
+       1,
+       "t.k7r:1:8: error: Invalid Delay Specification\n"
+       " BTN S1 DLY ( x )\n"
+       "        ^\n"
+       "t.k7r:1:14: note: the count expected here\n"
+       " BTN S1 DLY ( x )\n"
+       "              ^\n"},
+      {"BTN S1 { a b\nBTN S2 c\n",
+       {},
+       1,
+       "t.k7r:1:8: error: Illegal Character or Missing \"}\"\n"
+       " BTN S1 { a b\n"
+       "        ^\n"
+       "t.k7r:2:1: note: \"}\" expected here\n"
+       " BTN S2 c\n"
+       " ^\n"},
+      // A word that is nearly a key or a macro name.
+      {"BTN S1 ESCP\n",
+       {},
+       1,
+       "t.k7r:1:8: error: Device ID or Command Function Expected\n"
+       " BTN S1 ESCP\n"
+       "        ^\n"
+       "t.k7r:1:8: note: did you mean ESC?\n"
+       " BTN S1 ESCP\n"
+       "        ^\n"},
       {"USE MTYPE TRUE\n",
        {},
        1,
@@ -327,9 +371,12 @@ TEST_F(CompileOnlyTest, EachErrorSaysWhereItIs) {
       {"BTN S1 RPT 3 a\n",
        {},
        1,
-       "t.k7r:1:15: error: Invalid Repeat Count\n"
+       "t.k7r:1:8: error: Invalid Repeat Count\n"
        " BTN S1 RPT 3 a\n"
-       "               ^\n"},
+       "        ^\n"
+       "t.k7r:1:12: note: \"(\" and the count expected here\n"
+       " BTN S1 RPT 3 a\n"
+       "            ^\n"},
       {"BTN S1 RAW #11\n",
        {},
        1,

@@ -64,26 +64,37 @@ void KeySequence::GetString() {
 }
 
 void KeySequence::GetHoldGroup() {
+  const lang::TokenPos open = Tok().Pos;
   AddCommand(code::kHoldGroup);
   GetCharString();
   Next();
   if (Is(kw::kCloseBrace))
     AddCommand(code::kGroupEnd);
   else
-    ctx_.Report("Illegal Character or Missing \"}\"");
+    ReportAt("Illegal Character or Missing \"}\"", open, "\"}\" expected here");
 }
 
 void KeySequence::GetCount() {
   CountError = false;
+  // All three words are read before anything is decided; a wrong one is told where it stood.
   Next();
   const bool open = Is(kw::kOpenParen);
+  const lang::TokenPos openAt = Tok().Pos;
   Next();
   const bool number = Tok().TokenIsNum;
   const int value = Tok().TokenNumVal;
+  const lang::TokenPos numberAt = Tok().Pos;
   Next();
   const bool close = Is(kw::kCloseParen);
   if (number) CountValue = value == 0 ? 1 : value;
   if (!open || !number || !close) CountError = true;
+  if (!open) {
+    CountLookedFor = {openAt, "\"(\" and the count expected here"};
+  } else if (!number) {
+    CountLookedFor = {numberAt, "the count expected here"};
+  } else {
+    CountLookedFor = {Tok().Pos, "\")\" expected here"};
+  }
 }
 
 void KeySequence::EmitCount() {
@@ -94,10 +105,11 @@ void KeySequence::EmitCount() {
 }
 
 void KeySequence::GetDelayGroup() {
+  const lang::TokenPos delay = Tok().Pos;
   AddCommand(code::kDelay);
   GetCount();
   if (CountError) {
-    ctx_.Report("Invalid Delay Specification");
+    ReportAt("Invalid Delay Specification", delay, CountLookedFor.second, &CountLookedFor.first);
     return;
   }
   EmitCount();
@@ -105,10 +117,11 @@ void KeySequence::GetDelayGroup() {
 }
 
 void KeySequence::GetRepeatGroup() {
+  const lang::TokenPos repeat = Tok().Pos;
   AddCommand(code::kRepeat);
   GetCount();
   if (CountError) {
-    ctx_.Report("Invalid Repeat Count");
+    ReportAt("Invalid Repeat Count", repeat, CountLookedFor.second, &CountLookedFor.first);
     return;
   }
   EmitCount();
@@ -187,13 +200,20 @@ void KeySequence::TerminateString() {
 }
 
 void KeySequence::ReportUnclosed(const std::string& message, const lang::TokenPos& open) {
+  ReportAt(message, open, "\")\" expected here");
+}
+
+void KeySequence::ReportAt(const std::string& message, const lang::TokenPos& at,
+                           const std::string& note, const lang::TokenPos* noteAt) {
   if (!ctx_.reporter.Compiling()) {
     ctx_.Report(message);
     return;
   }
-  lang::Location where = lexer_.Resolve(open);
-  const lang::Location found = lexer_.Where();
-  if (found.Known()) where.notes.push_back(lang::Note{found.at, "\")\" expected here"});
+  // Only the error's place moves: its text keeps the line the lexer reached, as the screens
+  // say it.
+  lang::Location where = lexer_.Resolve(at);
+  const lang::Location found = noteAt ? lexer_.Resolve(*noteAt) : lexer_.Where();
+  if (found.Known()) where.notes.push_back(lang::Note{found.at, note});
   ctx_.reporter.ReportError(message, where);
 }
 

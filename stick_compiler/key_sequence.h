@@ -54,6 +54,8 @@ class KeySequence {
 
   int CountValue = 0;
   bool CountError = false;
+  // Where a count's words went wrong, and what was looked for there.
+  std::pair<lang::TokenPos, std::string> CountLookedFor;
 
  private:
   const Token& Tok() const { return lexer_.Current(); }
@@ -63,6 +65,9 @@ class KeySequence {
   // A bracket opened at `open` and not closed: the error is told at the bracket, with a note
   // where the closing one was looked for.
   void ReportUnclosed(const std::string& message, const lang::TokenPos& open);
+  // `message` placed at the word at `at`, with `note` where the lexer is now (or at `noteAt`).
+  void ReportAt(const std::string& message, const lang::TokenPos& at, const std::string& note,
+                const lang::TokenPos* noteAt = nullptr);
 
   Lexer& lexer_;
   BlockBuilder& blocks_;

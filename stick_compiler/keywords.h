@@ -1,12 +1,14 @@
 #pragma once
 // The keywords of the stick language. A keyword's number is also the number of the memory
 // block it stands for, so the numbers below are part of the image layout.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "config/tool_config.h"
 #include "lang/upper_word.h"
 
 namespace stick_compiler {
@@ -95,14 +97,26 @@ inline constexpr std::string_view KeywordTable[8] = {
 // The row search itself: "/" + word + "/" looked for in rows 0 to 7; the first row holding it
 // gives 16 * row + (position counted from 1) / 8 (integer division), no row gives 0. `upperWord` is
 // upper case.
-int SearchKeywordRows(std::string_view upperWord);
+constexpr int SearchKeywordRows(std::string_view upperWord) {
+  for (int row = 0; row < 8; ++row) {
+    const std::string_view text = KeywordTable[row];
+    for (std::size_t at = text.find('/'); at != std::string_view::npos;
+         at = text.find('/', at + 1)) {
+      const std::size_t end = at + 1 + upperWord.size();
+      if (end < text.size() && text[end] == '/' &&
+          text.substr(at + 1, upperWord.size()) == upperWord)
+        return 16 * row + static_cast<int>((at + 1) / 8);
+    }
+  }
+  return 0;
+}
 
 // KeywordID: a keyword number 1-128, kw::kIsParm, or 0. Every word the rows or the value table
 // can answer for is indexed once, so a lookup costs one hash probe; words with blanks (only
 // macro names can have them) take the text searches.
 class KeywordIndex {
  public:
-  KeywordIndex();
+  KeywordIndex() = default;
   // `currentParmID` receives the configuration value number when the value table is asked.
   int KeywordID(const std::string& word, std::uint8_t& currentParmID) const;
   // The same for a word already in upper case.
@@ -116,26 +130,58 @@ class KeywordIndex {
 
   // Every blank-free word either table can answer for: the keyword and the value number.
   struct Answer {
-    int id;
-    std::uint8_t parm;
+    int id = 0;
+    std::uint8_t parm = 0;
   };
   // Open addressing over a power-of-two table: a probe is one hash, one mask and, nearly
-  // always, one comparison, where the library's map divides and follows a chain.
+  // always, one comparison, where the library's map divides and follows a chain. Built by the
+  // compiler: searching the rows for every word they hold cost as much as compiling a small
+  // source, at every start.
   struct Entry {
-    std::string word;
+    std::string_view word;
     Answer answer{};
     bool used = false;
   };
-  const Answer* Find(std::string_view upperWord) const;
+  static constexpr std::size_t kTableSize = 1024;
   struct Table {
-    std::vector<Entry> byWord;
-    std::size_t mask = 0;
+    std::array<Entry, kTableSize> byWord{};
+    std::size_t count = 0;
     std::size_t longest = 0;
   };
-  static const Table& SharedTable();
-  const Table& table_;
+  static constexpr std::size_t Home(std::string_view word) {
+    return lang::StringHash{}(word) & (kTableSize - 1);
+  }
+  static constexpr Table BuildTable();
+  static const Table kTable;
+  static const Answer* Find(std::string_view upperWord);
   mutable std::unordered_map<std::string, std::uint8_t, lang::StringHash, std::equal_to<>>
       parmCache_;
 };
+
+// A blank-free word can only be found between two "/" of one blank-free run of a text: each
+// such piece of the rows and of the value table is a word of the index.
+constexpr KeywordIndex::Table KeywordIndex::BuildTable() {
+  Table t;
+  auto index = [&t](std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '/') continue;
+      for (std::size_t j = i + 1; j < text.size() && text[j] != ' '; ++j) {
+        if (text[j] != '/') continue;
+        const std::string_view word = text.substr(i + 1, j - i - 1);
+        std::size_t at = Home(word);
+        while (t.byWord[at].used && t.byWord[at].word != word) at = (at + 1) & (kTableSize - 1);
+        if (t.byWord[at].used) continue;
+        t.byWord[at] = Entry{word, Answer{SearchKeywordRows(word), config::ParmIDOf(word)}, true};
+        ++t.count;
+        if (word.size() > t.longest) t.longest = word.size();
+      }
+    }
+  };
+  for (std::string_view row : KeywordTable) index(row);
+  index(config::ParmTableText());
+  return t;
+}
+
+inline constexpr KeywordIndex::Table KeywordIndex::kTable = KeywordIndex::BuildTable();
 
 }  // namespace stick_compiler

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lang/nearest_name.h"
+#include "lang/scan_codes.h"
 #include "lang/upper_word.h"
 #include "platform/short_string.h"
 
@@ -145,6 +147,15 @@ void Lexer::GetNewToken(bool second) {
     if (keys_()) break;
   }
   if (t.TokenID == 0) Classify(*a, second);
+}
+
+std::string Lexer::NearestKnownWord() const {
+  const Token& t = token_;
+  if (t.TokenID != 0 || t.TokenIsChar || t.TokenIsNum || t.TokenIsRaw) return {};
+  std::vector<std::string_view> names;
+  for (const lang::KeyName& k : lang::KeyNameTableWithF7(0x2F)) names.push_back(k.name);
+  for (int i = 0; i <= macros_.MacroTop(); ++i) names.push_back(macros_.At(i).name);
+  return lang::NearestName(t.TokenGroup.View(), names);
 }
 
 void Lexer::Classify(const WordAnswer& a, bool second) {

@@ -47,6 +47,9 @@ class Lexer final : public lang::PositionSource {
   }
 
   const Token& Current() const { return token_; }
+  // For a current word that no table knows: the key name or macro name nearest to it (what was
+  // probably meant where a key was expected), or "".
+  std::string NearestKnownWord() const;
   bool Is(int keyword) const { return token_.TokenID == keyword; }
   long LineCount() const override {
     return reference_ ? reference_->LineCount() : reader_.LineCount();

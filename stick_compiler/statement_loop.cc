@@ -45,11 +45,22 @@ void StatementLoop::FetchNext() {
         macros_.ReadMacroFile(lexer_.Current().TokenGroup.Str(), reader_.SourceName());
         break;
       default:
-        ctx_.Report("Device ID or Command Function Expected");
+        ReportWithSuggestion("Device ID or Command Function Expected");
     }
     if (onStatement) onStatement(line, ctx_.EndOfSource);
     if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) return;
   }
+}
+
+void StatementLoop::ReportWithSuggestion(const std::string& message) {
+  const std::string nearest = lexer_.NearestKnownWord();
+  if (nearest.empty() || !ctx_.reporter.Compiling()) {
+    ctx_.Report(message);
+    return;
+  }
+  lang::Location where = lexer_.Where();
+  if (where.Known()) where.notes.push_back(lang::Note{where.at, "did you mean " + nearest + "?"});
+  ctx_.reporter.ReportError(message, where);
 }
 
 void StatementLoop::DoRate() {

@@ -28,6 +28,9 @@ class StatementLoop {
   // Until EOF, the first error, or a key press after a statement.
   void FetchNext();
   void DoRate();
+  // `message` about the word in hand, with what it was probably meant to be when it is near
+  // a known word.
+  void ReportWithSuggestion(const std::string& message);
   void DoUse();
   // Block 98: the mouse driver for the HBX throttle.
   void BuildMouseBlock(int driver);

@@ -1,6 +1,6 @@
-// Compile speed on large valid sources that use 600 macros; prints bytes per second for two
-// sizes, so the cost per byte can be compared, and beside it the same figures of a minimal
-// tokenizer on the same text (the compiler should stay within twice its time).
+// Compile speed on large valid sources of statements that use 600 macros; prints bytes per
+// second for two sizes, so the cost per byte can be compared, and beside it the same figures of
+// a minimal tokenizer on the same text (the compiler should stay within twice its time).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,10 +18,15 @@ namespace {
 
 const char* const kButtons[] = {"S1",  "S2",  "S3",  "S4", "S5",  "S6", "TG1", "TG2",
                                 "H1U", "H1D", "H2L", "A1", "A12", "T3", "T16", "H4UR"};
-const char* const kMacroTexts[] = {"CTL f",       "a /R b",      "{ SHF x y }",
+const char* const kMacroTexts[] = {"CTL f",       "a b",         "{ SHF x y }",
                                    "RPT (3) ESC", "DLY (20) F1", "ALT TAB"};
+// What a statement's strings hold besides macros: keys, modifiers, groups, delays, repeats.
+const char* const kStrings[] = {"a b c",       "SHF F1 q",      "{ CTL x y }", "DLY (15) ESC",
+                                "RPT (2) TAB", "/N KP5 Q",      "ENT SPC x",   "ALT F4 w e",
+                                "F12 ! z",     "RAW (#E0 #70)", "CTL ALT DEL", "PGUP PGDN x"};
 
-// A source of about `bytes` bytes in `dir`, with its macro file beside it.
+// A source of about `bytes` bytes in `dir`, with its macro file beside it: statements of every
+// form with macros, keys, brackets and delays, and few comments, as users write them.
 std::size_t WriteSource(const std::filesystem::path& dir, std::size_t bytes) {
   std::ofstream macros(dir / "FLIGHT.M7R");
   for (int i = 0; i < 600; ++i)
@@ -30,10 +35,32 @@ std::size_t WriteSource(const std::filesystem::path& dir, std::size_t bytes) {
   src << "MDEF FLIGHT\r\nRATE 100\r\nUSE HBX\r\n";
   std::size_t written = 0;
   for (int line = 0; written < bytes; ++line) {
-    std::string s = std::string("BTN ") + kButtons[line % 16] + " /T KEY" +
-                    std::to_string(line % 600) + " /T KEY" + std::to_string((line * 7) % 600) +
-                    " q  REM toggle " + std::to_string(line) + "\r\n";
-    if (line % 10 == 0) s += "JSX 1 10 a b c\r\nTHR 2 1 2 KEY5 x y\r\n";
+    const std::string button = kButtons[line % 16];
+    const std::string m1 = "KEY" + std::to_string(line % 600);
+    const std::string m2 = "KEY" + std::to_string((line * 7) % 600);
+    const std::string s1 = kStrings[line % 12], s2 = kStrings[(line * 5 + 3) % 12];
+    std::string s;
+    switch (line % 6) {
+      case 0:
+        s = "BTN " + button + " /T " + m1 + " /T " + m2 + " q";
+        break;
+      case 1:
+        s = "BTN " + button + " " + s1 + " " + m1 + " /R " + s2;
+        break;
+      case 2:
+        s = "BTN " + button + " /U " + s1 + " /M " + m2 + " /D " + s2;
+        break;
+      case 3:
+        s = "BTN " + button + " /O " + m1 + " " + s2 + " /I " + s1;
+        break;
+      case 4:
+        s = "BTN " + button + " /H " + "SHF a b /R " + m2;
+        break;
+      default:
+        s = "JSX 1 10 a b c\r\nTHR 2 1 2 " + m1 + " x y";
+    }
+    if (line % 25 == 0) s += "   REM " + button;
+    s += "\r\n";
     src << s;
     written += s.size();
   }

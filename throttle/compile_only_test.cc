@@ -433,6 +433,16 @@ TEST(ThrottleCompileOnly, EachErrorSaysWhereItIs) {
        "t.adv:2:6: note: macro file read here\n"
        " MDEF BAD\n"
        "      ^\n"},
+      // A word that is nearly a macro's name, where a key was expected.
+      {"MDEF GUNS\nBTN W1 FIER\n",
+       {{"GUNS.MDF", "FIRE=SHF a\n"}},
+       1,
+       "t.adv:2:8: error: Invalid Press Code\n"
+       " BTN W1 FIER\n"
+       "        ^\n"
+       "t.adv:2:8: note: did you mean FIRE?\n"
+       " BTN W1 FIER\n"
+       "        ^\n"},
       {"MDEF M\nBTN W1 TWO\n",
        {{"M.MDF", "TWO=a ONE\nONE=b\t99999\n"}},
        1,

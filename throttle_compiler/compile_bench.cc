@@ -36,13 +36,17 @@ std::string MacroFile() {
   return s;
 }
 
-// About `bytes` of source: macro uses, plain statements and comments, then every control.
+// About `bytes` of source, statements as users write them (few comments): macro uses and plain
+// statements (GAME is the one statement a program may repeat), then every control.
 std::string Source(std::size_t bytes) {
   std::string s = "MDEF BENCH\r\n";
   for (int i = 0; s.size() < bytes; ++i) {
-    Append(s, "G", std::to_string(i % 380), " G", std::to_string((i * 7) % 380),
-           "   REM the game of the day\r\n");
-    Append(s, "GAME 2 ", std::to_string(30 + i % 100), "\r\n\r\n");
+    Append(s, "G", std::to_string(i % 380), " G", std::to_string((i * 7) % 380), " GAME 2 ",
+           std::to_string(30 + i % 100), " G", std::to_string((i * 13) % 380));
+    if (i % 25 == 0) s.append("   REM the game of the day");
+    s.append("\r\n");
+    Append(s, "GAME 1 ", std::to_string(20 + i % 150), " gAmE 2 ", std::to_string(40 + i % 90),
+           "\r\n");
   }
   s += "GAME 1 60\r\nTHR 4 4 a b c d e f\r\nBTN MT KEYS1\r\n";
   const char* controls[] = {"HM", "HU", "HR", "HD", "HL", "UP", "W4", "W6", "W5",

@@ -74,7 +74,7 @@ void KeySequenceCompiler::ReadPressRelease() {
     return;
   }
   if (!lexer_.Token.TokenIsChar) {
-    reporter_.ReportError("Invalid Press Code");
+    lexer_.ReportAboutWord("Invalid Press Code");
     return;
   }
   // An error inside the string does not end it. What bounds the loop is the row: a macro

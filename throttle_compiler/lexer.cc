@@ -1,5 +1,7 @@
 #include "throttle_compiler/lexer.h"
 
+#include "lang/nearest_name.h"
+#include "lang/scan_codes.h"
 #include "lang/upper_word.h"
 
 #include "platform/short_string.h"
@@ -122,6 +124,24 @@ void ThrottleLexer::GetNewToken() {
     if (!modifier || keys_()) break;
   }
   if (Token.TokenID == 0) ClassifyNonKeyword(*a);
+}
+
+void ThrottleLexer::ReportAboutWord(const std::string& message) const {
+  const ThrottleToken& t = Token;
+  std::string nearest;
+  if (t.TokenID == 0 && !t.TokenIsChar && !t.TokenIsNum && reporter_.Compiling()) {
+    std::vector<std::string_view> names;
+    for (const lang::KeyName& k : lang::KeyNameTableWithF7(0x83)) names.push_back(k.name);
+    for (int i = 0; i <= macros_.MacroTop(); ++i) names.push_back(macros_.At(i).name);
+    nearest = lang::NearestName(t.TokenGroup.View(), names);
+  }
+  if (nearest.empty()) {
+    reporter_.ReportError(message);
+    return;
+  }
+  lang::Location where = Where();
+  if (where.Known()) where.notes.push_back(lang::Note{where.at, "did you mean " + nearest + "?"});
+  reporter_.ReportError(message, where);
 }
 
 void ThrottleLexer::GetNextToken() {

@@ -68,6 +68,10 @@ class ThrottleLexer final : public lang::PositionSource {
     return reference_ ? reference_->Resolve(Token.Pos) : reader_.Resolve(Token.Pos);
   }
 
+  // `message` about the current word; when no table knows the word and it is near a key name
+  // or a macro name, a note says what was probably meant.
+  void ReportAboutWord(const std::string& message) const;
+
   ThrottleToken Token;
 
  private:

@@ -75,7 +75,7 @@ void StatementCompiler::CompileStatements() {
         MdefStatement();
         break;
       default:
-        reporter_.ReportError("GAME, MDEF, RKR, BTN, or THR Expected");
+        lexer_.ReportAboutWord("GAME, MDEF, RKR, BTN, or THR Expected");
         break;
     }
     if (onStatement) onStatement(line, run_.EndOfSource);
