@@ -178,7 +178,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::span<const 
   // Which of two values was meant is the user's to say, not ours to guess.
   for (std::size_t i = 0; i < cl.options.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      const auto& [name, value] = cl.options[i];
+      // Named, not bound: a lambda cannot take a structured binding with every compiler.
+      const std::string& name = cl.options[i].first;
+      const std::string& value = cl.options[i].second;
       if (cl.options[j].first != name || cl.options[j].second == value) continue;
       const auto form = [&name](const std::string& v) {
         return "--" + name + (v.empty() ? "" : "=" + v);
