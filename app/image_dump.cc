@@ -38,7 +38,9 @@ int DumpMain(const std::string& program, const ImageDumper& dump, const ToolSett
     err << RunErrorLine(program, platform::Tool::Stick, e) << '\n';
     return 1;
   }
-  out << shown << ": " << head.size << " bytes\n";
+  // The dump is a program: ShownText keeps a line end in the name from starting a line of its
+  // own.
+  out << "REM " << program << " --dump " << shown << ": " << head.size << " bytes\n";
   std::string fault;
   if (head.size > kLargest)
     fault = "wrong length: " + std::to_string(head.size) + " bytes, more than any image holds (" +

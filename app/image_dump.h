@@ -1,7 +1,7 @@
 #pragma once
-// PROGRAM --dump IMAGE: an image file (what --compile --output and --sim-out write) shown as
-// the controller reads it. The tool says how it reads its image; the driver reads the file
-// and owns the exit statuses.
+// PROGRAM --dump IMAGE: an image file (what --compile --output and --sim-out write) printed as
+// a program that compiles to it. The tool says how it reads its image; the driver reads the
+// file and owns the exit statuses.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>

@@ -36,7 +36,9 @@ constexpr OptionSpec kMemory{
     .name = "memory",
     .value = "SIZE",
     .accepts = kMemorySizes,
-    .help = "with --compile, --card or --dump: the throttle's memory (default 128)",
+    .help =
+        "with --compile, --card or --check: the throttle's memory (default 128); with --dump: "
+        "the memory the image is for (default: its length tells)",
     .modes = kCompileMode | kCardMode | kDumpMode | kCheckMode};
 constexpr OptionSpec kListing{.name = "listing",
                               .value = "FILE",
@@ -52,7 +54,7 @@ constexpr OptionSpec kCard{
     .selectsMode = kCardMode};
 constexpr OptionSpec kDump{.name = "dump",
                            .value = "IMAGE",
-                           .help = "show an image file as the controller reads it, and exit",
+                           .help = "print an image file as a program that compiles to it, and exit",
                            .selectsMode = kDumpMode};
 constexpr OptionSpec kDiagnostics{.name = "diagnostics",
                                   .value = "STYLE",
@@ -126,13 +128,19 @@ constexpr std::array<std::string_view, 2> kThrottleParameters{
     "ANY   any second parameter: the image goes by the BIOS path (the keyboard lock flags)"};
 
 constexpr ToolDescription kStick{
-    "k7rload", kStickUsage, kStickParameters,
+    "k7rload",
+    kStickUsage,
+    kStickParameters,
     "Compiles a VELK stick programming file and downloads it through the keyboard LEDs.",
-    kStickOptions};
+    kStickOptions,
+    ".K7R"};
 constexpr ToolDescription kThrottle{
-    "svqload", kThrottleUsage, kThrottleParameters,
+    "svqload",
+    kThrottleUsage,
+    kThrottleParameters,
     "Compiles a Sarvek ZRK throttle programming file and downloads it through the keyboard LEDs.",
-    kThrottleOptions};
+    kThrottleOptions,
+    ".ADV"};
 
 // A short fixed set is shown in place of the value's name; a longer one, or one with forms
 // that carry a device, is listed after the help line.
@@ -158,6 +166,12 @@ std::string HelpLine(const OptionSpec& o) {
   return line;
 }
 
+// The devices a link value with a device part completes to, after "BASE:".
+struct DeviceGlob {
+  std::string_view base, glob;
+};
+constexpr DeviceGlob kDeviceGlobs[] = {{"evdev", "/dev/input/event*"}};
+
 // The word a value completes to: the choice without its "[:REST]" part.
 std::string CompletionWords(const OptionSpec& o) {
   std::string words;
@@ -172,6 +186,11 @@ const ToolDescription& StickDescription() { return kStick; }
 const ToolDescription& ThrottleDescription() { return kThrottle; }
 
 std::string_view PortVersion() { return LOADERS_VERSION; }
+
+std::string_view DefaultLinkSentence() {
+  return "Without --link: console (/dev/tty0) when it can be opened and its lock flags set, "
+         "else evdev when a keyboard's device can be written.";
+}
 
 std::string OptionForm(const OptionSpec& o) {
   if (o.name == "help") return "-h, -?, --help";
@@ -194,11 +213,15 @@ void WriteHelp(const ToolDescription& tool, std::ostream& out) {
     const auto form = OptionForm(o);
     out << "  " << form << std::string(width + 2 - form.size(), ' ') << HelpLine(o) << '\n';
   }
-  out << "\nWithout --link: evdev when a keyboard device can be written, else console.\n"
-         "\nExit status: 0 for every ordinary end (a compile error and a declined download\n"
-         "included); 1 for an error of --compile, or when there is no usable terminal or LED\n"
-         "link; 2 for an error on the command line; the DOS error code when a file error ends\n"
-         "the run; 128 + N when signal N ends it.\n";
+  out << "\n"
+      << DefaultLinkSentence()
+      << "\n"
+         "\nExit status: 0 for every ordinary end of a run (a compile error, a missing source\n"
+         "and a declined download included: each has its screen); 1 for a compile error or a\n"
+         "missing source with --compile or --card, for --dump of an image no source gives,\n"
+         "and when there is no usable terminal or LED link; 2 for an error on the command\n"
+         "line; the DOS error code when another file error ends the run (5 for a directory\n"
+         "named as the source); 128 + N when signal N ends it.\n";
 }
 
 void WriteVersion(const ToolDescription& tool, std::string_view screenVersion, std::ostream& out) {
@@ -229,8 +252,26 @@ void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
       << "        opt=${cur%%=*} lead=${cur%%=*}= cur=${cur#*=}\n"
       << "    elif (( i > 1 )); then\n"
       << "        case ${COMP_WORDS[i-1]} in " << valued << ") opt=${COMP_WORDS[i-1]} ;; esac\n"
-      << "    fi\n"
-      << "    case $opt in\n";
+      << "    fi\n";
+  for (const auto& d : kDeviceGlobs) {
+    // "--link=evdev:/dev/in": ':' may break the word too, giving "evdev" ":" "/dev/in".
+    const std::string base(d.base);
+    out << "    local dev=\n"
+        << "    if [[ -n $opt && $cur == " << base << ":* ]]; then\n"
+        << "        dev=" << base << ": cur=${cur#" << base << ":}\n"
+        << "    elif (( i > 1 )) && [[ ${COMP_WORDS[i-1]} == : && ${COMP_WORDS[i-2]} == " << base
+        << " ]]; then\n"
+        << "        dev=' '\n"
+        << "    elif [[ $cur == : && ${COMP_WORDS[i-1]} == " << base << " ]]; then\n"
+        << "        dev=' ' cur=\n"
+        << "    fi\n"
+        << "    if [[ -n $dev ]]; then\n"
+        << "        COMPREPLY=($(compgen -W \"$(compgen -G '" << d.glob << "')\" -- \"$cur\"))\n"
+        << "        [[ $dev != ' ' ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$lead$dev}\")\n"
+        << "        return 0\n"
+        << "    fi\n";
+  }
+  out << "    case $opt in\n";
   for (const auto& o : tool.options) {
     if (o.value.empty()) continue;
     out << "        --" << o.name << ") ";
@@ -251,7 +292,12 @@ void WriteBashCompletion(const ToolDescription& tool, std::ostream& out) {
          "2>/dev/null\n"
       << "        return 0\n"
       << "    fi\n"
-      << "    compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+      // FILE: the language's sources (in any case) and the directories on the way to them.
+      << "    compopt -o filenames 2>/dev/null\n"
+      << "    local f\n"
+      << "    while IFS= read -r f; do\n"
+      << "        [[ -d $f || ${f^^} == *" << tool.sourceExtension << " ]] && COMPREPLY+=(\"$f\")\n"
+      << "    done < <(compgen -f -- \"$cur\")\n"
       << "}\n"
       << "complete -F " << fn << ' ' << tool.program << '\n';
 }

@@ -28,6 +28,7 @@ struct ToolDescription {
   std::span<const std::string_view> parameters;  // "NAME  what it does" lines
   std::string_view summary;                      // one line
   std::span<const platform::OptionSpec> options;
+  std::string_view sourceExtension;  // ".K7R": what FILE completes to
 };
 
 const ToolDescription& StickDescription();
@@ -35,6 +36,8 @@ const ToolDescription& ThrottleDescription();
 
 // This port's version (the project's, not the screens').
 std::string_view PortVersion();
+// Which link a run without --link takes; --help, the man pages and the README say it alike.
+std::string_view DefaultLinkSentence();
 
 // "--name=VALUE" or "--name"; "-h, -?, --help" for help.
 std::string OptionForm(const platform::OptionSpec& o);

@@ -26,6 +26,10 @@ struct StickImageLayout {
   // The blocks after block 88, each without its length byte: analog blocks in number order,
   // then the mouse block when the image carries one.
   std::vector<std::vector<std::uint8_t>> after;
+  // Where each part starts in the image: its length byte (or 0x37), MT's first byte.
+  std::array<std::size_t, 89> buttonAt{};
+  std::vector<std::size_t> afterAt;
+  std::size_t mtEnd = 8;  // the index block 1 starts at
 };
 
 struct StickImageReadResult {
@@ -36,5 +40,16 @@ struct StickImageReadResult {
 // `image` is the whole image, check byte first. A wrong length, page byte or block structure
 // fails the read; the check byte is compared, not required.
 StickImageReadResult ReadStickImage(std::span<const std::uint8_t> image);
+
+// A header field that disagrees with the bytes it describes: its index and what is wrong.
+struct StickHeaderFault {
+  std::size_t index;
+  std::string what;
+};
+// The same reading for a damaged image: a length outside the stick's range and length, page
+// and option bytes that disagree with the image go to `faults`, and the blocks are read on as
+// far as their own structure holds.
+StickImageReadResult ReadStickImageLenient(std::span<const std::uint8_t> image,
+                                           std::vector<StickHeaderFault>& faults);
 
 }  // namespace formats

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for building and testing. As root it uses
 # apt-get; otherwise it prints the apt-get line to run and stops (vim: the quickfix test runs
-# --compile in it; dpkg-dev and file: the package test; chromium: the browser test of the
+# --compile in it; dpkg-dev, file and lintian: the package test; chromium: the browser test of the
 # --card cards).
 #   deps.sh             the build and the tests
 #   deps.sh browser     only the headless browser the card test runs
@@ -13,7 +13,7 @@ case "${1:-}" in
   --programs) ;;
   vm) packages=(qemu-system-x86 binutils) ;;
   browser) packages=(chromium) ;;
-  *) packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux dpkg-dev file vim chromium) ;;
+  *) packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux dpkg-dev file lintian vim chromium) ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

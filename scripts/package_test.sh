@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a scratch root (dpkg -x: nothing is installed on
-# this machine) and runs both programs from there: --help, and --compile on an installed
-# example. Also checks that the package holds the completion, man pages and udev rule.
+# Builds the Debian package, checks it with lintian (no error or warning; the overrides it
+# ships say why), unpacks it into a scratch root (dpkg -x: nothing is installed on this
+# machine) and runs both programs from there: --help, and --compile on an installed example.
+# Also checks that the package holds the completion, man pages, udev rule, licence, changelog
+# and editor files.
 # Usage: scripts/package_test.sh [BUILD_DIR]   (default build-package/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-package}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOADERS_PACKAGE=ON \
   -DLOADERS_TESTS=OFF -DLOADERS_BENCH=OFF > /dev/null
-ninja -C "$build" k7rload svqload bash_completion
+ninja -C "$build" k7rload svqload bash_completion gzipped_docs
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls -t "$build"/k7rload_*.deb | head -n 1)
 echo "package: $deb"
+if ! lint=$(lintian --fail-on error,warning "$deb" 2>&1); then
+  echo "$lint" >&2
+  echo "FAIL: lintian finds errors or warnings in $deb" >&2
+  exit 1
+fi
+echo "ok: lintian"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/k7rload-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -25,12 +33,21 @@ check() { # check WHAT COMMAND...: runs COMMAND, reports WHAT when it fails
 }
 
 for f in bin/k7rload bin/svqload share/bash-completion/completions/k7rload \
-  share/bash-completion/completions/svqload share/man/man1/k7rload.1 share/man/man1/svqload.1 \
-  share/man/man5/k7r.5 share/man/man5/adv.5 lib/udev/rules.d/70-k7rload.rules \
+  share/bash-completion/completions/svqload share/man/man1/k7rload.1.gz \
+  share/man/man1/svqload.1.gz share/man/man5/k7r.5.gz share/man/man5/adv.5.gz \
+  share/man/man5/m7r.5.gz share/man/man5/mdf.5.gz lib/udev/rules.d/70-k7rload.rules \
+  share/doc/k7rload/copyright share/doc/k7rload/changelog.Debian.gz \
+  share/doc/k7rload/editors/loaders.vim share/doc/k7rload/editors/vscode-tasks.json \
   share/doc/k7rload/examples/JET1.K7R share/doc/k7rload/examples/JET1.ADV \
   share/doc/k7rload/docs/stick-language.md share/doc/k7rload/docs/throttle-language.md; do
   check "installs $f" test -e "$usr/$f"
 done
+check "m7r(5) is k7r(5)" test "$(readlink "$usr/share/man/man5/m7r.5.gz")" = k7r.5.gz
+check "mdf(5) is adv(5)" test "$(readlink "$usr/share/man/man5/mdf.5.gz")" = adv.5.gz
+check "the man pages unpack" sh -c "zcat '$usr/share/man/man1/k7rload.1.gz' | grep -q '^.SH SYNOPSIS'"
+dpkg-deb -f "$deb" Maintainer | grep -q '@' || { echo "FAIL: no Maintainer address" >&2; fail=1; }
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] ||
+  { echo "FAIL: the Description has no long part" >&2; fail=1; }
 dpkg-deb -f "$deb" Depends | grep -q ncurses || { echo "FAIL: Depends names no ncurses library" >&2; fail=1; }
 
 examples="$usr/share/doc/k7rload/examples"

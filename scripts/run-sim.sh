@@ -26,6 +26,10 @@ rm -f "$log"
 trap - EXIT
 work="$root/build/sim-run"
 mkdir -p "$work"
-cp "$root"/examples/* "$work"/
+# A file copied again gets a new date stamp, and the record would never find it unchanged:
+# only a changed example is copied, so a second `run-sim.sh Q` shows the quiet skip.
+for f in "$root"/examples/*; do
+  cmp -s "$f" "$work/${f##*/}" || cp "$f" "$work/"
+done
 cd "$work"
 exec "$root/build/stick/k7rload" JET1 --link=sim --sim-out=received.bin "$@"

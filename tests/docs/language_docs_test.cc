@@ -1,6 +1,6 @@
 // The language references in docs/ hold what the compilers do: every example is compiled by the
-// real program (`--compile --output`) and must give the bytes written under it, and every key
-// name and keyword of the languages' tables is listed.
+// real program (`--compile --output`) and must give the bytes written under it, its dump must
+// compile to the same bytes, and every key name and keyword of the languages' tables is listed.
 //
 // An example is a fenced block "```k7r" or "```adv" ("```adv 256": for the 256-byte throttle)
 // followed, right after its closing fence, by one "expect:" line. "```m7r NAME" and
@@ -111,12 +111,16 @@ struct Compiled {
   std::vector<std::uint8_t> image;
 };
 
+std::string Tool(const std::string& program) {
+  const char* build = std::getenv("LOADERS_BUILD_DIR");
+  return std::string(build ? build : ".") +
+         (program == "k7rload" ? "/stick/k7rload" : "/throttle/svqload");
+}
+
 // Runs the real program in `dir` on the source `name`.
 Compiled Compile(const test_support::ScratchDir& dir, const std::string& program,
                  const std::string& name, const std::string& memory) {
-  const char* build = std::getenv("LOADERS_BUILD_DIR");
-  const std::string tool = std::string(build ? build : ".") +
-                           (program == "k7rload" ? "/stick/k7rload" : "/throttle/svqload");
+  const std::string tool = Tool(program);
   std::remove(dir.Path("OUT.BIN").c_str());
   const std::string command = "cd '" + dir.path() + "' && '" + tool +
                               "' --compile --diagnostics=original " + name +
@@ -130,6 +134,23 @@ Compiled Compile(const test_support::ScratchDir& dir, const std::string& program
   const std::string image = dir.Read("OUT.BIN");
   c.image.assign(image.begin(), image.end());
   return c;
+}
+
+// The dump of `image` (OUT.BIN in `dir`) compiled again: empty when it gives the same bytes,
+// else what went wrong and the dump.
+std::string DumpRoundTrip(const test_support::ScratchDir& dir, const std::string& program,
+                          const std::string& memory, const std::vector<std::uint8_t>& image) {
+  const std::string name = program == "k7rload" ? "ROUNDTRIP.K7R" : "ROUNDTRIP.ADV";
+  const std::string command = "cd '" + dir.path() + "' && '" + Tool(program) +
+                              "' --dump OUT.BIN > " + name + " 2> err.txt < /dev/null";
+  const int raw = std::system(command.c_str());
+  const std::string dump = dir.Read(name);
+  if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+    return "the dump fails: " + dir.Read("err.txt") + dump;
+  const auto back = Compile(dir, program, name, memory);
+  if (back.status != 0) return "the dump does not compile: " + back.err + dump;
+  if (back.image != image) return "the dump gives " + HexText(back.image) + "\n" + dump;
+  return "";
 }
 
 // The stick image split as the docs name its parts; every part the expectation does not name
@@ -195,6 +216,7 @@ void CheckExamples(const std::string& docName, const std::string& program) {
       continue;
     }
     ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(DumpRoundTrip(dir, program, words.size() > 1 ? words[1] : "", c.image), "");
     std::map<std::string, std::string> want;
     std::vector<std::uint8_t> wantImage;
     for (const auto& item : Split(block.expect, ';')) {

@@ -103,4 +103,21 @@ tl_expect_eq "completion --sim-leds 7" "$(complete_words "$script" k7rload --sim
 tl_expect_eq "completion of svqload --memory" \
   "$(complete_words "$BUILD/packaging/completions/svqload" svqload --memory = 2)" "256 "
 
+# FILE completes to the language's sources in any case and to directories, nothing else; an
+# event device follows "evdev:", with or without ':' breaking the word.
+files="$(mktemp -d)"
+mkdir "$files/games"
+touch "$files/JET1.K7R" "$files/heli.k7r" "$files/JET1.ADV" "$files/notes.txt"
+tl_expect_eq "k7rload FILE completion" "$(cd "$files" && complete_words "$script" k7rload "")" \
+  "JET1.K7R games heli.k7r "
+tl_expect_eq "svqload FILE completion" \
+  "$(cd "$files" && complete_words "$BUILD/packaging/completions/svqload" svqload "")" "JET1.ADV games "
+rm -rf "$files"
+# (complete_words prints one blank for no word at all: a machine without event devices.)
+events="$(compgen -G '/dev/input/event*' | sort | tr '\n' ' ')"
+tl_expect_eq "completion --link=evdev:" "$(complete_words "$script" k7rload --link=evdev:)" \
+  "$(for e in $events; do printf '%s ' "--link=evdev:$e"; done; [ -n "$events" ] || printf ' ')"
+tl_expect_eq "completion --link = evdev : (word breaks)" \
+  "$(complete_words "$script" k7rload --link = evdev : "")" "${events:- }"
+
 tl_finish

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # --listing and --dump over every example: the listing's last running estimate is the summary
-# line's figure, the dump of its image names every control the source defines, and damaged
-# images are refused with a plain word and a non-zero status.
+# line's figure, the dump of its image is a program that names every control the source defines
+# and compiles to the same image, and damaged images are refused with a plain word and a
+# non-zero status.
 set -u
 BUILD="$(cd "${1:?usage: listing_dump_test.sh BUILD_DIR}" && pwd)"
 K7R="$BUILD/stick/k7rload" SVQ="$BUILD/throttle/svqload"
@@ -15,15 +16,15 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # The controls a source defines, as the dump names them: the word after BTN or RKR (the
 # throttle's aliases and button numbers turned into their controls), and analog keywords.
 stick_controls() {
-  awk 'toupper($1) == "BTN" { print "BTN " toupper($2) ":" }
-       toupper($1) ~ /^(JSX|JSY|LBRK|RBRK|RDDR|THR|ANT|RNG)$/ { print toupper($1) " (" }' "$1" | sort -u
+  awk 'toupper($1) == "BTN" { print "BTN " toupper($2) " " }
+       toupper($1) ~ /^(JSX|JSY|LBRK|RBRK|RDDR|THR|ANT|RNG)$/ { print toupper($1) " " }' "$1" | sort -u
 }
 throttle_controls() {
   awk 'BEGIN { a["REV"]="LB"; a["BRK"]="MB"; a["SD"]="UB"; a["SU"]="TG"
                for (i = 1; i <= 6; i++) a[i] = "W" i }
        toupper($1) == "BTN" || toupper($1) == "RKR" {
-         c = toupper($2); if (c in a) c = a[c]; print "BTN " c ":" }
-       toupper($1) == "THR" { print "THR:" }' "$1" | sort -u
+         c = toupper($2); if (c in a) c = a[c]; print "BTN " c " " }
+       toupper($1) == "THR" { print "THR " }' "$1" | sort -u
 }
 
 # tool, source, limit, image file; extra options after them.
@@ -58,9 +59,16 @@ check_example() {
   if [ "$tool" = "$K7R" ]; then controls="$(stick_controls "$src")"; else controls="$(throttle_controls "$src")"; fi
   while IFS= read -r c; do
     [ -n "$c" ] || continue
-    grep -qF -- "$c" <<< "$dump" || fail "$name: the dump does not name $c"
-    grep -F -- "$c" <<< "$dump" | grep -q "not programmed" && fail "$name: the dump has $c unprogrammed"
+    grep -q -- "^$c" <<< "$dump" || fail "$name: the dump has no statement $c"
   done <<< "$controls"
+  # The dump is a program: compiled, it gives the image it was read from.
+  local ext="${name##*.}"
+  printf '%s\n' "$dump" > "$OUT/DUMPED.$ext"
+  if ! (cd "$OUT" && "$tool" --compile "DUMPED.$ext" "$@" --output "$OUT/dumped.bin" > /dev/null); then
+    fail "$name: its dump does not compile"
+  elif ! cmp -s "$image" "$OUT/dumped.bin"; then
+    fail "$name: its dump compiles to other bytes"
+  fi
 }
 
 count=0
@@ -104,6 +112,15 @@ $SVQ $OUT/check.img wrong check byte
 $SVQ $OUT/short.img wrong length
 $SVQ $OUT/missing.img File Not Found (2): No such file
 CASES
+
+# --memory with --dump names the throttle the image is for; without it the length tells.
+if "$SVQ" --dump "$OUT/JET1.ADV.img" --memory 256 > /dev/null 2> "$OUT/err"; then
+  fail "a 125-byte image dumps as one for the 256-byte throttle"
+elif ! grep -qF "wrong length: 125 bytes, the 256-byte throttle takes 253" "$OUT/err"; then
+  fail "--dump --memory 256 of a 125-byte image says '$(cat "$OUT/err")'"
+fi
+"$SVQ" --dump "$OUT/JET1.ADV.img" | grep -q '^REM for the 128-byte throttle' ||
+  fail "--dump without --memory does not take the size from the length"
 
 # What the printing modes write must arrive: a full disk behind stdout is a failure, said in
 # one line on stderr, never a silent success.
