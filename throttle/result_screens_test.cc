@@ -20,8 +20,7 @@ class Screens : public ::testing::Test {
 
   console::TestConsole t;
   config::ToolConfig cfg;
-  formats::ThrottleSize size;
-  console::ConsoleHelpers ui{t.console, cfg, &size};
+  console::ConsoleHelpers ui{t.console, cfg};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
   ResultScreens screens{ui, reporter};
   ScreenHistory history{t.screen};

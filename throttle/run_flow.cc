@@ -21,7 +21,7 @@ RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::string dir
     : con_(console),
       dir_(std::move(dir)),
       params_(std::move(params)),
-      ui_(console, cfg_, &size_),
+      ui_(console, cfg_),
       channel_(link.NewChannel(ledlink::Controller::Throttle)),
       screens_(ui_, reporter_) {}
 
@@ -69,6 +69,7 @@ void RunFlow::DownloadSteps() {
     return true;
   };
   actions.showError = [this] { screens_.ShowCompilerError(sourceName_); };
+  actions.throttleSize = &size_;
   app::RunDownloadSteps(ui_, *channel_, app::kThrottleSteps, actions);
 }
 
