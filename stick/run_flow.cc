@@ -8,7 +8,7 @@
 #include "platform/short_string.h"
 #include "formats/record_lock.h"
 #include "formats/svqload_record.h"
-#include "stick/record_check.h"
+#include "stick/records.h"
 #include "stick/result_screens.h"
 #include "stick/title_screen.h"
 

@@ -66,7 +66,7 @@ class RunFlow {
   std::unique_ptr<ledlink::LedChannel> channel_;
   ResultScreens screens_;
   std::string sourceName_;
-  std::int64_t sourceStamp_ = 0;  // taken by the record check
+  std::uint32_t sourceStamp_ = 0;  // taken by the record check
   bool alreadyLoaded_ = false;
   std::optional<platform::RunError> endedBy_;
   // The image went out whole: only then does the record name the source.
