@@ -20,14 +20,25 @@ void DimStep(console::ConsoleHelpers& ui, int row) { ui.Dim(kStepLeft, row, kSte
 
 int ControllerAnswer(console::ConsoleHelpers& ui, const ControllerSteps& steps,
                      const DownloadActions& actions, bool dimOnAnswer) {
-  if (!steps.answersAreHbxSupport)
-    return dimOnAnswer ? ui.WaitDownloadAnswerAndDim() : ui.WaitDownloadAnswer();
+  if (!steps.answersAreHbxSupport) return WaitThrottleAnswer(ui, actions.throttleSize, dimOnAnswer);
   const int key = ui.WaitEnterOrBackspace();
   if (actions.stickAnswered) actions.stickAnswered(key);
   return key;
 }
 
 }  // namespace
+
+int WaitThrottleAnswer(console::ConsoleHelpers& ui, formats::ThrottleSize* size, bool dim) {
+  const int k = ui.WaitEnterOrBackspace();
+  if (size && size->ThrottleSizeOpen) {
+    size->ThrottleImageLast =
+        k == console::kEnter ? formats::kThrottleImageLast128 : formats::kThrottleImageLast256;
+    size->ThrottleSizeOpen = false;
+  }
+  if (dim) ui.Dim(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+  ui.console().clock.DelayMs(1000);
+  return k;
+}
 
 bool RunDownloadSteps(console::ConsoleHelpers& ui, ledlink::LedChannel& channel,
                       const ControllerSteps& steps, const DownloadActions& actions) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "console/helpers.h"
+#include "formats/throttle_layout.h"
 #include "link/led_channel.h"
 
 namespace app {
@@ -57,7 +58,14 @@ struct DownloadActions {
   std::function<void()> showError;
   // A stick's answer at step 2 or 3 (ENTER or BACKSPACE).
   std::function<void(int key)> stickAnswered;
+  // A throttle side's memory size, which its first answer fixes.
+  formats::ThrottleSize* throttleSize = nullptr;
 };
+
+// A throttle's answer at step 2 or 3: ENTER from a 128-byte throttle, BACKSPACE from a 256-byte
+// one. The first answer while `size` is open fixes it (a null `size` is left alone); `dim` dims
+// the transfer box; then the throttle gets a second before the next step.
+int WaitThrottleAnswer(console::ConsoleHelpers& ui, formats::ThrottleSize* size, bool dim);
 
 // Returns whether the image went out whole.
 bool RunDownloadSteps(console::ConsoleHelpers& ui, ledlink::LedChannel& channel,

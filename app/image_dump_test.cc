@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "testing/scratch_dir.h"
+#include "platform/unique_fd.h"
 
 namespace app {
 namespace {
@@ -47,10 +48,9 @@ TEST(DumpMain, ReadsOnlyARegularFileAndNoMoreOfItThanAnImageCanBe) {
   dir.Write("full.bin", std::string(1000, '\x37'));
   dir.Write("long.bin", std::string(1001, '\x37'));
   {
-    const int fd = ::open((dir / "sparse.bin").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 2'000'000'000), 0);
-    ::close(fd);
+    const platform::UniqueFd fd(::open((dir / "sparse.bin").c_str(), O_WRONLY | O_CREAT, 0644));
+    ASSERT_TRUE(fd.Valid());
+    ASSERT_EQ(::ftruncate(fd.Get(), 2'000'000'000), 0);
   }
   struct Case {
     std::string path;

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/error_text.h"
 #include "console/ports.h"
@@ -32,6 +33,23 @@ class ToolRun {
   virtual int EndWithInternalError() = 0;
   // The file or run-time error the run's termination handler ended it with, if any.
   virtual const platform::RunError* EndedBy() const { return nullptr; }
+};
+
+// A tool's run flow as a ToolRun: both tools' flows have Run(), EndWithRunError(code) and
+// EndedBy().
+template <typename Flow>
+class FlowRun : public ToolRun {
+ public:
+  template <typename... Args>
+  explicit FlowRun(Args&&... args) : flow_(std::forward<Args>(args)...) {}
+  int Run() override { return flow_.Run(); }
+  int EndWithInternalError() override { return flow_.EndWithRunError(platform::kInternalError); }
+  const platform::RunError* EndedBy() const override {
+    return flow_.EndedBy() ? &*flow_.EndedBy() : nullptr;
+  }
+
+ private:
+  Flow flow_;
 };
 
 struct ToolEntry {

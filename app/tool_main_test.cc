@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/scratch_dir.h"
+#include "platform/unique_fd.h"
 
 namespace app {
 namespace {
@@ -69,12 +70,13 @@ TEST(ToolMain, CompileOptionOnlyCompilesAndEndsWithItsStatus) {
 
 // With stdin not a terminal the run is refused before anything is opened or drawn.
 TEST(ToolMain, WithoutATerminalRefusesOnStderrUnderTheProgramName) {
-  const int savedStdin = ::dup(0);
-  ASSERT_GE(savedStdin, 0);
-  const int devNull = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(devNull, 0);
-  ::dup2(devNull, 0);
-  ::close(devNull);
+  const platform::UniqueFd savedStdin(::dup(0));
+  ASSERT_TRUE(savedStdin.Valid());
+  {
+    const platform::UniqueFd devNull(::open("/dev/null", O_RDONLY));
+    ASSERT_TRUE(devNull.Valid());
+    ::dup2(devNull.Get(), 0);
+  }
   std::ostringstream err;
   auto* const oldErr = std::cerr.rdbuf(err.rdbuf());
 
@@ -82,8 +84,7 @@ TEST(ToolMain, WithoutATerminalRefusesOnStderrUnderTheProgramName) {
   const int status = probe.Call({"JET1"});
 
   std::cerr.rdbuf(oldErr);
-  ::dup2(savedStdin, 0);
-  ::close(savedStdin);
+  ::dup2(savedStdin.Get(), 0);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(probe.compileCalls, 0);
   EXPECT_EQ(probe.runsMade, 0);

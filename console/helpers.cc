@@ -70,20 +70,6 @@ int ConsoleHelpers::WaitEnterOrBackspace() {
   return k;
 }
 
-int ConsoleHelpers::DownloadAnswer(bool dim) {
-  const int k = WaitEnterOrBackspace();
-  if (throttle_ && throttle_->ThrottleSizeOpen) {
-    throttle_->ThrottleImageLast = k == kEnter ? 124 : 252;
-    throttle_->ThrottleSizeOpen = false;
-  }
-  if (dim) Dim(8, 14, 73, 20);
-  con_.clock.DelayMs(1000);
-  return k;
-}
-
-int ConsoleHelpers::WaitDownloadAnswer() { return DownloadAnswer(false); }
-int ConsoleHelpers::WaitDownloadAnswerAndDim() { return DownloadAnswer(true); }
-
 void ConsoleHelpers::WaitKeyboardQuiet() {
   KeySource& keys = con_.keys;
   Clock& clock = con_.clock;

@@ -5,13 +5,10 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "formats/throttle_layout.h"
 #include "console/ports.h"
 #include "console/screen.h"
 
 namespace console {
-
-using formats::ThrottleSize;
 
 // The column at which a text stands centred on the 80-column screen; 0 or less for texts
 // longer than 80 characters.
@@ -19,9 +16,7 @@ inline int CentreColumn(const std::string& text) { return 41 - static_cast<int>(
 
 class ConsoleHelpers {
  public:
-  // `throttle` only for a throttle side (the download-answer waits fix its memory size).
-  ConsoleHelpers(Console& console, const config::ToolConfig& cfg, ThrottleSize* throttle = nullptr)
-      : con_(console), cfg_(cfg), throttle_(throttle) {}
+  ConsoleHelpers(Console& console, const config::ToolConfig& cfg) : con_(console), cfg_(cfg) {}
 
   Console& console() { return con_; }
   Screen& screen() { return con_.screen; }
@@ -42,8 +37,6 @@ class ConsoleHelpers {
   void WaitEnter();
   // ENTER or BACKSPACE; others are dropped. Sounds ShortBeep.
   int WaitEnterOrBackspace();
-  int WaitDownloadAnswer();
-  int WaitDownloadAnswerAndDim();
   void WaitKeyboardQuiet();
   void FlushKeyboard();
   // Drops keys until one of Y y N n; returns it.
@@ -55,11 +48,9 @@ class ConsoleHelpers {
   // Every wait reads keys through this: a key without a character is read whole (both codes)
   // and returned as 0.
   int ReadKey();
-  int DownloadAnswer(bool dim);
 
   Console& con_;
   const config::ToolConfig& cfg_;
-  ThrottleSize* throttle_;
 };
 
 }  // namespace console

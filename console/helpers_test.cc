@@ -10,8 +10,7 @@ namespace {
 struct Side {
   TestConsole t;
   config::ToolConfig cfg;
-  ThrottleSize size;
-  ConsoleHelpers h{t.console, cfg, &size};
+  ConsoleHelpers h{t.console, cfg};
 };
 
 TEST(RaisedBox, BottomAndRightEdgesTurnBlack) {
@@ -52,24 +51,6 @@ TEST(KeyWaits, EnterOrBackspaceReturnsEitherAndBeepsOnce) {
   EXPECT_EQ(s.h.WaitEnterOrBackspace(), kBackspace);
   EXPECT_EQ(s.t.tone.Tones(), std::vector<int>{1000});
   EXPECT_EQ(s.t.keys.controllerAnswersAwaited, 1);
-}
-
-TEST(KeyWaits, DownloadAnswerFixesTheMemorySizeOnTheFirstAnswerOnly) {
-  Side s;
-  s.t.keys.Type(kEnter);
-  s.t.keys.Type(kBackspace);
-  s.h.WaitDownloadAnswer();
-  EXPECT_EQ(s.size.ThrottleImageLast, 124);
-  s.h.WaitDownloadAnswerAndDim();
-  EXPECT_EQ(s.size.ThrottleImageLast, 124);
-  EXPECT_FALSE(s.size.ThrottleSizeOpen);
-  EXPECT_EQ(s.t.screen.At(8, 14).attr, Screen::MakeAttr(s.cfg.DimInk, s.cfg.PromptPaper));
-  EXPECT_EQ(s.t.screen.At(74, 14).attr, 0x07);
-  Side b;
-  b.t.keys.Type(kBackspace);
-  b.h.WaitDownloadAnswer();
-  EXPECT_EQ(b.size.ThrottleImageLast, 252);
-  EXPECT_EQ(b.t.clock.NowUs(), (20 + 1000) * 1000);
 }
 
 TEST(KeyWaits, FreshKeyDropsWhatWasTypedBefore) {

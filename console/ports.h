@@ -18,6 +18,10 @@ class Clock {
   virtual void SleepUntilUs(std::int64_t deadlineUs) = 0;
 
   void DelayMs(std::int64_t ms) { SleepUntilUs(NowUs() + ms * 1000); }
+  // For a way out that must finish while a signal unwinds the run (a keyboard being given
+  // back to its driver): the same sleep, but a pending signal does not end it. Clocks whose
+  // SleepUntilUs ends on a signal override it.
+  virtual void SleepThroughSignalsUntilUs(std::int64_t deadlineUs) { SleepUntilUs(deadlineUs); }
 };
 
 inline constexpr std::int64_t kForever = std::numeric_limits<std::int64_t>::max();

@@ -31,4 +31,12 @@ void MonotonicClock::SleepUntilUs(std::int64_t deadlineUs) {
   ThrowIfInterrupted();
 }
 
+void MonotonicClock::SleepThroughSignalsUntilUs(std::int64_t deadlineUs) {
+  timespec ts;
+  ts.tv_sec = static_cast<time_t>(deadlineUs / 1000000);
+  ts.tv_nsec = static_cast<long>(deadlineUs % 1000000) * 1000;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
 }  // namespace console

@@ -11,6 +11,7 @@ class MonotonicClock : public Clock {
  public:
   std::int64_t NowUs() override;
   void SleepUntilUs(std::int64_t deadlineUs) override;
+  void SleepThroughSignalsUntilUs(std::int64_t deadlineUs) override;
   // Called when a sleep wakes for a change of the terminal's size (TakeResize).
   void OnResize(std::function<void()> redraw) { redraw_ = std::move(redraw); }
 

@@ -12,28 +12,29 @@
 #include "console/terminal_key_decoder.h"
 #include "console/terminal_keys.h"
 #include "console/terminal_tty.h"
+#include "platform/unique_fd.h"
 
 namespace console {
 namespace {
 
 struct Pty {
   Pty() {
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) master = slave = -1;
-    tty = std::make_unique<TerminalTty>(slave);
+    int m = -1, s = -1;
+    if (openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
+      master.Reset(m);
+      slave.Reset(s);
+    }
+    tty = std::make_unique<TerminalTty>(slave.Get());
     tty->EnterKeyMode();
   }
-  ~Pty() {
-    close(master);
-    close(slave);
-  }
-  int master, slave;
+  platform::UniqueFd master, slave;
   std::unique_ptr<TerminalTty> tty;
 };
 
 void BM_PendingNoKey(benchmark::State& state) {
   Pty pty;
   MonotonicClock clock;
-  TerminalKeys keys(pty.slave, clock, true);
+  TerminalKeys keys(pty.slave.Get(), clock, true);
   for (auto _ : state) benchmark::DoNotOptimize(keys.Pending());
 }
 BENCHMARK(BM_PendingNoKey);
@@ -53,7 +54,7 @@ BENCHMARK(BM_DecodeBurst);
 void BM_IdleWait(benchmark::State& state) {
   Pty pty;
   MonotonicClock clock;
-  TerminalKeys keys(pty.slave, clock, true);
+  TerminalKeys keys(pty.slave.Get(), clock, true);
   for (auto _ : state) keys.WaitPendingUntil(clock.NowUs() + state.range(0) * 1000);
 }
 BENCHMARK(BM_IdleWait)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,6 +12,7 @@
 #include "console/interrupt.h"
 #include "console/real_clock.h"
 #include "console/terminal_tty.h"
+#include "platform/unique_fd.h"
 
 namespace console {
 namespace {
@@ -20,19 +21,20 @@ namespace {
 class PtyKeys : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-    tty_ = std::make_unique<TerminalTty>(slave_);
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    master_.Reset(master);
+    slave_.Reset(slave);
+    tty_ = std::make_unique<TerminalTty>(slave_.Get());
     tty_->EnterKeyMode();
-    keys_ = std::make_unique<TerminalKeys>(slave_, clock_, true);
+    keys_ = std::make_unique<TerminalKeys>(slave_.Get(), clock_, true);
   }
   void TearDown() override {
     keys_.reset();
     tty_.reset();
-    if (master_ >= 0) close(master_);
-    close(slave_);
   }
   void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(master_.Get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   std::vector<int> ReadCodes(std::size_t n) {
     std::vector<int> out;
@@ -41,7 +43,7 @@ class PtyKeys : public testing::Test {
   }
   bool WaitMs(int ms) { return keys_->WaitPendingUntil(clock_.NowUs() + ms * 1000); }
 
-  int master_ = -1, slave_ = -1;
+  platform::UniqueFd master_, slave_;
   MonotonicClock clock_;
   std::unique_ptr<TerminalTty> tty_;
   std::unique_ptr<TerminalKeys> keys_;
@@ -98,8 +100,7 @@ TEST_F(PtyKeys, KeysFasterThanReadNoneLostNoneDoubled) {
 }
 
 TEST_F(PtyKeys, TerminalGoneEndsTheWaitAsHangUp) {
-  close(master_);
-  master_ = -1;
+  master_.Reset();
   try {
     keys_->WaitPendingUntil(kForever);
     FAIL() << "the wait went on without a terminal";
@@ -111,6 +112,7 @@ TEST_F(PtyKeys, TerminalGoneEndsTheWaitAsHangUp) {
 TEST(TerminalTty, KeyModeAndBack) {
   int master, slave;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const platform::UniqueFd ownMaster(master), ownSlave(slave);
   termios before{};
   ASSERT_EQ(tcgetattr(slave, &before), 0);
   ASSERT_TRUE(before.c_lflag & ICANON);
@@ -130,8 +132,6 @@ TEST(TerminalTty, KeyModeAndBack) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-  close(master);
-  close(slave);
 }
 
 }  // namespace

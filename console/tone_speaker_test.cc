@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/test_console.h"
+#include "platform/unique_fd.h"
 
 namespace console {
 namespace {
@@ -24,15 +25,14 @@ TEST(SpeakerCount, TimerCountsForFrequencies) {
 class BellTone : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(pipe(fds_), 0);
-    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-    tone_ = std::make_unique<SpeakerTone>(fds_[1], clock_);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    reader_.Reset(fds[0]);
+    writer_.Reset(fds[1]);
+    fcntl(reader_.Get(), F_SETFL, O_NONBLOCK);
+    tone_ = std::make_unique<SpeakerTone>(writer_.Get(), clock_);
   }
-  void TearDown() override {
-    tone_.reset();
-    close(fds_[0]);
-    close(fds_[1]);
-  }
+  void TearDown() override { tone_.reset(); }
   void Beep(int hz, int ms) {
     tone_->On(hz);
     clock_.Advance(ms * 1000);
@@ -40,11 +40,11 @@ class BellTone : public testing::Test {
   }
   std::string Written() {
     char buf[64];
-    const ssize_t n = read(fds_[0], buf, sizeof buf);
+    const ssize_t n = read(reader_.Get(), buf, sizeof buf);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
   }
 
-  int fds_[2];
+  platform::UniqueFd reader_, writer_;
   VirtualClock clock_;
   std::unique_ptr<SpeakerTone> tone_;
 };

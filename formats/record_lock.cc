@@ -21,37 +21,29 @@ RecordLock::RecordLock(const std::string& dir, const char* recordFile, const Sle
                        int waitMs) {
   const std::string path = LockPath(dir, recordFile);
   // O_NONBLOCK: a FIFO planted under the name must not hang the open.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd_ < 0) platform::ThrowFileError(errno, "open " + path, path, true);
-  try {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) platform::ThrowFileError(errno, "stat " + path, path);
-    if (!S_ISREG(st.st_mode))
-      throw platform::RunError(platform::kAccessDenied, "not a file: " + path, path,
-                               platform::kNotRegularCause);
-    for (int waited = 0;; waited += kRecordLockPollMs) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        // A run killed while it wrote the record left its new file; only the lock's holder
-        // may tell an abandoned one from one being written, and after a minute none is.
-        platform::RemoveStaleNewFiles(dir, recordFile, std::time(nullptr));
-        return;
-      }
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) platform::ThrowFileError(errno, "lock " + path, path, true);
-      if (waited >= waitMs)
-        throw platform::RunError(platform::kLockViolation,
-                                 std::string(recordFile) + " is being updated by another run",
-                                 recordFile);
-      sleep(kRecordLockPollMs);
+  // A throw below closes it again: the member is destroyed with the half-built lock.
+  fd_.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!fd_) platform::ThrowFileError(errno, "open " + path, path, true);
+  struct stat st {};
+  if (::fstat(fd_.Get(), &st) != 0) platform::ThrowFileError(errno, "stat " + path, path);
+  if (!S_ISREG(st.st_mode))
+    throw platform::RunError(platform::kAccessDenied, "not a file: " + path, path,
+                             platform::kNotRegularCause);
+  for (int waited = 0;; waited += kRecordLockPollMs) {
+    if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {
+      // A run killed while it wrote the record left its new file; only the lock's holder
+      // may tell an abandoned one from one being written, and after a minute none is.
+      platform::RemoveStaleNewFiles(dir, recordFile, std::time(nullptr));
+      return;
     }
-  } catch (...) {
-    ::close(fd_);
-    throw;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) platform::ThrowFileError(errno, "lock " + path, path, true);
+    if (waited >= waitMs)
+      throw platform::RunError(platform::kLockViolation,
+                               std::string(recordFile) + " is being updated by another run",
+                               recordFile);
+    sleep(kRecordLockPollMs);
   }
-}
-
-RecordLock::~RecordLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the only descriptor releases the lock
 }
 
 }  // namespace formats

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace formats {
 
 // How long a run waits for another run's record update before it gives up. Updates take
@@ -28,14 +30,15 @@ class RecordLock {
   // opened (a planted link is refused, never followed) or is not a regular file.
   RecordLock(const std::string& dir, const char* recordFile, const Sleep& sleep,
              int waitMs = kRecordLockWaitMs);
-  ~RecordLock();
+  // Closing the only descriptor releases the lock.
+  ~RecordLock() = default;
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
 
   static std::string LockPath(const std::string& dir, const char* recordFile);
 
  private:
-  int fd_ = -1;
+  platform::UniqueFd fd_;
 };
 
 }  // namespace formats

@@ -15,6 +15,7 @@
 
 #include "formats/svqload_record.h"
 #include "platform/run_error.h"
+#include "platform/unique_fd.h"
 #include "testing/scratch_dir.h"
 #include "testing/run_error_code.h"
 
@@ -65,6 +66,8 @@ TEST(RecordLock, AnotherProcessHoldingTheLockMakesTheRecordBusy) {
   int ready[2], done[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(done), 0);
+  const platform::UniqueFd owned[] = {platform::UniqueFd(ready[0]), platform::UniqueFd(ready[1]),
+                                      platform::UniqueFd(done[0]), platform::UniqueFd(done[1])};
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -93,7 +96,6 @@ TEST(RecordLock, AnotherProcessHoldingTheLockMakesTheRecordBusy) {
                   d.path(), kThrottleRecordFile, [](int) {}, 0);
             }),
             0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 // The lock survives the record's replacement: it is not on the record's inode.

@@ -30,13 +30,14 @@ std::string Failure(const std::string& backend, const std::string& path, int err
   return line;
 }
 
-std::unique_ptr<Link> KernelLinkOn(const std::string& backend, const std::string& path, int fd,
-                                   console::Clock& clock, console::KeySource& terminalKeys) {
+std::unique_ptr<Link> KernelLinkOn(const std::string& backend, const std::string& path,
+                                   platform::UniqueFd fd, console::Clock& clock,
+                                   console::KeySource& terminalKeys) {
   std::unique_ptr<KernelLedDevice> dev;
   if (backend == "console")
-    dev = std::make_unique<ConsoleLeds>(fd, path);
+    dev = std::make_unique<ConsoleLeds>(std::move(fd), path);
   else
-    dev = std::make_unique<EvdevLeds>(fd, path);
+    dev = std::make_unique<EvdevLeds>(std::move(fd), path);
   // Where the keyboard's interrupts can be counted, each LED write waits for its
   // acknowledgement.
   return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys,
@@ -47,9 +48,9 @@ std::unique_ptr<Link> KernelLinkOn(const std::string& backend, const std::string
 std::unique_ptr<Link> OpenKernel(const std::string& backend, const std::string& path,
                                  console::Clock& clock, console::KeySource& terminalKeys) {
   int error = 0;
-  const int fd = OpenLedDevice(backend, path, error);
-  if (fd < 0) throw LinkError(Failure(backend, path, error) + "; " + kSimHint + ".");
-  return KernelLinkOn(backend, path, fd, clock, terminalKeys);
+  platform::UniqueFd fd = OpenLedDevice(backend, path, error);
+  if (!fd) throw LinkError(Failure(backend, path, error) + "; " + kSimHint + ".");
+  return KernelLinkOn(backend, path, std::move(fd), clock, terminalKeys);
 }
 
 class OpenedSimLink : public SimLink {
@@ -148,8 +149,8 @@ std::unique_ptr<Link> Link::Open(const LinkOptions& options, console::Clock& clo
   std::string tried, fixes;
   for (const auto& p : DefaultPaths(ProbeEnv())) {
     int error = 0;
-    const int fd = OpenLedDevice(p.backend, p.device, error);
-    if (fd >= 0) return KernelLinkOn(p.backend, p.device, fd, clock, terminalKeys);
+    platform::UniqueFd fd = OpenLedDevice(p.backend, p.device, error);
+    if (fd) return KernelLinkOn(p.backend, p.device, std::move(fd), clock, terminalKeys);
     tried += (tried.empty() ? "" : ", ") +
              (p.backend + " " + p.device + ": " + WhyNot(p.backend, error));
     const std::string fix = FixFor(ProbeEnv::ThisMachine(), p.backend, p.device, error);

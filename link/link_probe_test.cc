@@ -50,7 +50,7 @@ TEST(LinkOpen, ANamedDeviceThatIsNoLedDeviceFailsAtOnceWithAdvice) {
   }
   for (const char* backend : {"evdev", "console"}) {
     int error = 0;
-    EXPECT_LT(OpenLedDevice(backend, "/dev/null", error), 0) << backend;
+    EXPECT_FALSE(OpenLedDevice(backend, "/dev/null", error).Valid()) << backend;
     EXPECT_EQ(error, kNotLedDevice) << backend;
   }
 }

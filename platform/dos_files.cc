@@ -14,6 +14,7 @@
 #include "platform/read_interrupt.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -40,26 +41,18 @@ namespace {
 // Opens for reading and refuses anything that is not a regular file, as DOS would: a device
 // or a FIFO would never end or never start. O_NONBLOCK keeps a FIFO without a writer from
 // holding the open; it is cleared again once the file is known to be a plain file.
-int OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) ThrowFileError(errno, "open " + path, path);
+UniqueFd OpenForReading(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd) ThrowFileError(errno, "open " + path, path);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    ThrowFileError(e, "stat " + path, path);
-  }
+  if (::fstat(fd.Get(), &st) != 0) ThrowFileError(errno, "stat " + path, path);
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
     const char* cause = S_ISDIR(st.st_mode) ? kDirectoryCause : kNotRegularCause;
     throw RunError(kAccessDenied, "open " + path + ": " + cause, path, cause);
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    int e = errno;
-    ::close(fd);
-    ThrowFileError(e, "open " + path, path);
-  }
+  const int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    ThrowFileError(errno, "open " + path, path);
   return fd;
 }
 
@@ -69,28 +62,20 @@ constexpr std::size_t kCharsBetweenChecks = 4096;
 }  // namespace
 
 std::uint32_t DosStampOf(const std::string& path) {
-  int fd = OpenForReading(path);
+  UniqueFd fd = OpenForReading(path);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    ThrowFileError(e, "stat " + path, path);
-  }
-  if (::close(fd) != 0) ThrowFileError(errno, "close " + path, path);
+  if (::fstat(fd.Get(), &st) != 0) ThrowFileError(errno, "stat " + path, path);
+  if (const int e = fd.Close()) ThrowFileError(e, "close " + path, path);
   return PackDosStamp(st.st_mtime);
 }
 
 TextFileReader::TextFileReader(const std::string& path)
     : path_(path), fd_(OpenForReading(path)), block_(new char[kBlockSize]) {}
 
-TextFileReader::~TextFileReader() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool TextFileReader::Fill() {
-  if (eof_ || fd_ < 0) return false;
+  if (eof_ || !fd_) return false;
   for (;;) {
-    const ssize_t n = ::read(fd_, block_.get(), kBlockSize);
+    const ssize_t n = ::read(fd_.Get(), block_.get(), kBlockSize);
     if (n > 0) {
       pos_ = 0;
       len_ = static_cast<std::size_t>(n);
@@ -148,10 +133,7 @@ bool TextFileReader::ReadLine(std::string& line) {
 }
 
 void TextFileReader::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) ThrowFileError(errno, "close " + path_, path_);
+  if (const int e = fd_.Close()) ThrowFileError(e, "close " + path_, path_);
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
@@ -164,24 +146,21 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
 }
 
 BinaryFileHead ReadBinaryFileHead(const std::string& path, std::size_t most) {
-  const int fd = OpenForReading(path);
+  const UniqueFd fd = OpenForReading(path);
   BinaryFileHead head;
   struct stat st {};
-  if (::fstat(fd, &st) == 0) head.size = static_cast<std::uint64_t>(st.st_size);
+  if (::fstat(fd.Get(), &st) == 0) head.size = static_cast<std::uint64_t>(st.st_size);
   head.bytes.resize(most);
   std::size_t got = 0;
   while (got < most) {
-    const ssize_t n = ::read(fd, head.bytes.data() + got, most - got);
+    const ssize_t n = ::read(fd.Get(), head.bytes.data() + got, most - got);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      ThrowFileError(e, "read " + path, path);
+      ThrowFileError(errno, "read " + path, path);
     }
     got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
   head.bytes.resize(got);
   // A file that grew or shrank while it was read: what was read is what it held.
   if (got < most || head.size < got) head.size = got;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // The packed DOS date and time of `t` in local time: date in the high 16 bits (years since
@@ -26,7 +28,6 @@ std::uint32_t DosStampOf(const std::string& path);
 class TextFileReader {
  public:
   explicit TextFileReader(const std::string& path);
-  ~TextFileReader();
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -40,7 +41,7 @@ class TextFileReader {
   // Refills the block; false at the end of the file, which stays the end from then on.
   bool Fill();
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::unique_ptr<char[]> block_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

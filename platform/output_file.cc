@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/run_error.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -41,11 +42,11 @@ std::string RandomSuffix() {
 
 // A new file beside `path` that no other run and no planted link can share: created
 // exclusively, never through a symbolic link, under a name of its own for this write.
-int CreateBeside(const std::string& path, std::string& temp) {
+UniqueFd CreateBeside(const std::string& path, std::string& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = path + "." + RandomSuffix() + std::string(kNewEnding);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd) return fd;
     if (errno == EEXIST) continue;
     // Creating a file can only miss its directory: DOS's "path not found".
     const int e = errno;
@@ -91,13 +92,12 @@ OutputFile::OutputFile(std::string path, bool sync) : path_(std::move(path)), sy
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.Reset();
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
 void OutputFile::Fail(int err, const std::string& what) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
   held_.clear();
@@ -123,10 +123,10 @@ void OutputFile::Flush() {
     if (std::fflush(stdout) != 0) Fail(errno ? errno : EIO, "write");
     return;
   }
-  if (fd_ < 0) return;
+  if (!fd_) return;
   std::size_t done = 0;
   while (done < held_.size()) {
-    const ssize_t n = ::write(fd_, held_.data() + done, held_.size() - done);
+    const ssize_t n = ::write(fd_.Get(), held_.data() + done, held_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) Fail(n < 0 ? errno : ENOSPC, "write");
     done += static_cast<std::size_t>(n);
@@ -137,8 +137,8 @@ void OutputFile::Flush() {
 void OutputFile::Commit() {
   if (kind_ == Kind::Null) return;
   Flush();
-  if (kind_ == Kind::Stdout || fd_ < 0) return;
-  if (sync_ && ::fsync(fd_) != 0) Fail(errno, "flush");
+  if (kind_ == Kind::Stdout || !fd_) return;
+  if (sync_ && ::fsync(fd_.Get()) != 0) Fail(errno, "flush");
   if (committed_) return;
   if (::rename(temp_.c_str(), path_.c_str()) != 0) Fail(errno, "rename");
   committed_ = true;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // Why `path` cannot be replaced by an output: kDirectoryCause or kNotRegularCause for an
@@ -45,7 +47,7 @@ class OutputFile {
   std::string temp_;
   Kind kind_ = Kind::Beside;
   bool sync_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool committed_ = false;
   std::string held_;
 };

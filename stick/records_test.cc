@@ -5,7 +5,7 @@
 #include "formats/k7rload_record.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
-#include "stick/record_check.h"
+#include "stick/records.h"
 #include "stick/test_support.h"
 #include "testing/run_error_code.h"
 

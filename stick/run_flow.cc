@@ -8,29 +8,29 @@
 #include "platform/short_string.h"
 #include "formats/record_lock.h"
 #include "formats/svqload_record.h"
-#include "stick/record_check.h"
+#include "stick/records.h"
 #include "stick/result_screens.h"
 #include "stick/title_screen.h"
 
 namespace stick {
 
-StickTool::StickSide::StickSide(console::Console& console, ledlink::Link& link)
+RunFlow::StickSide::StickSide(console::Console& console, ledlink::Link& link)
     : helpers(console, cfg), channel(link.NewChannel(ledlink::Controller::Stick)) {}
 
-StickTool::StickTool(console::Console& console, ledlink::Link& link,
-                     std::vector<std::string> params, std::string dir)
+RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::vector<std::string> params,
+                 std::string dir)
     : console_(console),
       params_(std::move(params)),
       dir_(std::move(dir)),
       stick_(console, link),
       throttle_(console, link) {}
 
-int StickTool::EndWithRunError(int code) {
+int RunFlow::EndWithRunError(int code) {
   reporter_.ReportError(platform::IoErrorText(code, platform::Tool::Stick));
   return code;
 }
 
-int StickTool::Run() {
+int RunFlow::Run() {
   throttle_.ReadConfig(dir_);
   stick_.helpers.WaitKeyboardQuiet();
   // From here on the run-error handler is in place.
@@ -42,7 +42,7 @@ int StickTool::Run() {
   }
 }
 
-int StickTool::RunFromCommandLine() {
+int RunFlow::RunFromCommandLine() {
   reporter_.Clear();
   stick_.cfg.LedDelay = 0;
   config::ReadStickConfig(stick_.cfg, hbxThrottle_, dir_);
@@ -81,7 +81,7 @@ int StickTool::RunFromCommandLine() {
   return Exit();
 }
 
-void StickTool::DownloadSteps() {
+void RunFlow::DownloadSteps() {
   console::ConsoleHelpers& ui = stick_.helpers;
   app::DownloadActions actions;
   actions.stickAnswered = [this](int key) {
@@ -104,7 +104,7 @@ void StickTool::DownloadSteps() {
   app::RunDownloadSteps(ui, *stick_.channel, app::kStickSteps, actions);
 }
 
-void StickTool::ThrottleSetupCheck() {
+void RunFlow::ThrottleSetupCheck() {
   const bool digital = compiled_.throttleDigital;
   {
     const formats::RecordLock lock(dir_, formats::kThrottleRecordFile, SleepOn(stick_.helpers));
@@ -121,7 +121,7 @@ void StickTool::ThrottleSetupCheck() {
   formats::WriteSvqRecord(dir_, formats::SetupProgramRecord(digital));
 }
 
-int StickTool::Exit() {
+int RunFlow::Exit() {
   console_.screen.CloseWindow();
   console_.screen.CloseWindow();
   console_.screen.ClearScreen();

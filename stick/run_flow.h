@@ -17,13 +17,13 @@
 
 namespace stick {
 
-class StickTool {
+class RunFlow {
  public:
   // `dir` is the current directory of the run: CV.CFG, the record files and relative source
   // names are found there.
   // `params`: the DOS parameters, FILE first.
-  StickTool(console::Console& console, ledlink::Link& link, std::vector<std::string> params,
-            std::string dir = ".");
+  RunFlow(console::Console& console, ledlink::Link& link, std::vector<std::string> params,
+          std::string dir = ".");
 
   // The exit status. A file or run-time error met once the run-error handler is in place
   // ends the run with its code (its text recorded, nothing drawn); one met before that, while

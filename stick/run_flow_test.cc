@@ -54,7 +54,7 @@ struct StickRunFixture {
   std::unique_ptr<test_support::SimConsole> bench;
   ledlink::SimLink* sim = nullptr;  // bench's link
   testing::ScreenUser user{t.screen, t.keys, t.clock};
-  std::unique_ptr<StickTool> tool;
+  std::unique_ptr<RunFlow> tool;
 
   // What the user presses at the stick's first step.
   std::string step1Keys = "\r";
@@ -83,7 +83,7 @@ struct StickRunFixture {
     const auto cl = test_support::ToolCommandLine("k7rload", args, {"output", "memory"});
     bench = std::make_unique<test_support::SimConsole>(t, simOptions);
     sim = &bench->sim;
-    tool = std::make_unique<StickTool>(bench->console, *sim, cl.positional, dir.path());
+    tool = std::make_unique<RunFlow>(bench->console, *sim, cl.positional, dir.path());
     return tool->Run();
   }
 

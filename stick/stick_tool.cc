@@ -17,20 +17,6 @@
 namespace stick {
 namespace {
 
-class StickRun : public app::ToolRun {
- public:
-  StickRun(console::Console& con, ledlink::Link& link, const app::ToolSettings& settings)
-      : tool_(con, link, settings.params) {}
-  int Run() override { return tool_.Run(); }
-  int EndWithInternalError() override { return tool_.EndWithRunError(platform::kInternalError); }
-  const platform::RunError* EndedBy() const override {
-    return tool_.EndedBy() ? &*tool_.EndedBy() : nullptr;
-  }
-
- private:
-  StickTool tool_;
-};
-
 // The estimate's limit: past it the stick's memory has run out.
 constexpr int kStickEstimateLimit = 1000;
 
@@ -76,7 +62,7 @@ int Main(int argc, char** argv) {
       argc, argv,
       {"k7rload", platform::Tool::Stick, kVersion, &app::StickDescription(), CompileOnly,
        [](console::Console& con, ledlink::Link& link, const app::ToolSettings& settings) {
-         return std::make_unique<StickRun>(con, link, settings);
+         return std::make_unique<app::FlowRun<RunFlow>>(con, link, settings.params);
        },
        Dump, nullptr});
 }

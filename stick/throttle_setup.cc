@@ -9,7 +9,7 @@ namespace stick {
 using console::ConsoleHelpers;
 
 ThrottleSetupSide::ThrottleSetupSide(console::Console& console, ledlink::Link& link)
-    : helpers_(console, cfg_, &size_), channel_(link.NewChannel(ledlink::Controller::Throttle)) {}
+    : helpers_(console, cfg_), channel_(link.NewChannel(ledlink::Controller::Throttle)) {}
 
 void ThrottleSetupSide::ReadConfig(const std::string& dir) {
   image_.fill(0);
@@ -46,6 +46,7 @@ void ThrottleSetupSide::RunThrottleSetup(bool throttleDigital, bool useBiosLeds)
     app::TransferThrottleImage(*channel_, helpers_, image_, size_.ThrottleImageLast);
     return true;
   };
+  actions.throttleSize = &size_;
   app::RunDownloadSteps(helpers_, *channel_, app::kThrottleSteps, actions);
   ShowSetupResult(throttleDigital);
 }

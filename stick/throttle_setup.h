@@ -10,6 +10,7 @@
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "formats/setup_image.h"
+#include "formats/throttle_layout.h"
 
 namespace stick {
 

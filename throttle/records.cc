@@ -3,19 +3,10 @@
 #include "app/record_question.h"
 #include "formats/record_lock.h"
 #include "formats/svqload_record.h"
-#include "platform/dos_files.h"
 #include "platform/dos_names.h"
-#include "platform/run_error.h"
-#include "platform/short_string.h"
 
 namespace throttle {
 namespace {
-
-std::string ExistingPath(const std::string& dosName, const std::string& dir) {
-  auto path = platform::FindDosPath(dosName, dir);
-  if (!path) throw platform::RunError(platform::kFileNotFound, "open " + dosName, dosName);
-  return *path;
-}
 
 // The question's middle line: what the switches were set to for the program already loaded.
 struct Advice {
@@ -49,10 +40,6 @@ bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceNam
 
 }  // namespace
 
-formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& ui) {
-  return [&ui](int ms) { ui.console().clock.DelayMs(ms); };
-}
-
 std::string SwitchCodeFor(int gameType, bool hatUsed) {
   if (gameType == 0) return "AD";
   return hatUsed ? "DD" : "DA";
@@ -60,21 +47,22 @@ std::string SwitchCodeFor(int gameType, bool hatUsed) {
 
 CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
                                   const std::string& sourceName) {
-  platform::RequireOneRecordLine(sourceName);
-  std::int64_t stamp;
   formats::SvqRecord previous;
-  {
-    const formats::RecordLock lock(dir, formats::kThrottleRecordFile, SleepOn(ui));
-    if (!formats::SvqRecordExists(dir)) formats::WriteSvqRecord(dir, formats::SvqRecord{});
-    stamp = platform::DosStampOf(ExistingPath(sourceName, dir));
-    previous = formats::ReadSvqRecord(dir);
-  }
-  if (previous.name != sourceName || previous.stamp != stamp) return {false, stamp};
-  return {!AskDownloadAnyway(ui, sourceName, previous.switchCode), stamp};
+  const app::RecordCheckTool tool{
+      formats::kThrottleRecordFile,
+      [](const std::string& d) {
+        if (!formats::SvqRecordExists(d)) formats::WriteSvqRecord(d, formats::SvqRecord{});
+      },
+      [&previous](const std::string& d) -> app::RecordedSource {
+        previous = formats::ReadSvqRecord(d);
+        return {previous.name, previous.stamp};
+      },
+      [&] { return AskDownloadAnyway(ui, sourceName, previous.switchCode); }};
+  return app::CheckDownloadRecord(ui, dir, sourceName, tool);
 }
 
 void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
-                    const std::string& sourceName, std::int64_t stamp,
+                    const std::string& sourceName, std::uint32_t stamp,
                     const std::string& switchCode) {
   const formats::RecordLock lock(dir, formats::kThrottleRecordFile, SleepOn(ui));
   formats::WriteSvqRecord(dir, {sourceName, stamp, switchCode});

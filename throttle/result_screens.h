@@ -8,8 +8,9 @@
 
 namespace throttle {
 
-// What a successful download leaves for the result box.
-struct DownloadSummary {
+struct ResultFacts {
+  std::string sourceName;
+  // What a successful download leaves for the result box.
   int fillIndex = 0;
   int throttleImageLast = 124;
   int gameType = 0;
@@ -19,22 +20,12 @@ struct DownloadSummary {
 // The switch advice of the result box for a switch code of SwitchCodeFor.
 std::string SwitchAdvice(const std::string& switchCode);
 
-class ResultScreens {
- public:
-  ResultScreens(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter)
-      : ui_(ui), reporter_(reporter) {}
+// Shows the reported error, then how the file fares; beeps and holds it for two seconds.
+void ShowCompilerError(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
+                       const std::string& sourceName);
 
-  // Shows the reported error, then how the file fares; beeps and holds it for two seconds.
-  void ShowCompilerError(const std::string& sourceName);
-  // The error box when an error was reported, else the download box; then waits for a
-  // fresh key.
-  void ShowResult(const std::string& sourceName, const DownloadSummary& summary);
-
- private:
-  void ShowDownloaded(const std::string& fileName, const DownloadSummary& summary);
-
-  console::ConsoleHelpers& ui_;
-  lang::ErrorReporter& reporter_;
-};
+// The error box when an error was reported, else the download box; then waits for a fresh key.
+void ShowResult(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
+                const ResultFacts& facts);
 
 }  // namespace throttle

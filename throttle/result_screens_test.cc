@@ -20,10 +20,8 @@ class Screens : public ::testing::Test {
 
   console::TestConsole t;
   config::ToolConfig cfg;
-  formats::ThrottleSize size;
-  console::ConsoleHelpers ui{t.console, cfg, &size};
+  console::ConsoleHelpers ui{t.console, cfg};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
-  ResultScreens screens{ui, reporter};
   ScreenHistory history{t.screen};
 };
 
@@ -32,7 +30,7 @@ TEST_F(Screens, CompileErrorShowsTheTextThenTheFileInBothBoxes) {
   reporter.BeginCompile(line12);
   reporter.ReportError("Error In Throttle Control Characters");
   reporter.EndCompile();
-  screens.ShowCompilerError("C:\\GAMES\\JET1.ADV");
+  ShowCompilerError(ui, reporter, "C:\\GAMES\\JET1.ADV");
   EXPECT_TRUE(ShowsAt(t.screen, 34, 15, "COMPILER ERROR"));
   EXPECT_EQ(t.screen.At(34, 15).attr, console::Screen::MakeAttr(14, 4));
   EXPECT_TRUE(ShowsAt(t.screen, 13, 16, "The following has been reported by the Sarvek Compiler:"));
@@ -45,7 +43,7 @@ TEST_F(Screens, CompileErrorShowsTheTextThenTheFileInBothBoxes) {
 
   t.keys.Type('x', 200'000);
   const std::int64_t before = t.clock.NowUs();
-  screens.ShowResult("C:\\GAMES\\JET1.ADV", {});
+  ShowResult(ui, reporter, {"C:\\GAMES\\JET1.ADV"});
   EXPECT_TRUE(ShowsAt(t.screen, 32, 14, "COMPILE/LOAD ERROR"));
   EXPECT_TRUE(Centred(15, "JET1.ADV Has Not Been Downloaded to the Sarvek"));
   EXPECT_TRUE(Centred(16, "Press Any Key to Continue"));
@@ -66,7 +64,7 @@ TEST_F(Screens, ErrorsBeforeCompilingShowTheirOwnText) {
   for (const auto& c : cases) {
     reporter.ReportError(c.message);
     t.keys.Type(console::kEnter, 200'000);
-    screens.ShowResult("JET9.ADV", {});
+    ShowResult(ui, reporter, {"JET9.ADV"});
     EXPECT_TRUE(Centred(15, c.shown)) << c.message;
   }
   EXPECT_TRUE(t.tone.events.empty());
@@ -76,28 +74,28 @@ TEST_F(Screens, AVeryLongErrorStartsAtTheLeftEdge) {
   const std::string path(120, 'P');
   reporter.ReportError("Can't Find " + path);
   t.keys.Type(console::kEnter, 200'000);
-  screens.ShowResult(path, {});
+  ShowResult(ui, reporter, {path});
   EXPECT_TRUE(ShowsAt(t.screen, 1, 15, "ERROR: Can't Find PPP"));
 }
 
 TEST_F(Screens, DownloadCompleteGivesBytesAndAdvice) {
   struct Case {
-    DownloadSummary summary;
+    ResultFacts facts;
     std::string bytes, advice;
   } cases[] = {
-      {{27, 124, 1, true},
+      {{"JET1.ADV", 27, 124, 1, true},
        "JET1.ADV Used 30 of 128 Available Bytes",
        "Set Both the RED Switch and the BLACK Switch to Digital"},
-      {{197, 252, 0, true},
+      {{"JET1.ADV", 197, 252, 0, true},
        "JET1.ADV Used 200 of 256 Available Bytes",
        "Set the RED Switch to Analog and the BLACK Switch to Digital"},
-      {{5, 124, 2, false},
+      {{"JET1.ADV", 5, 124, 2, false},
        "JET1.ADV Used 8 of 128 Available Bytes",
        "Set the RED Switch to Digital and the BLACK Switch to Analog"},
   };
   for (const auto& c : cases) {
     t.keys.Type(' ', 200'000);
-    screens.ShowResult("JET1.ADV", c.summary);
+    ShowResult(ui, reporter, c.facts);
     EXPECT_TRUE(ShowsAt(t.screen, 33, 14, "DOWNLOAD COMPLETE"));
     EXPECT_TRUE(Centred(15, c.bytes)) << c.bytes;
     EXPECT_TRUE(Centred(16, c.advice)) << c.advice;
@@ -111,7 +109,7 @@ TEST_F(Screens, DownloadCompleteGivesBytesAndAdvice) {
 TEST_F(Screens, TheResultWaitsForAKeyPressedAfterItAppears) {
   t.keys.TypeAt('a', 0);          // typed before the box: dropped
   t.keys.TypeAt('b', 3'000'000);  // the user's answer
-  screens.ShowResult("JET1.", {10, 124, 0, false});
+  ShowResult(ui, reporter, {"JET1.", 10, 124, 0, false});
   EXPECT_TRUE(Centred(15, "JET1 Used 13 of 128 Available Bytes"));
   EXPECT_EQ(t.keys.Remaining(), 0u);
   EXPECT_EQ(t.clock.NowUs(), 3'000'000);

@@ -16,14 +16,13 @@ std::string SourceNameFrom(const std::string& param) {
   return param.empty() ? ".ADV" : platform::DosSourceName(param, ".ADV");
 }
 
-RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::string dir,
-                 std::vector<std::string> params)
+RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::vector<std::string> params,
+                 std::string dir)
     : con_(console),
       dir_(std::move(dir)),
       params_(std::move(params)),
-      ui_(console, cfg_, &size_),
-      channel_(link.NewChannel(ledlink::Controller::Throttle)),
-      screens_(ui_, reporter_) {}
+      ui_(console, cfg_),
+      channel_(link.NewChannel(ledlink::Controller::Throttle)) {}
 
 void RunFlow::StartUp() {
   size_ = formats::ThrottleSize{};
@@ -68,7 +67,8 @@ void RunFlow::DownloadSteps() {
     app::TransferThrottleImage(*channel_, ui_, compiled_.image, size_.ThrottleImageLast);
     return true;
   };
-  actions.showError = [this] { screens_.ShowCompilerError(sourceName_); };
+  actions.showError = [this] { ShowCompilerError(ui_, reporter_, sourceName_); };
+  actions.throttleSize = &size_;
   app::RunDownloadSteps(ui_, *channel_, app::kThrottleSteps, actions);
 }
 
@@ -88,21 +88,21 @@ int RunFlow::Run() {
       RecordDownload(ui_, dir_, sourceName_, sourceStamp_,
                      SwitchCodeFor(compiled_.gameType, compiled_.hatUsed));
     if (!alreadyLoaded_)
-      screens_.ShowResult(sourceName_, {compiled_.fillIndex, size_.ThrottleImageLast,
-                                        compiled_.gameType, compiled_.hatUsed});
+      ShowResult(ui_, reporter_,
+                 {sourceName_, compiled_.fillIndex, size_.ThrottleImageLast, compiled_.gameType,
+                  compiled_.hatUsed});
   } catch (const platform::RunError& e) {
     endedBy_ = e;
-    reporter_.ReportError(platform::IoErrorText(e.Code(), platform::Tool::Throttle));
-    return e.Code();
+    return EndWithRunError(e.Code());
   }
   con_.screen.CloseWindow();
   con_.screen.ClearScreen();
   return 0;
 }
 
-int RunFlow::RecordInternalError() {
-  reporter_.ReportError(platform::IoErrorText(platform::kInternalError, platform::Tool::Throttle));
-  return platform::kInternalError;
+int RunFlow::EndWithRunError(int code) {
+  reporter_.ReportError(platform::IoErrorText(code, platform::Tool::Throttle));
+  return code;
 }
 
 }  // namespace throttle

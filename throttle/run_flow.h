@@ -27,9 +27,10 @@ std::string SourceNameFrom(const std::string& param);
 
 class RunFlow {
  public:
-  // `params`: the DOS parameters, FILE first.
-  RunFlow(console::Console& console, ledlink::Link& link, std::string dir,
-          std::vector<std::string> params);
+  // `params`: the DOS parameters, FILE first. `dir` is the current directory of the run: CV.CFG,
+  // the record and relative source names are found there.
+  RunFlow(console::Console& console, ledlink::Link& link, std::vector<std::string> params,
+          std::string dir = ".");
 
   // The exit status. A file or run-time error once the run is under way ends it with its DOS
   // code, its text recorded as the run-error handler does and nothing drawn. A CV.CFG that
@@ -37,8 +38,8 @@ class RunFlow {
   // console::Interrupted and ledlink::LinkError pass through as well.
   int Run();
 
-  // An error nobody expected: recorded with the internal-error text; the status to end with.
-  int RecordInternalError();
+  // What the run-error handler does for `code`: the text recorded, the code returned.
+  int EndWithRunError(int code);
 
   const lang::ErrorReporter& reporter() const { return reporter_; }
   // The file or run-time error the run ended with, for the line main prints afterwards.
@@ -64,9 +65,8 @@ class RunFlow {
   CompileResult compiled_;
   console::ConsoleHelpers ui_;
   std::unique_ptr<ledlink::LedChannel> channel_;
-  ResultScreens screens_;
   std::string sourceName_;
-  std::int64_t sourceStamp_ = 0;  // taken by the record check
+  std::uint32_t sourceStamp_ = 0;  // taken by the record check
   bool alreadyLoaded_ = false;
   std::optional<platform::RunError> endedBy_;
   // The image went out whole: only then does the record name the source.

@@ -86,8 +86,9 @@ class SvqRun : public ::testing::Test {
   int Run(std::vector<std::string> args, ledlink::SimOptions options = {}) {
     bench = std::make_unique<test_support::SimConsole>(t, options);
     sim = &bench->sim;
-    flow = std::make_unique<RunFlow>(bench->console, *sim, dir.path(),
-                                     test_support::ToolCommandLine("svqload", args, {}).positional);
+    flow = std::make_unique<RunFlow>(bench->console, *sim,
+                                     test_support::ToolCommandLine("svqload", args, {}).positional,
+                                     dir.path());
     return flow->Run();
   }
   ledlink::SimReception Received() const {
@@ -480,7 +481,7 @@ TEST_F(SvqRun, AnInterruptPassesThroughAndLeavesAWholeRecord) {
   InterruptedKeys keys;
   ledlink::SimLink link(t.clock, keys);
   console::Console c{t.screen, link.keys(), t.clock, t.tone};
-  RunFlow interrupted(c, link, dir.path(), {"JET1"});
+  RunFlow interrupted(c, link, {"JET1"}, dir.path());
   EXPECT_THROW(interrupted.Run(), console::Interrupted);
   // Nothing was sent: the record still names the earlier download.
   EXPECT_EQ(Record(), "OLD.ADV\r\n2162688\r\nDA\r\n");

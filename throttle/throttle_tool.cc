@@ -14,24 +14,6 @@
 namespace throttle {
 namespace {
 
-class ThrottleRun : public app::ToolRun {
- public:
-  ThrottleRun(console::Console& con, ledlink::Link& link, const app::ToolSettings& settings)
-      : flow_(con, link, ".", settings.params) {}
-  int Run() override { return flow_.Run(); }
-  int EndWithInternalError() override { return flow_.RecordInternalError(); }
-  const platform::RunError* EndedBy() const override {
-    return flow_.EndedBy() ? &*flow_.EndedBy() : nullptr;
-  }
-
- private:
-  RunFlow flow_;
-};
-
-}  // namespace
-
-namespace {
-
 // The last image index for the memory size the settings name.
 int ImageLastFor(int memory) {
   return memory == 256 ? formats::kThrottleImageLast256 : formats::kThrottleImageLast128;
@@ -82,7 +64,7 @@ int Main(int argc, char** argv) {
       argc, argv,
       {"svqload", platform::Tool::Throttle, kVersion, &app::ThrottleDescription(), CompileOnlyMain,
        [](console::Console& con, ledlink::Link& link, const app::ToolSettings& settings) {
-         return std::make_unique<ThrottleRun>(con, link, settings);
+         return std::make_unique<app::FlowRun<RunFlow>>(con, link, settings.params);
        },
        DumpMain, nullptr});
 }

@@ -16,18 +16,16 @@ constexpr unsigned long kGiveLedsBack = 0xFF;
 
 }  // namespace
 
-ConsoleLeds::~ConsoleLeds() { close(fd_); }
-
 std::uint8_t ConsoleLeds::ReadFlags() {
   char flags = 0;
-  if (ioctl(fd_, KDGKBLED, &flags) < 0)
+  if (ioctl(fd_.Get(), KDGKBLED, &flags) < 0)
     throw LinkError("Cannot read the lock flags of " + path_ + ": " + std::strerror(errno) + ".");
   return static_cast<std::uint8_t>(flags);
 }
 
 std::uint8_t ConsoleLeds::ReadLeds() {
   char leds = 0;
-  if (ioctl(fd_, KDGETLED, &leds) < 0)
+  if (ioctl(fd_.Get(), KDGETLED, &leds) < 0)
     throw LinkError("Cannot read the LEDs of " + path_ + ": " + std::strerror(errno) + ".");
   return static_cast<std::uint8_t>(leds) & 7;
 }
@@ -42,14 +40,14 @@ void ConsoleLeds::ShowLeds(std::uint8_t state, LedPath path) {
   state &= 7;
   const bool flags = path == LedPath::Bios;
   const unsigned long arg = flags ? (defaultFlags_ | state) : state;
-  if (ioctl(fd_, flags ? KDSKBLED : KDSETLED, arg) < 0)
+  if (ioctl(fd_.Get(), flags ? KDSKBLED : KDSETLED, arg) < 0)
     throw LinkError("Setting the keyboard LEDs through " + path_ +
                     " failed: " + std::strerror(errno) + ".");
 }
 
 void ConsoleLeds::Restore(const Saved& saved) {
-  const bool flagsBack = ioctl(fd_, KDSKBLED, static_cast<unsigned long>(saved.flags)) == 0;
-  const bool controlBack = ioctl(fd_, KDSETLED, kGiveLedsBack) == 0;
+  const bool flagsBack = ioctl(fd_.Get(), KDSKBLED, static_cast<unsigned long>(saved.flags)) == 0;
+  const bool controlBack = ioctl(fd_.Get(), KDSETLED, kGiveLedsBack) == 0;
   if (!flagsBack || !controlBack)
     throw LinkError("Giving the keyboard LEDs back to " + path_ +
                     " failed: " + std::strerror(errno) + ".");

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "link/kernel/kernel_led_device.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 
 class ConsoleLeds : public KernelLedDevice {
  public:
-  ConsoleLeds(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~ConsoleLeds() override;
+  ConsoleLeds(platform::UniqueFd fd, std::string path)
+      : fd_(std::move(fd)), path_(std::move(path)) {}
   ConsoleLeds(const ConsoleLeds&) = delete;
   ConsoleLeds& operator=(const ConsoleLeds&) = delete;
 
@@ -26,7 +27,7 @@ class ConsoleLeds : public KernelLedDevice {
   std::uint8_t ReadLeds();
 
  private:
-  int fd_;
+  platform::UniqueFd fd_;
   std::string path_;
   std::uint8_t defaultFlags_ = 0;  // the high nibble of KDGKBLED, kept as it was
 };

@@ -84,7 +84,8 @@ std::vector<EvdevCandidate> FindLedKeyboards(const std::string& sysClassInput,
   return found;
 }
 
-EvdevLeds::EvdevLeds(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+EvdevLeds::EvdevLeds(platform::UniqueFd fd, std::string path)
+    : fd_(std::move(fd)), path_(std::move(path)) {
   sched_param p{};
   policy_ = sched_getscheduler(0);
   if (policy_ >= 0 && sched_getparam(0, &p) == 0) priority_ = p.sched_priority;
@@ -104,13 +105,12 @@ bool EvdevLeds::RealTime(bool on) {
 }
 
 EvdevLeds::~EvdevLeds() {
-  if (grabbed_) ioctl(fd_, EVIOCGRAB, 0);
-  close(fd_);
+  if (grabbed_) ioctl(fd_.Get(), EVIOCGRAB, 0);
 }
 
 KernelLedDevice::Saved EvdevLeds::Save() {
   unsigned char bits[8] = {};
-  if (ioctl(fd_, EVIOCGLED(sizeof bits), bits) < 0)
+  if (ioctl(fd_.Get(), EVIOCGLED(sizeof bits), bits) < 0)
     throw LinkError("Cannot read the keyboard LEDs from " + path_ + ": " + ErrnoText() + ".");
   shown_ = LedStateFromEvdevBits(bits[0]);
   return {shown_, 0};
@@ -141,7 +141,7 @@ void EvdevLeds::Write(std::uint8_t state) {
   const auto bytes = static_cast<ssize_t>(sizeof(input_event) * static_cast<std::size_t>(count));
   ssize_t written;
   const bool raised = realTime_ && RealTime(true);
-  do written = write(fd_, events, static_cast<std::size_t>(bytes));
+  do written = write(fd_.Get(), events, static_cast<std::size_t>(bytes));
   while (written < 0 && errno == EINTR);
   const int writeErrno = errno;
   if (raised) RealTime(false);
@@ -159,7 +159,7 @@ void EvdevLeds::Restore(const Saved& saved) { Write(saved.leds); }
 void EvdevLeds::Grab(bool on) {
   if (on == grabbed_) return;
   // Without the grab the transfer still works; another program could only disturb it.
-  if (ioctl(fd_, EVIOCGRAB, on ? 1 : 0) == 0 || !on) grabbed_ = on;
+  if (ioctl(fd_.Get(), EVIOCGRAB, on ? 1 : 0) == 0 || !on) grabbed_ = on;
 }
 
 }  // namespace ledlink

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "link/kernel/kernel_led_device.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 
 class EvdevLeds : public KernelLedDevice {
  public:
   // Takes an open descriptor of `path`.
-  EvdevLeds(int fd, std::string path);
+  EvdevLeds(platform::UniqueFd fd, std::string path);
   ~EvdevLeds() override;
   EvdevLeds(const EvdevLeds&) = delete;
   EvdevLeds& operator=(const EvdevLeds&) = delete;
@@ -28,7 +29,7 @@ class EvdevLeds : public KernelLedDevice {
   void Write(std::uint8_t state);
   bool RealTime(bool on);
 
-  int fd_;
+  platform::UniqueFd fd_;
   std::string path_;
   std::uint8_t shown_ = 0;
   bool grabbed_ = false;

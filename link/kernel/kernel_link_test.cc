@@ -239,11 +239,12 @@ TEST(EvdevLeds, BitOrderOfTheKernelToTheSetLedsByte) {
 TEST(EvdevLeds, WritesOnlyChangedBitsCapsLockLastThenSyn) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  EvdevLeds leds(fds[1], "pipe");
+  platform::UniqueFd reader(fds[0]);
+  EvdevLeds leds(platform::UniqueFd(fds[1]), "pipe");
   leds.ShowLeds(7, LedPath::Kbc);
   leds.ShowLeds(3, LedPath::Bios);
   input_event ev[6];
-  ASSERT_EQ(read(fds[0], ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
+  ASSERT_EQ(read(reader.Get(), ev, sizeof ev), static_cast<ssize_t>(sizeof ev));
   const int expected[6][3] = {{EV_LED, LED_SCROLLL, 1}, {EV_LED, LED_NUML, 1},
                               {EV_LED, LED_CAPSL, 1},   {EV_SYN, SYN_REPORT, 0},
                               {EV_LED, LED_CAPSL, 0},   {EV_SYN, SYN_REPORT, 0}};
@@ -252,7 +253,7 @@ TEST(EvdevLeds, WritesOnlyChangedBitsCapsLockLastThenSyn) {
     EXPECT_EQ(ev[i].code, expected[i][1]) << i;
     EXPECT_EQ(ev[i].value, expected[i][2]) << i;
   }
-  close(fds[0]);
+  reader.Reset();
   signal(SIGPIPE, SIG_IGN);
   EXPECT_THROW(leds.ShowLeds(0, LedPath::Kbc), LinkError) << "a reader that went away";
 }
@@ -262,9 +263,10 @@ TEST(EvdevLeds, WritesOnlyChangedBitsCapsLockLastThenSyn) {
 TEST(EvdevLeds, EachStateInOneWriteAndTheSchedulingPutBack) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+  const platform::UniqueFd receiver(sv[0]);
   const int policyBefore = sched_getscheduler(0);
   {
-    EvdevLeds leds(sv[1], "socket");
+    EvdevLeds leds(platform::UniqueFd(sv[1]), "socket");
     for (std::uint8_t state :
          {std::uint8_t{7}, std::uint8_t{0}, std::uint8_t{6}, std::uint8_t{3}}) {
       leds.ShowLeds(state, LedPath::Kbc);
@@ -273,11 +275,10 @@ TEST(EvdevLeds, EachStateInOneWriteAndTheSchedulingPutBack) {
     const std::size_t changed[] = {3, 3, 2, 2};  // LEDs changed by each state, then EV_SYN
     for (std::size_t n : changed) {
       input_event ev[8];
-      const ssize_t got = recv(sv[0], ev, sizeof ev, MSG_DONTWAIT);
+      const ssize_t got = recv(receiver.Get(), ev, sizeof ev, MSG_DONTWAIT);
       EXPECT_EQ(got, static_cast<ssize_t>((n + 1) * sizeof(input_event)));
     }
   }
-  close(sv[0]);
 }
 
 void WriteFile(const fs::path& p, const std::string& text) {
@@ -314,21 +315,15 @@ TEST(FindLedKeyboards, ThePs2KeyboardFirstThenOtherLedKeyboards) {
 // tree and a fresh clone, say) would change each other's LEDs under them: the test takes a
 // lock that every run of it shares, and waits its turn.
 TEST(ConsoleLeds, SetsReadsBackAndRestoresOnTheRealConsole) {
-  const int lock =
-      open("/tmp/k7rload-tests-tty0.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (lock >= 0) flock(lock, LOCK_EX);
-  struct Unlock {
-    int fd;
-    ~Unlock() {
-      if (fd >= 0) close(fd);
-    }
-  } unlock{lock};
+  const platform::UniqueFd lock(
+      open("/tmp/k7rload-tests-tty0.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (lock) flock(lock.Get(), LOCK_EX);  // released when the lock file closes
   // The console sets its LEDs from deferred work: what a run before this one restored may
   // still be on its way.
   usleep(100 * 1000);
-  const int fd = open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) GTEST_SKIP() << "/dev/tty0 cannot be opened here";
-  ConsoleLeds console(fd, "/dev/tty0");
+  platform::UniqueFd fd(open("/dev/tty0", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd) GTEST_SKIP() << "/dev/tty0 cannot be opened here";
+  ConsoleLeds console(std::move(fd), "/dev/tty0");
   KernelLedDevice::Saved saved;
   try {
     saved = console.Save();

@@ -13,10 +13,10 @@
 namespace ledlink {
 namespace {
 
-int OpenForWriting(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EPERM))
-    fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+platform::UniqueFd OpenForWriting(const std::string& path) {
+  platform::UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!fd && (errno == EACCES || errno == EPERM))
+    fd.Reset(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   return fd;
 }
 
@@ -45,16 +45,15 @@ int CheckConsole(int fd) {
 
 }  // namespace
 
-int OpenLedDevice(const std::string& backend, const std::string& path, int& error) {
-  const int fd = OpenForWriting(path);
-  if (fd < 0) {
+platform::UniqueFd OpenLedDevice(const std::string& backend, const std::string& path, int& error) {
+  platform::UniqueFd fd = OpenForWriting(path);
+  if (!fd) {
     error = errno;
-    return -1;
+    return fd;
   }
-  error = backend == "console" ? CheckConsole(fd) : CheckEvdev(fd);
-  if (error == kDeviceUsable) return fd;
-  close(fd);
-  return -1;
+  error = backend == "console" ? CheckConsole(fd.Get()) : CheckEvdev(fd.Get());
+  if (error != kDeviceUsable) fd.Reset();
+  return fd;
 }
 
 }  // namespace ledlink

@@ -5,10 +5,12 @@
 // (/dev/null, a regular file) fails here, before anything is drawn, not at the first LED write.
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace ledlink {
 
-// The open descriptor (the caller closes it), or -1 with `error` set to the errno of what
-// failed or to kNotLedDevice (link_probe.h).
-int OpenLedDevice(const std::string& backend, const std::string& path, int& error);
+// The open descriptor, or none with `error` set to the errno of what failed or to
+// kNotLedDevice (link_probe.h).
+platform::UniqueFd OpenLedDevice(const std::string& backend, const std::string& path, int& error);
 
 }  // namespace ledlink

@@ -53,11 +53,11 @@ bool DriverIsAtkbd(const Plan& plan) {
 
 void GiveBack(const Plan& plan) {
   for (int attempt = 0; attempt < 5; ++attempt) {
-    const int fd = open(plan.drvctl, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd >= 0) {
+    platform::UniqueFd fd(open(plan.drvctl, O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (fd) {
       const auto len = std::strlen(kAtkbdDriver);
-      const ssize_t n = write(fd, kAtkbdDriver, len);
-      close(fd);
+      const ssize_t n = write(fd.Get(), kAtkbdDriver, len);
+      fd.Reset();
       if (n == static_cast<ssize_t>(len)) return;
     }
     Pause(100);
@@ -69,7 +69,7 @@ void CloseAllBut(int a, int b) {
   const auto closeRange = [](int from, int to) {
     if (from > to) return;
     if (close_range(static_cast<unsigned>(from), static_cast<unsigned>(to), 0) == 0) return;
-    for (int fd = from; fd <= to && fd < 4096; ++fd) close(fd);
+    for (int fd = from; fd <= to && fd < 4096; ++fd) platform::UniqueFd(fd).Reset();
   };
   closeRange(0, a - 1);
   closeRange(a + 1, b - 1);
@@ -119,14 +119,12 @@ SerioGuardian::SerioGuardian(const SerioPort& port, int keepFd) {
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
     throw LinkError(std::string("serio: cannot start the keyboard's guardian: ") +
                     std::strerror(errno) + ".");
+  platform::UniqueFd ours(sv[0]), theirs(sv[1]);
   Plan plan{};
   if (!CopyPath(plan.drvctl, port.DrvctlPath()) ||
-      !CopyPath(plan.driverLink, port.DriverLinkPath())) {
-    close(sv[0]);
-    close(sv[1]);
+      !CopyPath(plan.driverLink, port.DriverLinkPath()))
     throw LinkError("serio: the path of " + port.name() + " is too long.");
-  }
-  plan.socket = sv[1];
+  plan.socket = theirs.Get();
   plan.keep = keepFd;
   // A Ctrl-C at this moment must end the tool, not the guardian before it ignores it.
   sigset_t terminalSignals, before;
@@ -137,24 +135,21 @@ SerioGuardian::SerioGuardian(const SerioPort& port, int keepFd) {
   if (pid != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
   if (pid < 0) {
     const int err = errno;
-    close(sv[0]);
-    close(sv[1]);
     throw LinkError(std::string("serio: cannot start the keyboard's guardian: ") +
                     std::strerror(err) + ".");
   }
   if (pid == 0) GuardianMain(plan);
-  close(sv[1]);
-  fd_ = sv[0];
+  theirs.Reset();
+  fd_ = std::move(ours);
   pid_ = pid;
 }
 
 SerioGuardian::~SerioGuardian() { Release(true); }
 
 void SerioGuardian::Release(bool keyboardBack) {
-  if (fd_ < 0) return;
+  if (!fd_) return;
   if (keyboardBack) Tell("done");
-  close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   // It ends as soon as it has read the word; one that does not is left to end by itself.
   for (int i = 0; i < 2000; ++i) {
     const pid_t r = waitpid(pid_, nullptr, WNOHANG);
@@ -169,7 +164,7 @@ bool SerioGuardian::Tell(const char* word) {
   std::memcpy(msg, word, len);
   msg[len] = '\n';
   ssize_t n;
-  do n = send(fd_, msg, len + 1, MSG_NOSIGNAL);
+  do n = send(fd_.Get(), msg, len + 1, MSG_NOSIGNAL);
   while (n < 0 && errno == EINTR);
   return n == static_cast<ssize_t>(len + 1);
 }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include "link/serio/serio_port.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 
@@ -35,7 +36,7 @@ class SerioGuardian {
  private:
   bool Tell(const char* word);
 
-  int fd_ = -1;
+  platform::UniqueFd fd_;
   pid_t pid_ = -1;
 };
 

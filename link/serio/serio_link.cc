@@ -2,15 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 
 #include "console/interrupt.h"
 #include "link/link_error.h"
@@ -20,30 +17,20 @@ namespace {
 
 constexpr const char* kOtherPaths = "use --link=evdev or --link=console";
 
-std::int64_t MonotonicUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
-
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // Holds the port for this run and its guardian: a flock on the port's sysfs directory, shared
 // with the guardian by the fork, so it lasts until the keyboard is back on atkbd.
-int LockPort(const SerioPort& port, std::int64_t waitUs) {
-  const int fd = open(port.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
+platform::UniqueFd LockPort(const SerioPort& port, std::int64_t waitUs, console::Clock& clock) {
+  platform::UniqueFd fd(open(port.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd)
     throw LinkError("--link=serio: cannot open " + port.Dir() + ": " + std::strerror(errno) + ".");
-  const std::int64_t until = MonotonicUs() + waitUs;
+  const std::int64_t until = clock.NowUs() + waitUs;
   for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) return fd;
     if (errno != EWOULDBLOCK && errno != EINTR) return fd;  // no locks here: go without
-    if (MonotonicUs() >= until) {
-      close(fd);
+    if (clock.NowUs() >= until)
       throw LinkError("--link=serio: " + port.name() +
                       " is busy: another run of k7rload or svqload is using it.");
-    }
-    SleepMs(10);
+    clock.DelayMs(10);
   }
 }
 
@@ -103,7 +90,7 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
         "); name the keyboard's port (--link=serio:serioN), or give none and the i8042 "
         "keyboard port is taken.");
 
-  const int lockFd = LockPort(port, o.lockWaitUs);
+  platform::UniqueFd lockFd = LockPort(port, o.lockWaitUs, clock);
   std::ostream& notices = o.notices ? *o.notices : std::cerr;
   try {
     const std::string driver = port.Driver();
@@ -117,20 +104,16 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
       port.Bind(kAtkbdDriver, o.bindTimeoutUs);
     }
     return std::unique_ptr<SerioLink>(
-        new SerioLink(std::move(port), lockFd, std::move(o), clock, terminalKeys));
+        new SerioLink(std::move(port), std::move(lockFd), std::move(o), clock, terminalKeys));
   } catch (const LinkError& e) {
-    close(lockFd);
     throw LinkError(std::string("--link=") + e.what());
-  } catch (...) {
-    close(lockFd);
-    throw;
   }
 }
 
-SerioLink::SerioLink(SerioPort port, int lockFd, SerioOptions options, console::Clock& clock,
-                     console::KeySource& terminalKeys)
+SerioLink::SerioLink(SerioPort port, platform::UniqueFd lockFd, SerioOptions options,
+                     console::Clock& clock, console::KeySource& terminalKeys)
     : port_(std::move(port)),
-      lockFd_(lockFd),
+      lockFd_(std::move(lockFd)),
       options_(std::move(options)),
       clock_(clock),
       keys_(terminalKeys),
@@ -140,7 +123,7 @@ SerioLink::SerioLink(SerioPort port, int lockFd, SerioOptions options, console::
     trace_.open(options_.traceFile, std::ios::out | std::ios::trunc);
     if (!trace_) throw LinkError("serio: cannot write the trace file " + options_.traceFile + ".");
   }
-  guardian_ = std::make_unique<SerioGuardian>(port_, lockFd_);
+  guardian_ = std::make_unique<SerioGuardian>(port_, lockFd_.Get());
 }
 
 SerioLink::~SerioLink() {
@@ -155,7 +138,7 @@ SerioLink::~SerioLink() {
     port_.WriteLeds(*userLeds_);
   }
   guardian_->Release(!away_);
-  close(lockFd_);
+  lockFd_.Reset();
 }
 
 std::unique_ptr<LedChannel> SerioLink::NewChannel(Controller) {
@@ -171,15 +154,15 @@ void SerioLink::Trace(const std::string& line) {
 }
 
 std::string SerioLink::AwaitRawDevice() const {
-  const std::int64_t until = MonotonicUs() + options_.deviceTimeoutUs;
+  const std::int64_t until = clock_.NowUs() + options_.deviceTimeoutUs;
   for (;;) {
     const std::string path = port_.RawDevicePath();
     std::error_code ec;
     if (!path.empty() && std::filesystem::exists(path, ec)) return path;
-    if (MonotonicUs() >= until)
+    if (clock_.NowUs() >= until)
       throw LinkError("serio: serio_raw took " + port_.name() + " but its device " +
                       (path.empty() ? std::string("/dev/serio_rawN") : path) + " did not appear.");
-    SleepMs(1);
+    clock_.DelayMs(1);
   }
 }
 
@@ -195,18 +178,18 @@ void SerioLink::Take() {
   try {
     port_.Bind(kSerioRawDriver, options_.bindTimeoutUs);
     const std::string path = AwaitRawDevice();
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    platform::UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
       const int err = errno;
       throw LinkError("serio: cannot open " + path + ": " +
                       (err == EBUSY ? std::string("the port is busy") : std::strerror(err)) + ".");
     }
-    wire_ = std::make_unique<RawKeyboard>(fd, port_.name(), options_.timing);
+    wire_ = std::make_unique<RawKeyboard>(std::move(fd), port_.name(), options_.timing);
   } catch (...) {
     GiveBack(true);
     throw;
   }
-  transferStartUs_ = MonotonicUs();
+  transferStartUs_ = clock_.NowUs();
   Trace("# transfer begins on " + port_.name());
 }
 
@@ -219,7 +202,7 @@ void SerioLink::GiveBack(bool unwinding) {
     total_.resends += s.resends;
     total_.strayBytes += s.strayBytes;
     Trace("# transfer ends: " + std::to_string(s.writes) + " writes in " +
-          std::to_string(MonotonicUs() - transferStartUs_) + " us, acknowledged in " +
+          std::to_string(clock_.NowUs() - transferStartUs_) + " us, acknowledged in " +
           std::to_string(s.wireUs) + " us (longest " + std::to_string(s.maxWriteUs) + " us), " +
           std::to_string(s.resends) + " resends, " + std::to_string(s.strayBytes) + " other bytes");
     wire_.reset();
@@ -237,15 +220,21 @@ void SerioLink::GiveBack(bool unwinding) {
   Trace("# back on atkbd");
   if (!userLeds_) return;
   // atkbd makes a new input device; the console usually sets its LEDs by itself.
-  const std::int64_t until = MonotonicUs() + options_.deviceTimeoutUs;
-  while (!port_.ReadLeds() && MonotonicUs() < until) SleepMs(1);
+  const std::int64_t until = clock_.NowUs() + options_.deviceTimeoutUs;
+  while (!port_.ReadLeds() && clock_.NowUs() < until) {
+    // A signal on its way out must not cut this short: the user's LEDs go back all the same.
+    if (unwinding)
+      clock_.SleepThroughSignalsUntilUs(clock_.NowUs() + 1000);
+    else
+      clock_.DelayMs(1);
+  }
   if (port_.WriteLeds(*userLeds_)) Trace("# restored leds " + std::to_string(*userLeds_));
 }
 
 void SerioLink::Write(std::uint8_t state) {
   state &= 7;
   if (wire_) {
-    const std::int64_t at = MonotonicUs() - transferStartUs_;
+    const std::int64_t at = clock_.NowUs() - transferStartUs_;
     const std::int64_t took = wire_->SetLeds(state);
     Trace(std::to_string(at) + " " + std::to_string(state) + " " + std::to_string(took));
     return;

@@ -24,6 +24,7 @@
 #include "link/serio/serio_guardian.h"
 #include "link/serio/serio_port.h"
 #include "link/serio/serio_wire.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 
@@ -66,7 +67,7 @@ class SerioLink : public Link, public TransferObserver {
   pid_t guardianPid() const { return guardian_->pid(); }
 
  private:
-  SerioLink(SerioPort port, int lockFd, SerioOptions options, console::Clock& clock,
+  SerioLink(SerioPort port, platform::UniqueFd lockFd, SerioOptions options, console::Clock& clock,
             console::KeySource& terminalKeys);
   struct ChannelParts;
   // Writes through the port's event device while atkbd holds it (the closing pulse of the
@@ -83,7 +84,7 @@ class SerioLink : public Link, public TransferObserver {
   void Trace(const std::string& line);
 
   SerioPort port_;
-  int lockFd_;
+  platform::UniqueFd lockFd_;
   SerioOptions options_;
   console::Clock& clock_;
   console::KeySource& keys_;

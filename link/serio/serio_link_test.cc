@@ -27,6 +27,7 @@
 #include "testing/link_test_support.h"
 #include "link/sim/sim_controller.h"
 #include "link/transfer.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 namespace {
@@ -65,24 +66,22 @@ class PtyKeyboard {
  public:
   explicit PtyKeyboard(Controller which = Controller::Stick, int throttleMemory = 128)
       : controller_(which, throttleMemory) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    slavePath_ = ptsname(master_);
+    master_.Reset(posix_openpt(O_RDWR | O_NOCTTY));
+    EXPECT_TRUE(master_.Valid());
+    grantpt(master_.Get());
+    unlockpt(master_.Get());
+    slavePath_ = ptsname(master_.Get());
     // Held open so the raw mode stays while the link opens and closes its end.
-    slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+    slave_.Reset(open(slavePath_.c_str(), O_RDWR | O_NOCTTY));
     termios t{};
-    tcgetattr(slave_, &t);
+    tcgetattr(slave_.Get(), &t);
     cfmakeraw(&t);
-    tcsetattr(slave_, TCSANOW, &t);
+    tcsetattr(slave_.Get(), TCSANOW, &t);
     thread_ = std::thread([this] { Serve(); });
   }
   ~PtyKeyboard() {
     stop_ = true;
     thread_.join();
-    close(slave_);
-    close(master_);
   }
 
   const std::string& slavePath() const { return slavePath_; }
@@ -104,7 +103,7 @@ class PtyKeyboard {
   }
 
  private:
-  void Reply(std::uint8_t b) { ASSERT_EQ(write(master_, &b, 1), 1); }
+  void Reply(std::uint8_t b) { ASSERT_EQ(write(master_.Get(), &b, 1), 1); }
 
   void OnByte(std::uint8_t b) {
     if (silentAfter >= 0 && statesSeen_ >= silentAfter) return;
@@ -117,7 +116,7 @@ class PtyKeyboard {
       // The make code of A first, the answer a little later: a link that took the scan code
       // for the answer would send its next byte into that gap.
       Reply(0x1E);
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{master_.Get(), POLLIN, 0};
       if (poll(&p, 1, 2) > 0) ++spokeTooSoon_;
     }
     if (stateNext_) {
@@ -137,16 +136,16 @@ class PtyKeyboard {
 
   void Serve() {
     while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{master_.Get(), POLLIN, 0};
       if (poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
       std::uint8_t buf[64];
-      const ssize_t n = read(master_, buf, sizeof buf);
+      const ssize_t n = read(master_.Get(), buf, sizeof buf);
       for (ssize_t i = 0; i < n; ++i) OnByte(buf[i]);
     }
   }
 
-  int master_ = -1;
-  int slave_ = -1;
+  platform::UniqueFd master_;
+  platform::UniqueFd slave_;
   std::string slavePath_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
@@ -379,8 +378,8 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
 
 TEST(SerioLink, PortHeldByAnotherRunIsBusy) {
   FakeSerio fake;
-  const int other = open(fake.Port().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const platform::UniqueFd other(open(fake.Port().c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_EQ(flock(other.Get(), LOCK_EX), 0);
   Bench b;
   try {
     SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
@@ -389,7 +388,6 @@ TEST(SerioLink, PortHeldByAnotherRunIsBusy) {
     EXPECT_STREQ(e.what(),
                  "--link=serio: serio0 is busy: another run of k7rload or svqload is using it.");
   }
-  close(other);
   EXPECT_TRUE(fake.binds().empty());
 }
 
@@ -506,6 +504,10 @@ class InterruptingClock : public console::VirtualClock {
     if (deadlineUs > interruptAtUs) throw console::Interrupted(SIGINT);
     VirtualClock::SleepUntilUs(deadlineUs);
   }
+  // As the real clock's: the way out sleeps whatever signal is pending.
+  void SleepThroughSignalsUntilUs(std::int64_t deadlineUs) override {
+    VirtualClock::SleepUntilUs(deadlineUs);
+  }
   std::int64_t interruptAtUs = console::kForever;
 };
 
@@ -587,10 +589,13 @@ TEST(SerioGuardian, GivesTheKeyboardBackWhenTheToolIsKilledMidTransfer) {
   EXPECT_TRUE(Eventually([&] { return fake.Driver() == "atkbd"; }));
   EXPECT_LT(keyboard.statesSeen(), 4 * 1001) << "killed before the end";
 
+  // The guardian may still be on its way out (the link's waits are on virtual time here).
+  EXPECT_TRUE(Eventually([&] {
+    const platform::UniqueFd lock(open(fake.Port().c_str(), O_RDONLY | O_DIRECTORY));
+    return flock(lock.Get(), LOCK_EX | LOCK_NB) == 0;
+  }));
   Bench b;
-  SerioOptions next = options;
-  next.lockWaitUs = 5'000'000;  // the guardian may still be on its way out
-  EXPECT_NO_THROW(SerioLink::Open(next, b.tc.clock, b.tc.keys));
+  EXPECT_NO_THROW(SerioLink::Open(options, b.tc.clock, b.tc.keys));
 }
 
 TEST(SerioGuardian, IgnoresTheTerminalsSignalsAndSaysNothingWhenToldDone) {

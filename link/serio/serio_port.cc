@@ -16,6 +16,7 @@
 #include "link/kernel/evdev_device.h"
 #include "link/led_channel.h"
 #include "link/link_error.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 namespace {
@@ -114,11 +115,11 @@ std::string SerioPort::Driver() const {
 
 void SerioPort::Bind(const std::string& driver, std::int64_t timeoutUs) const {
   const std::string path = DrvctlPath();
-  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) throw LinkError("serio: cannot open " + path + ": " + std::strerror(errno) + ".");
-  const bool written = WriteAll(fd, driver.data(), driver.size());
+  platform::UniqueFd fd(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (!fd) throw LinkError("serio: cannot open " + path + ": " + std::strerror(errno) + ".");
+  const bool written = WriteAll(fd.Get(), driver.data(), driver.size());
   const int err = errno;
-  close(fd);
+  fd.Reset();
   if (!written)
     throw LinkError("serio: the kernel refused to bind " + driver + " to " + name_ + " (" +
                     std::strerror(err) + ").");
@@ -156,11 +157,11 @@ std::string SerioPort::EventDevicePath() const {
 std::optional<std::uint8_t> SerioPort::ReadLeds() const {
   const std::string event = EventDevicePath();
   if (!event.empty()) {
-    const int fd = open(event.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
+    platform::UniqueFd fd(open(event.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd) {
       unsigned char bits[8] = {};
-      const bool ok = ioctl(fd, EVIOCGLED(sizeof bits), bits) >= 0;
-      close(fd);
+      const bool ok = ioctl(fd.Get(), EVIOCGLED(sizeof bits), bits) >= 0;
+      fd.Reset();
       if (ok) return LedStateFromEvdevBits(bits[0]);
     }
   }
@@ -181,8 +182,8 @@ bool SerioPort::WriteLeds(std::uint8_t state) const {
   const std::string event = EventDevicePath();
   if (!event.empty()) {
     // Appending changes nothing for the device; a plain file standing in for it keeps each write.
-    const int fd = open(event.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
+    platform::UniqueFd fd(open(event.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+    if (fd) {
       // All three: the input core passes on only the ones that change.
       input_event ev[4] = {};
       for (int i = 0; i < 3; ++i) {
@@ -192,8 +193,8 @@ bool SerioPort::WriteLeds(std::uint8_t state) const {
       }
       ev[3].type = EV_SYN;
       ev[3].code = SYN_REPORT;
-      const bool ok = WriteAll(fd, ev, sizeof ev);
-      close(fd);
+      const bool ok = WriteAll(fd.Get(), ev, sizeof ev);
+      fd.Reset();
       if (ok) return true;
     }
   }

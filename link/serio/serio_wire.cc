@@ -17,10 +17,8 @@ constexpr int kNoAnswer = -1;
 
 }  // namespace
 
-RawKeyboard::RawKeyboard(int fd, std::string port, WireTiming timing)
-    : fd_(fd), port_(std::move(port)), timing_(timing) {}
-
-RawKeyboard::~RawKeyboard() { close(fd_); }
+RawKeyboard::RawKeyboard(platform::UniqueFd fd, std::string port, WireTiming timing)
+    : fd_(std::move(fd)), port_(std::move(port)), timing_(timing) {}
 
 std::int64_t RawKeyboard::NowUs() {
   timespec ts{};
@@ -33,9 +31,9 @@ std::int64_t RawKeyboard::NowUs() {
 void RawKeyboard::Drain() {
   std::uint8_t buf[64];
   for (int rounds = 0; rounds < 16; ++rounds) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.Get(), POLLIN, 0};
     if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
-    const ssize_t n = read(fd_, buf, sizeof buf);
+    const ssize_t n = read(fd_.Get(), buf, sizeof buf);
     if (n <= 0) return;
     stats_.strayBytes += n;
   }
@@ -43,7 +41,7 @@ void RawKeyboard::Drain() {
 
 void RawKeyboard::Send(std::uint8_t byte, const char* what) {
   ssize_t n;
-  do n = write(fd_, &byte, 1);
+  do n = write(fd_.Get(), &byte, 1);
   while (n < 0 && errno == EINTR);
   if (n != 1)
     throw LinkError("serio: writing " + std::string(what) + " to the keyboard on " + port_ +
@@ -53,7 +51,7 @@ void RawKeyboard::Send(std::uint8_t byte, const char* what) {
 int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
   for (int strays = 0;;) {
     const std::int64_t left = deadlineUs - NowUs();
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.Get(), POLLIN, 0};
     // A wake-up past the deadline still looks once: the answer may have come in time.
     const int ready = poll(&p, 1, left > 0 ? static_cast<int>((left + 999) / 1000) : 0);
     if (ready < 0 && errno == EINTR) continue;
@@ -67,7 +65,7 @@ int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL) && !(p.revents & POLLIN))
       throw LinkError("serio: the keyboard device of " + port_ + " went away.");
     std::uint8_t b = 0;
-    const ssize_t n = read(fd_, &b, 1);
+    const ssize_t n = read(fd_.Get(), &b, 1);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0)
       throw LinkError("serio: reading from the keyboard on " + port_ +

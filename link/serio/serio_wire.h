@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace ledlink {
 
 inline constexpr std::uint8_t kKeyboardResend = 0xFE;
@@ -31,8 +33,7 @@ class RawKeyboard {
  public:
   // Takes an open descriptor of the raw device (or a test's stand-in); `port` names it in
   // messages.
-  RawKeyboard(int fd, std::string port, WireTiming timing = {});
-  ~RawKeyboard();
+  RawKeyboard(platform::UniqueFd fd, std::string port, WireTiming timing = {});
   RawKeyboard(const RawKeyboard&) = delete;
   RawKeyboard& operator=(const RawKeyboard&) = delete;
 
@@ -49,7 +50,7 @@ class RawKeyboard {
   int AwaitAnswer(std::int64_t deadlineUs, const char* what);
   static std::int64_t NowUs();
 
-  int fd_;
+  platform::UniqueFd fd_;
   std::string port_;
   WireTiming timing_;
   WireStats stats_;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace {
 
 struct Vcsa {
@@ -24,11 +26,11 @@ struct Vcsa {
 };
 
 bool ReadVcsa(Vcsa& v) {
-  const int fd = open("/dev/vcsa1", O_RDONLY);
-  if (fd < 0) return false;
+  platform::UniqueFd fd(open("/dev/vcsa1", O_RDONLY));
+  if (!fd) return false;
   std::vector<unsigned char> buf(4 + 2 * 256 * 256);
-  const ssize_t n = read(fd, buf.data(), buf.size());
-  close(fd);
+  const ssize_t n = read(fd.Get(), buf.data(), buf.size());
+  fd.Reset();
   if (n < 4) return false;
   v.rows = buf[0];
   v.cols = buf[1];
@@ -82,13 +84,12 @@ int Attr(int row, int col) {
 int EvdevLeds() {
   for (int n = 0; n < 32; ++n) {
     const std::string path = "/dev/input/event" + std::to_string(n);
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) continue;
+    const platform::UniqueFd fd(open(path.c_str(), O_RDONLY));
+    if (!fd) continue;
     char name[128] = {};
     unsigned char bits[8] = {};
-    ioctl(fd, EVIOCGNAME(sizeof name - 1), name);
-    const bool ok = ioctl(fd, EVIOCGLED(sizeof bits), bits) >= 0;
-    close(fd);
+    ioctl(fd.Get(), EVIOCGNAME(sizeof name - 1), name);
+    const bool ok = ioctl(fd.Get(), EVIOCGLED(sizeof bits), bits) >= 0;
     if (!ok || std::strcmp(name, "AT Translated Set 2 keyboard") != 0) continue;
     return ((bits[0] >> LED_SCROLLL) & 1) | ((bits[0] >> LED_NUML) & 1) << 1 |
            ((bits[0] >> LED_CAPSL) & 1) << 2;
@@ -97,21 +98,21 @@ int EvdevLeds() {
 }
 
 int Leds() {
-  const int fd = open("/dev/tty0", O_RDWR);
-  if (fd < 0) return perror("/dev/tty0"), 1;
+  platform::UniqueFd fd(open("/dev/tty0", O_RDWR));
+  if (!fd) return perror("/dev/tty0"), 1;
   char leds = 0, flags = 0;
-  ioctl(fd, KDGETLED, &leds);
-  ioctl(fd, KDGKBLED, &flags);
-  close(fd);
+  ioctl(fd.Get(), KDGETLED, &leds);
+  ioctl(fd.Get(), KDGKBLED, &flags);
+  fd.Reset();
   std::printf("leds=%d flags=%d evdev=%d\n", leds & 7, flags & 7, EvdevLeds());
   return 0;
 }
 
 int SetFlags(int flags) {
-  const int fd = open("/dev/tty0", O_RDWR);
-  if (fd < 0) return perror("/dev/tty0"), 1;
-  const int r = ioctl(fd, KDSKBLED, static_cast<unsigned long>(flags & 7));
-  close(fd);
+  platform::UniqueFd fd(open("/dev/tty0", O_RDWR));
+  if (!fd) return perror("/dev/tty0"), 1;
+  const int r = ioctl(fd.Get(), KDSKBLED, static_cast<unsigned long>(flags & 7));
+  fd.Reset();
   return r < 0 ? (perror("KDSKBLED"), 1) : 0;
 }
 
