@@ -236,6 +236,28 @@ TEST(LedChannel, LedDelayIsTheLeastGapBetweenTwoStatesEvenAfterALateWakeUp) {
   }
 }
 
+// A wake-up up to 100 ms late is taken back from the next pause, so the transfer keeps its
+// time line; a later one is a stall, and the pause after it (the controller's 50 ms before
+// the start byte, its 10 ms to store two bytes) runs in full from now.
+TEST(LedChannel, OnlyAWakeUpUpToATenthOfASecondLateIsTakenBack) {
+  struct Case {
+    std::int64_t lateUs;
+    std::int64_t pauseUs;  // what the 50 ms pause after it lasts
+  };
+  for (const Case c : {Case{45'000, 5'000}, Case{100'000, 0}, Case{100'001, 50'000},
+                       Case{150'000, 50'000}}) {
+    OnceLateClock clock(0, c.lateUs);
+    RecordingSink sink{clock};
+    KeyboardModel keyboard{sink};
+    LedChannel channel{clock, keyboard, keyboard};
+    channel.Delay(10);
+    const std::int64_t woke = clock.NowUs();
+    EXPECT_EQ(woke, 10'000 + c.lateUs);
+    channel.Delay(50);
+    EXPECT_EQ(clock.NowUs() - woke, c.pauseUs) << c.lateUs << " us late";
+  }
+}
+
 TEST(LedChannel, WaitAfterALongPauseRunsFromNow) {
   console::VirtualClock clock;
   RecordingSink sink{clock};
