@@ -244,8 +244,8 @@ TEST(LedChannel, OnlyAWakeUpUpToATenthOfASecondLateIsTakenBack) {
     std::int64_t lateUs;
     std::int64_t pauseUs;  // what the 50 ms pause after it lasts
   };
-  for (const Case c : {Case{45'000, 5'000}, Case{100'000, 0}, Case{100'001, 50'000},
-                       Case{150'000, 50'000}}) {
+  for (const Case c :
+       {Case{45'000, 5'000}, Case{100'000, 0}, Case{100'001, 50'000}, Case{150'000, 50'000}}) {
     OnceLateClock clock(0, c.lateUs);
     RecordingSink sink{clock};
     KeyboardModel keyboard{sink};
