@@ -13,7 +13,12 @@
 namespace ledlink {
 namespace {
 
-int OpenForWriting(const std::string& path) {
+// An input device is opened for writing only: the tools never read it, and the access they
+// are given (the k7rload group's write-only ACL of the udev rule) lets nobody read the key
+// presses. EVIOCGBIT, EVIOCGLED and EVIOCGRAB work on such a descriptor (the VM bench's
+// evdev_writeonly case proves it on a real kernel).
+int OpenForWriting(const std::string& backend, const std::string& path) {
+  if (backend != "console") return open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && (errno == EACCES || errno == EPERM))
     fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -46,7 +51,7 @@ int CheckConsole(int fd) {
 }  // namespace
 
 int OpenLedDevice(const std::string& backend, const std::string& path, int& error) {
-  const int fd = OpenForWriting(path);
+  const int fd = OpenForWriting(backend, path);
   if (fd < 0) {
     error = errno;
     return -1;
