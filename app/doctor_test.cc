@@ -29,7 +29,7 @@ class FakeMachine {
   }
 
   // The kernel's rule for this fake: root opens everything; the event devices belong to group
-  // input; the console only to root.
+  // input, and the udev rule lets the group k7rload write them; the console only to root.
   ledlink::ProbeEnv As(unsigned uid, std::string user, std::vector<std::string> groups,
                        std::vector<std::string> memberOf) const {
     ledlink::ProbeEnv env;
@@ -45,7 +45,8 @@ class FakeMachine {
     env.check = [env](const std::string& backend, const std::string& path) {
       if (env.root()) return 0;
       if (backend == "evdev" &&
-          std::count(env.groups.begin(), env.groups.end(), env.groupOf(path)) > 0)
+          (std::count(env.groups.begin(), env.groups.end(), env.groupOf(path)) > 0 ||
+           std::count(env.groups.begin(), env.groups.end(), "k7rload") > 0))
         return 0;
       return EACCES;
     };
@@ -95,11 +96,12 @@ std::string Tidy(std::string text, const FakeMachine& m) {
   return text;
 }
 
+// Never the group input, whose members read every key pressed.
 constexpr const char* kUsermod =
-    "sudo usermod -aG input bob, then log in again; or install the udev rule 70-k7rload.rules "
-    "in /etc/udev/rules.d and run sudo udevadm trigger";
+    "sudo usermod -aG k7rload bob, then log in again (it may write keyboards' LEDs, never read "
+    "their keys); or run as root";
 
-TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
+TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfK7rloadAndAUserWithoutAccess) {
   const FakeMachine m;
   struct Case {
     const char* who;
@@ -119,7 +121,7 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
            "  console:/dev/tty0 (the Linux virtual console): usable, taken without --link\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): usable\n" +
            aux + "A run without --link uses --link=console:/dev/tty0.\n"},
-      {"input", m.As(1000, "alice", {"alice", "input"}, {"alice", "input"}), 0,
+      {"k7rload", m.As(1000, "alice", {"alice", "k7rload"}, {"alice", "k7rload"}), 0,
        "LED paths on this machine for alice:\n" + sim +
            "  evdev:/dev/input/event3 (AT Translated Set 2 keyboard, on the i8042 port): usable, "
            "taken without --link\n"
@@ -157,9 +159,9 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
 
 TEST(Doctor, AGroupJoinedSinceThisLoginNeedsOnlyANewLogin) {
   const FakeMachine m;
-  const auto text = Doctor({m.As(1001, "bob", {"bob"}, {"bob", "input"}), "", {}, 0});
+  const auto text = Doctor({m.As(1001, "bob", {"bob"}, {"bob", "k7rload"}), "", {}, 0});
   EXPECT_NE(text.find("(USB Keyboard): not usable (permission denied); fix: log in again: bob "
-                      "joined the group input after this session began\n"),
+                      "joined the group k7rload after this session began\n"),
             std::string::npos)
       << text;
 }

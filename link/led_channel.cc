@@ -42,14 +42,29 @@ void LedChannel::Delay(std::int64_t ms) {
   lateUs_ = std::max<std::int64_t>(0, clock_.NowUs() - deadlineUs_);
 }
 
+LedChannel::~LedChannel() {
+  try {
+    HoldLastState();
+  } catch (...) {
+    // A signal on its way out: the link restores at once.
+  }
+}
+
 void LedChannel::KeepLeastGap() {
   if (LedDelay > 0 && haveWrite_) {
-    const std::int64_t earliest = lastWriteUs_ + std::int64_t{LedDelay} * 1000;
+    const std::int64_t earliest = lastWriteEndUs_ + std::int64_t{LedDelay} * 1000;
     if (clock_.NowUs() < earliest) clock_.SleepUntilUs(earliest);
   }
-  lastWriteUs_ = clock_.NowUs();
+}
+
+// The state has reached the keyboard only once the write returns (the keyboard acknowledged
+// the LED byte, the BIOS check ran), so the gap runs from here.
+void LedChannel::NoteWriteEnd() {
+  lastWriteEndUs_ = clock_.NowUs();
   haveWrite_ = true;
 }
+
+void LedChannel::HoldLastState() { KeepLeastGap(); }
 
 void LedChannel::SendLinkByte(std::uint8_t b) {
   for (std::uint8_t state : FrameByte(b)) {
@@ -63,10 +78,11 @@ void LedChannel::WriteLeds(std::uint8_t state) {
   KeepLeastGap();
   if (!UseBiosLeds) {
     WriteThroughController(s);
-    return;
+  } else {
+    bios_.WriteFlags(static_cast<std::uint8_t>(s << 4));
+    bios_.Poll();
   }
-  bios_.WriteFlags(static_cast<std::uint8_t>(s << 4));
-  bios_.Poll();
+  NoteWriteEnd();
 }
 
 void LedChannel::PulseLeds() {
@@ -74,10 +90,12 @@ void LedChannel::PulseLeds() {
   KeepLeastGap();
   bios_.WriteFlags(kBiosAllLocks);
   bios_.Poll();
+  NoteWriteEnd();
   Delay(10);
   KeepLeastGap();
   bios_.WriteFlags(0);
   bios_.Poll();
+  NoteWriteEnd();
 }
 
 void LedChannel::WaitStatus(std::uint8_t bit, bool set, const char* what) {

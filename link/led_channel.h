@@ -40,7 +40,9 @@ class LedChannel {
 
   LedChannel(console::Clock& clock, KeyboardControllerPort& kbc, BiosKeyboardPort& bios)
       : clock_(clock), kbc_(kbc), bios_(bios) {}
-  virtual ~LedChannel() = default;
+  // The link outlives its channels and puts the user's LEDs back when it goes: the channel's
+  // last state (the BIOS path's closing pulse) gets its `LedDelay` first.
+  virtual ~LedChannel();
   LedChannel(const LedChannel&) = delete;
   LedChannel& operator=(const LedChannel&) = delete;
 
@@ -48,9 +50,10 @@ class LedChannel {
   std::int16_t LedDelay = 0;
 
   // Only the low three bits reach the LEDs. Throws LinkError when the keyboard controller
-  // stops answering or the LED device fails. `LedDelay` is also the least time between the
-  // starts of two writes, whatever the time line's catch-up after a late wake-up would allow:
-  // it is there for hardware that needs slower LEDs.
+  // stops answering or the LED device fails. `LedDelay` is also the least time from the end of
+  // one write (when its state has reached the keyboard) to the start of the next, whatever the
+  // time line's catch-up after a late wake-up would allow: it is there for hardware that needs
+  // slower LEDs, and a write whose second byte is late must not shorten the next state's gap.
   void WriteLeds(std::uint8_t state);
   // The four states of b, each after the `LedDelay` wait; no wait after the fourth.
   void SendLinkByte(std::uint8_t b);
@@ -63,6 +66,15 @@ class LedChannel {
   // between two waits (LED writes the keyboard must answer) never shortens a pause. The
   // transfers pace themselves with it too.
   void Delay(std::int64_t ms);
+
+  // Waits until the last state written has stood `LedDelay`: the link's own next state (the
+  // user's LEDs put back) keeps the same least gap as the channel's writes. Called at the end
+  // of every transfer and when the channel goes. While a signal unwinds the stack the clock
+  // refuses to sleep; the wait is given up then.
+  void HoldLastState();
+  // The link has just written a state of its own (the user's LEDs at a transfer's end): the
+  // channel's next write keeps its gap from that one too.
+  void NoteWriteEnd();
 
   console::Clock& clock() { return clock_; }
 
@@ -81,7 +93,7 @@ class LedChannel {
   TransferObserver* observer_ = nullptr;
   std::int64_t deadlineUs_ = 0;
   std::int64_t lateUs_ = 0;  // how late the previous wait woke up
-  std::int64_t lastWriteUs_ = 0;
+  std::int64_t lastWriteEndUs_ = 0;
   bool haveWrite_ = false;
 };
 

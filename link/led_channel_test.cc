@@ -155,37 +155,106 @@ TEST(LedChannel, LateWakeUpsDoNotAddUp) {
 // Wakes one sleep of all very late, as a loaded machine does now and then.
 class OnceLateClock : public console::Clock {
  public:
-  explicit OnceLateClock(int lateSleep) : lateSleep_(lateSleep) {}
+  explicit OnceLateClock(int lateSleep, std::int64_t lateUs = 45'000)
+      : lateSleep_(lateSleep), lateUs_(lateUs) {}
   std::int64_t NowUs() override { return now_; }
   void SleepUntilUs(std::int64_t deadlineUs) override {
     if (deadlineUs <= now_) return;
-    now_ = deadlineUs + (sleeps_++ == lateSleep_ ? 45'000 : 0);
+    now_ = deadlineUs + (sleeps_++ == lateSleep_ ? lateUs_ : 0);
   }
+  void Advance(std::int64_t us) { now_ += us; }
 
  private:
   int lateSleep_;
+  std::int64_t lateUs_;
   int sleeps_ = 0;
   std::int64_t now_ = 0;
 };
 
-TEST(LedChannel, LedDelayIsTheLeastGapBetweenTwoWritesEvenAfterALateWakeUp) {
+// A keyboard that acknowledges the LED byte of every other state 3 ms late (the BIOS's check
+// takes as long): such a state reaches the keyboard only at the end of its write.
+class SlowEveryOtherWrite : public KeyboardControllerPort, public BiosKeyboardPort {
+ public:
+  SlowEveryOtherWrite(OnceLateClock& clock, KeyboardModel& keyboard)
+      : clock_(clock), keyboard_(keyboard) {}
+  std::uint8_t ReadStatus() override { return keyboard_.ReadStatus(); }
+  std::uint8_t ReadData() override { return keyboard_.ReadData(); }
+  void WriteData(std::uint8_t byte) override {
+    if (ledByteNext_) Late();
+    ledByteNext_ = !ledByteNext_ && byte == kSetLedsCommand;
+    keyboard_.WriteData(byte);
+  }
+  void DisableInterrupts() override { keyboard_.DisableInterrupts(); }
+  void EnableInterrupts() override { keyboard_.EnableInterrupts(); }
+  void WriteFlags(std::uint8_t flags) override { keyboard_.WriteFlags(flags); }
+  void Poll() override {
+    Late();
+    keyboard_.Poll();
+  }
+
+ private:
+  void Late() {
+    if (++writes_ % 2 == 1) clock_.Advance(3'000);
+  }
+  OnceLateClock& clock_;
+  KeyboardModel& keyboard_;
+  bool ledByteNext_ = false;
+  int writes_ = 0;
+};
+
+// The gap is measured where the keyboard sees the states: from the end of one write to the
+// end of the next, however late a wake-up or an acknowledgement came.
+TEST(LedChannel, LedDelayIsTheLeastGapBetweenTwoStatesEvenAfterALateWakeUp) {
   for (bool bios : {false, true}) {
-    for (int late = 0; late < 6; ++late) {
-      SCOPED_TRACE(std::string(bios ? "bios" : "kbc") + ", late sleep " + std::to_string(late));
-      OnceLateClock clock(late);
-      RecordingSink sink{clock};
-      KeyboardModel keyboard{sink};
-      LedChannel channel{clock, keyboard, keyboard};
-      channel.LedDelay = 20;
-      channel.UseBiosLeds = bios;
-      for (std::uint8_t b : {0x5A, 0xC3}) channel.SendLinkByte(b);
-      channel.Delay(10);  // the transfer's own wait between bytes
-      channel.SendLinkByte(0x00);
-      channel.PulseLeds();
-      ASSERT_GE(sink.seen.size(), 12u);
-      for (std::size_t i = 1; i < sink.seen.size(); ++i)
-        EXPECT_GE(sink.seen[i].atUs - sink.seen[i - 1].atUs, 20'000) << "write " << i;
+    for (bool slow : {false, true}) {
+      for (int late = 0; late < 8; ++late) {
+        SCOPED_TRACE(std::string(bios ? "bios" : "kbc") + (slow ? ", slow writes" : "") +
+                     ", late sleep " + std::to_string(late));
+        OnceLateClock clock(late, slow ? 700 : 45'000);
+        RecordingSink sink{clock};
+        KeyboardModel keyboard{sink};
+        SlowEveryOtherWrite slowKeyboard{clock, keyboard};
+        KeyboardControllerPort& kbc = slow ? static_cast<KeyboardControllerPort&>(slowKeyboard)
+                                           : static_cast<KeyboardControllerPort&>(keyboard);
+        BiosKeyboardPort& biosPort = slow ? static_cast<BiosKeyboardPort&>(slowKeyboard)
+                                          : static_cast<BiosKeyboardPort&>(keyboard);
+        LedChannel channel{clock, kbc, biosPort};
+        channel.LedDelay = 5;
+        channel.UseBiosLeds = bios;
+        for (std::uint8_t b : {0x5A, 0xC3}) channel.SendLinkByte(b);
+        channel.Delay(10);  // the transfer's own wait between bytes
+        channel.SendLinkByte(0x00);
+        channel.PulseLeds();
+        ASSERT_GE(sink.seen.size(), 12u);
+        for (std::size_t i = 1; i < sink.seen.size(); ++i)
+          EXPECT_GE(sink.seen[i].atUs - sink.seen[i - 1].atUs, 5'000) << "state " << i;
+        // What the link writes next (the user's LEDs) waits as long.
+        channel.HoldLastState();
+        EXPECT_GE(clock.NowUs() - sink.seen.back().atUs, 5'000);
+      }
     }
+  }
+}
+
+// A wake-up up to 100 ms late is taken back from the next pause, so the transfer keeps its
+// time line; a later one is a stall, and the pause after it (the controller's 50 ms before
+// the start byte, its 10 ms to store two bytes) runs in full from now.
+TEST(LedChannel, OnlyAWakeUpUpToATenthOfASecondLateIsTakenBack) {
+  struct Case {
+    std::int64_t lateUs;
+    std::int64_t pauseUs;  // what the 50 ms pause after it lasts
+  };
+  for (const Case c :
+       {Case{45'000, 5'000}, Case{100'000, 0}, Case{100'001, 50'000}, Case{150'000, 50'000}}) {
+    OnceLateClock clock(0, c.lateUs);
+    RecordingSink sink{clock};
+    KeyboardModel keyboard{sink};
+    LedChannel channel{clock, keyboard, keyboard};
+    channel.Delay(10);
+    const std::int64_t woke = clock.NowUs();
+    EXPECT_EQ(woke, 10'000 + c.lateUs);
+    channel.Delay(50);
+    EXPECT_EQ(clock.NowUs() - woke, c.pauseUs) << c.lateUs << " us late";
   }
 }
 

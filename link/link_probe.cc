@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUdevRule =
     "install the udev rule 70-k7rload.rules in /etc/udev/rules.d and run sudo udevadm trigger";
+// The group the udev rule lets write the LEDs of keyboards, and nothing more.
+constexpr const char* kLedGroup = "k7rload";
+constexpr const char* kLedGroupGives = "it may write keyboards' LEDs, never read their keys";
 
 bool Holds(const std::vector<std::string>& list, const std::string& name) {
   return std::find(list.begin(), list.end(), name) != list.end();
@@ -100,6 +103,7 @@ ProbeEnv ProbeEnv::ThisMachine() {
     if (stat(path.c_str(), &st) != 0) return "";
     return GroupName(st.st_gid);
   };
+  env.groupExists = [](const std::string& name) { return getgrnam(name.c_str()) != nullptr; };
   return env;
 }
 
@@ -120,8 +124,8 @@ std::string WhyNot(const std::string& backend, int error) {
   return std::strerror(error);
 }
 
-std::string FixFor(const ProbeEnv& env, const std::string& backend, const std::string& device,
-                   int error) {
+std::string FixFor(const ProbeEnv& env, const std::string& backend,
+                   [[maybe_unused]] const std::string& device, int error) {
   const bool denied = error == EACCES || error == EPERM;
   if (backend == "console") {
     if (error == kNotLedDevice) return "name a virtual console, such as /dev/tty0";
@@ -131,11 +135,17 @@ std::string FixFor(const ProbeEnv& env, const std::string& backend, const std::s
   if (error == kNotLedDevice)
     return "name the event device of a keyboard with LEDs (--check lists them)";
   if (!denied || env.root()) return "";
-  const std::string group = env.groupOf ? env.groupOf(device) : "";
-  if (group.empty() || group == "root") return kUdevRule + std::string(", or run as root");
-  if (Holds(env.memberOf, group) && !Holds(env.groups, group))
+  // Never the device's own group (input): its members read every key pressed on every
+  // keyboard. The udev rule gives the k7rload group write access alone.
+  const std::string group = kLedGroup;
+  if (Holds(env.groups, group)) return kUdevRule + std::string(", or run as root");
+  if (Holds(env.memberOf, group))
     return "log in again: " + env.user + " joined the group " + group + " after this session began";
-  return "sudo usermod -aG " + group + " " + env.user + ", then log in again; or " + kUdevRule;
+  const std::string join = "sudo usermod -aG " + group + " " + env.user;
+  if (env.groupExists && !env.groupExists(group))
+    return "sudo groupadd --system " + group + " && " + join + ", " + kUdevRule +
+           ", then log in again (" + kLedGroupGives + "); or run as root";
+  return join + ", then log in again (" + kLedGroupGives + "); or run as root";
 }
 
 std::vector<PathReport> ProbeSim(const ProbeEnv&) {

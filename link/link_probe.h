@@ -27,6 +27,8 @@ struct ProbeEnv {
   std::function<int(const std::string& backend, const std::string& path)> check;
   // The group that owns a device file; empty when it cannot be read.
   std::function<std::string(const std::string& path)> groupOf;
+  // Whether the machine has a group of that name; unset: taken to have it.
+  std::function<bool(const std::string& name)> groupExists;
 
   // This process on this machine.
   static ProbeEnv ThisMachine();

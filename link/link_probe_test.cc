@@ -55,62 +55,82 @@ TEST(LinkOpen, ANamedDeviceThatIsNoLedDeviceFailsAtOnceWithAdvice) {
   }
 }
 
+// The fix for an event device never puts the user in a group that reads keys (the device's
+// own, such as input): it is the k7rload group, which the udev rule lets write LEDs alone.
 TEST(LinkProbe, TheFixFitsTheUserAndTheDevice) {
   ProbeEnv env;
-  env.uid = 1000;
   env.user = "carol";
-  env.groups = {"carol"};
-  env.memberOf = {"carol"};
-  std::string owner = "input";
-  env.groupOf = [&owner](const std::string&) { return owner; };
+  env.groupOf = [](const std::string&) { return std::string("input"); };
+  bool groupThere = true;
+  env.groupExists = [&groupThere](const std::string& g) { return g == "k7rload" && groupThere; };
   const std::string udev =
       "install the udev rule 70-k7rload.rules in /etc/udev/rules.d and run sudo udevadm trigger";
+  const std::string gives = "it may write keyboards' LEDs, never read their keys";
   struct Case {
     const char* backend;
     int error;
-    const char* owner;
-    std::vector<std::string> memberOf;
+    std::vector<std::string> groups;    // this session's
+    std::vector<std::string> memberOf;  // the user database's
     unsigned uid;
+    bool groupThere;
     std::string fix;
   };
   const Case cases[] = {
       {"evdev",
        EACCES,
-       "input",
+       {"carol"},
        {"carol"},
        1000,
-       "sudo usermod -aG input carol, then log in again; or " + udev},
+       true,
+       "sudo usermod -aG k7rload carol, then log in again (" + gives + "); or run as root"},
       {"evdev",
-       EACCES,
-       "plugdev",
-       {"carol"},
-       1000,
-       "sudo usermod -aG plugdev carol, then log in again; or " + udev},
-      {"evdev",
-       EACCES,
-       "input",
+       EPERM,
+       {"carol", "input"},
        {"carol", "input"},
        1000,
-       "log in again: carol joined the group input after this session began"},
-      {"evdev", EACCES, "root", {"carol"}, 1000, udev + ", or run as root"},
-      {"evdev", EPERM, "", {"carol"}, 1000, udev + ", or run as root"},
-      {"evdev", EACCES, "input", {"root"}, 0, ""},
-      {"evdev", ENOENT, "input", {"carol"}, 1000, ""},
-      {"console", EACCES, "tty", {"carol"}, 1000, "run as root (sudo)"},
-      {"console", EACCES, "tty", {"root"}, 0, ""},
-      {"console",
-       kNotLedDevice,
-       "tty",
+       true,
+       "sudo usermod -aG k7rload carol, then log in again (" + gives + "); or run as root"},
+      {"evdev",
+       EACCES,
+       {"carol"},
        {"carol"},
        1000,
+       false,
+       "sudo groupadd --system k7rload && sudo usermod -aG k7rload carol, " + udev +
+           ", then log in again (" + gives + "); or run as root"},
+      {"evdev",
+       EACCES,
+       {"carol"},
+       {"carol", "k7rload"},
+       1000,
+       true,
+       "log in again: carol joined the group k7rload after this session began"},
+      {"evdev",
+       EACCES,
+       {"carol", "k7rload"},
+       {"carol", "k7rload"},
+       1000,
+       true,
+       udev + ", or run as root"},
+      {"evdev", EACCES, {"root"}, {"root"}, 0, true, ""},
+      {"evdev", ENOENT, {"carol"}, {"carol"}, 1000, true, ""},
+      {"console", EACCES, {"carol"}, {"carol"}, 1000, true, "run as root (sudo)"},
+      {"console", EACCES, {"root"}, {"root"}, 0, true, ""},
+      {"console",
+       kNotLedDevice,
+       {"carol"},
+       {"carol"},
+       1000,
+       true,
        "name a virtual console, such as /dev/tty0"},
   };
   for (const auto& c : cases) {
-    owner = c.owner;
+    env.groups = c.groups;
     env.memberOf = c.memberOf;
     env.uid = c.uid;
+    groupThere = c.groupThere;
     EXPECT_EQ(FixFor(env, c.backend, "/dev/input/event3", c.error), c.fix)
-        << c.backend << " " << c.error << " " << c.owner;
+        << c.backend << " " << c.error << " " << c.groups.size() << c.memberOf.size();
   }
 }
 

@@ -4,24 +4,36 @@ namespace ledlink {
 namespace {
 
 // Runs `body` as one transfer, telling a kernel backend when it begins and ends, on every way
-// out. An end that fails is reported only when nothing else is: the error already on its way
-// out is the one the user must see.
+// out. The end puts the user's LEDs back: the transfer's last state stands its `LedDelay`
+// first, as every state before it did, and so does that one before the channel's next write. An end
+// that fails is reported only when nothing else is: the error already on its way out is the one the
+// user must see.
 template <typename Body>
 void AsOneTransfer(LedChannel& channel, Body body) {
   TransferObserver* const observer = channel.transferObserver();
   if (observer) observer->TransferBegins();
   try {
     body();
+    if (observer) channel.HoldLastState();
   } catch (...) {
     if (observer) {
+      try {
+        channel.HoldLastState();
+      } catch (...) {
+        // A signal: the clock will not sleep, and the LEDs go back at once.
+      }
       try {
         observer->TransferEnds(true);
       } catch (...) {
       }
+      channel.NoteWriteEnd();
     }
     throw;
   }
-  if (observer) observer->TransferEnds(false);
+  if (observer) {
+    observer->TransferEnds(false);
+    channel.NoteWriteEnd();
+  }
 }
 
 void Opening(LedChannel& channel, TransferProgress& progress) {

@@ -49,6 +49,9 @@ dpkg-deb -f "$deb" Maintainer | grep -q '@' || { echo "FAIL: no Maintainer addre
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] ||
   { echo "FAIL: the Description has no long part" >&2; fail=1; }
 dpkg-deb -f "$deb" Depends | grep -q ncurses || { echo "FAIL: Depends names no ncurses library" >&2; fail=1; }
+# The udev rule's ACL needs setfacl; the postinst makes the group k7rload with addgroup.
+check "Depends names acl and adduser" sh -c "dpkg-deb -f '$deb' Depends | grep -q 'adduser, acl'"
+check "postinst makes the group k7rload" sh -c "dpkg-deb -I '$deb' postinst | grep -q 'addgroup --system k7rload'"
 
 examples="$usr/share/doc/k7rload/examples"
 work="$scratch/work"

@@ -29,35 +29,44 @@ namespace {
 namespace fs = std::filesystem;
 
 // A kernel device that hands every state to the kernel's merging as the AT driver would, with
-// the simulated controller behind it.
+// the simulated controller behind it. Its writes can be slow (the kernel has a state only when
+// its write returns) and the driver's work can stall once, as on a loaded machine.
 class FakeDevice : public KernelLedDevice {
  public:
-  FakeDevice(console::Clock& clock, std::uint8_t leds) : clock(clock), leds_(leds) {}
+  FakeDevice(console::VirtualClock& clock, std::uint8_t leds) : clock(clock), leds_(leds) {}
   std::string Name() const override { return "fake"; }
   Saved Save() override { return {leds_, 0x05}; }
   void ShowLeds(std::uint8_t state, LedPath path) override {
     if (failAfter >= 0 && writes >= failAfter) throw LinkError("fake device gone");
+    if (writes % 2 == 0) clock.Advance(slowWriteUs);
+    if (stallAt >= 0) merging.SetTiming({250, writes == stallAt ? 150'000 : 0, wholeFrames});
     ++writes;
     leds_ = state;
     if (grabbed) ++writesWhileGrabbed;
     seen.push_back({clock.NowUs(), state, path});
     merging.ShowLeds(state, path);
   }
+  // The user's LEDs go through the driver as any state does.
   void Restore(const Saved& saved) override {
     restoredAtUs.push_back(clock.NowUs());
+    acksAtRestore.push_back(eyes.acks);
     leds_ = saved.leds;
+    merging.ShowLeds(saved.leds, LedPath::Kbc);
   }
   void Grab(bool on) override { grabbed = on; }
   bool WholeFrames() const override { return wholeFrames; }
 
-  console::Clock& clock;
+  console::VirtualClock& clock;
   bool wholeFrames = true;
   int failAfter = -1;
+  std::int64_t slowWriteUs = 0;  // what every other write takes
+  int stallAt = -1;              // the write whose driver work runs 150 ms late
   int writes = 0;
   int writesWhileGrabbed = 0;
   bool grabbed = false;
   std::vector<test_support::SeenLed> seen;
   std::vector<std::int64_t> restoredAtUs;
+  std::vector<std::uint64_t> acksAtRestore;
   SimController controller{Controller::Throttle, 128};
   // The keyboard: the controller sees each state, and the keyboard acknowledges it twice.
   struct Eyes : LedSink {
@@ -75,11 +84,22 @@ class FakeDevice : public KernelLedDevice {
   std::uint8_t leds_;
 };
 
+struct AcksOf : InterruptCounter {
+  explicit AcksOf(FakeDevice& d) : device(d) {}
+  std::optional<std::uint64_t> Count() override {
+    device.merging.RunDue();  // the kernel runs the work when its time has come
+    return device.eyes.acks;
+  }
+  FakeDevice& device;
+};
+
 struct Rig {
-  explicit Rig(std::uint8_t leds = 0) {
+  explicit Rig(std::uint8_t leds = 0, bool acks = false) {
     auto d = std::make_unique<FakeDevice>(tc.clock, leds);
     device = d.get();
-    link = std::make_unique<KernelLink>(std::move(d), tc.clock, tc.keys);
+    std::unique_ptr<InterruptCounter> counter;
+    if (acks) counter = std::make_unique<AcksOf>(*device);
+    link = std::make_unique<KernelLink>(std::move(d), tc.clock, tc.keys, std::move(counter));
     channel = link->NewChannel(Controller::Throttle);
   }
   console::TestConsole tc;
@@ -134,15 +154,6 @@ TEST(KernelLink, SpacesWritesSoTheKernelMergesNoneAndRestoresAfterwards) {
   }
 }
 
-struct AcksOf : InterruptCounter {
-  explicit AcksOf(FakeDevice& d) : device(d) {}
-  std::optional<std::uint64_t> Count() override {
-    device.merging.RunDue();  // the kernel runs the work when its time has come
-    return device.eyes.acks;
-  }
-  FakeDevice& device;
-};
-
 // A driver work that starts 150 ms late (a stalled machine): without the keyboard's
 // acknowledgements the spacing alone loses states; with them every write waits.
 TEST(KernelLink, WaitsForTheKeyboardsAcknowledgementWhenTheDriverIsLate) {
@@ -164,10 +175,41 @@ TEST(KernelLink, WaitsForTheKeyboardsAcknowledgementWhenTheDriverIsLate) {
     EXPECT_EQ(device->merging.merged == 0, acks) << acks;
     if (acks) {
       EXPECT_GE(SmallestGapUs(device->seen), 150'000) << "each write waited for the one before";
-      ASSERT_EQ(device->restoredAtUs.size(), 1u);
-      EXPECT_EQ(device->eyes.acks, 2 * device->seen.size())
+      ASSERT_EQ(device->acksAtRestore.size(), 1u);
+      EXPECT_EQ(device->acksAtRestore[0], 2 * device->seen.size())
           << "the last state reached the keyboard before the restore";
     }
+  }
+}
+
+// The spacing runs from the end of each write, where the kernel has the state: a write that
+// returns late, or one held back by an acknowledgement that came late, must not shorten the
+// gap before the next, or the driver merges the two.
+TEST(KernelLink, SlowWritesAndALateAcknowledgementShortenNoGap) {
+  struct Case {
+    const char* what;
+    std::int64_t slowWriteUs;
+    int stallAt;
+    bool acks;
+  };
+  const Case cases[] = {
+      {"every other write takes 20 ms", 20'000, -1, false},
+      {"one driver work 150 ms late, then on time again", 0, 41, true},
+  };
+  for (const Case& c : cases) {
+    Rig r(0, c.acks);
+    r.device->slowWriteUs = c.slowWriteUs;
+    r.device->stallAt = c.stallAt;
+    TransferThrottleImage(*r.channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124),
+                          124);
+    r.device->merging.RunDue(true);
+    EXPECT_GE(SmallestGapUs(r.device->seen), kKernelSpacingUs) << c.what;
+    EXPECT_EQ(r.device->merging.merged, 0) << c.what;
+    const auto& got = r.device->controller.receptions();
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    EXPECT_TRUE(got[0].ok()) << c.what << ": " << got[0].fault;
+    ASSERT_EQ(r.device->restoredAtUs.size(), 1u) << c.what;
+    EXPECT_GE(r.device->restoredAtUs[0] - r.device->seen.back().atUs, kKernelSpacingUs) << c.what;
   }
 }
 

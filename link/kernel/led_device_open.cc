@@ -13,7 +13,13 @@
 namespace ledlink {
 namespace {
 
-platform::UniqueFd OpenForWriting(const std::string& path) {
+// An input device is opened for writing only: the tools never read it, and the access they
+// are given (the k7rload group's write-only ACL of the udev rule) lets nobody read the key
+// presses. EVIOCGBIT, EVIOCGLED and EVIOCGRAB work on such a descriptor (the VM bench's
+// evdev_writeonly case proves it on a real kernel).
+platform::UniqueFd OpenForWriting(const std::string& backend, const std::string& path) {
+  if (backend != "console")
+    return platform::UniqueFd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   platform::UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!fd && (errno == EACCES || errno == EPERM))
     fd.Reset(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
@@ -46,7 +52,7 @@ int CheckConsole(int fd) {
 }  // namespace
 
 platform::UniqueFd OpenLedDevice(const std::string& backend, const std::string& path, int& error) {
-  platform::UniqueFd fd = OpenForWriting(path);
+  platform::UniqueFd fd = OpenForWriting(backend, path);
   if (!fd) {
     error = errno;
     return fd;

@@ -60,8 +60,9 @@ bool Eventually(F done, std::chrono::milliseconds limit = 5000ms) {
 
 // A keyboard on a raw PS/2 line, behind a pty in raw mode: it acknowledges every byte,
 // remembers the LED states it was given and shows them to a simulated controller, which decodes
-// the image from them alone. Its faults: ask for a resend of every n-th byte, send a scan code
-// before each answer (the user typing), fall silent after n states.
+// the image from them alone. Its faults: ask for a resend of every n-th byte, or of each byte n
+// times over; send a scan code before each answer (the user typing); take a while to answer;
+// fall silent after n states.
 class PtyKeyboard {
  public:
   explicit PtyKeyboard(Controller which = Controller::Stick, int throttleMemory = 128)
@@ -87,9 +88,22 @@ class PtyKeyboard {
   const std::string& slavePath() const { return slavePath_; }
 
   std::atomic<int> resendEvery{0};
+  std::atomic<int> resendTimes{0};
   std::atomic<bool> typing{false};
+  std::atomic<int> answerAfterMs{0};
   std::atomic<int> silentAfter{-1};
 
+  // A byte from the keyboard that nothing asked for (an answer to the kernel's last command
+  // before the port was taken); true once the link's end can read it.
+  bool Say(std::uint8_t b) {
+    Reply(b);
+    return Eventually([&] {
+      pollfd p{slave_.Get(), POLLIN, 0};
+      return poll(&p, 1, 0) > 0;
+    });
+  }
+
+  int bytesReceived() const { return received_; }
   int statesSeen() const { return statesSeen_; }
   // Bytes the link sent before the keyboard had answered the one before.
   int spokeTooSoon() const { return spokeTooSoon_; }
@@ -105,19 +119,29 @@ class PtyKeyboard {
  private:
   void Reply(std::uint8_t b) { ASSERT_EQ(write(master_.Get(), &b, 1), 1); }
 
+  // A byte that comes while the keyboard is still busy with the one before: the link did not
+  // wait for its answer.
+  void Busy(int ms) {
+    pollfd p{master_.Get(), POLLIN, 0};
+    if (poll(&p, 1, ms) > 0) ++spokeTooSoon_;
+  }
+
   void OnByte(std::uint8_t b) {
+    ++received_;
     if (silentAfter >= 0 && statesSeen_ >= silentAfter) return;
     ++bytes_;
-    if (resendEvery > 0 && bytes_ % resendEvery == 0) {
+    if (answerAfterMs > 0) Busy(answerAfterMs);
+    if ((resendEvery > 0 && bytes_ % resendEvery == 0) || asked_ < resendTimes) {
+      ++asked_;
       Reply(kKeyboardResend);  // and still waits for the same byte
       return;
     }
+    asked_ = 0;
     if (typing) {
       // The make code of A first, the answer a little later: a link that took the scan code
       // for the answer would send its next byte into that gap.
       Reply(0x1E);
-      pollfd p{master_.Get(), POLLIN, 0};
-      if (poll(&p, 1, 2) > 0) ++spokeTooSoon_;
+      Busy(2);
     }
     if (stateNext_) {
       stateNext_ = false;
@@ -154,7 +178,9 @@ class PtyKeyboard {
   SimController controller_;
   std::atomic<int> statesSeen_{0};
   std::atomic<int> spokeTooSoon_{0};
+  std::atomic<int> received_{0};
   int bytes_ = 0;
+  int asked_ = 0;  // resends asked for the byte in hand
   bool stateNext_ = false;
 };
 
@@ -376,19 +402,30 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
   }
 }
 
+// The port's lock is exclusive: a second run on the same port (or anyone holding its lock)
+// is refused until the first is done.
 TEST(SerioLink, PortHeldByAnotherRunIsBusy) {
-  FakeSerio fake;
-  const platform::UniqueFd other(open(fake.Port().c_str(), O_RDONLY | O_DIRECTORY));
-  ASSERT_EQ(flock(other.Get(), LOCK_EX), 0);
-  Bench b;
-  try {
-    SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
-    ADD_FAILURE() << "opened";
-  } catch (const LinkError& e) {
-    EXPECT_STREQ(e.what(),
-                 "--link=serio: serio0 is busy: another run of k7rload or svqload is using it.");
+  for (const bool byHand : {false, true}) {
+    FakeSerio fake;
+    Bench first;
+    std::unique_ptr<SerioLink> firstRun;
+    platform::UniqueFd other;
+    if (byHand) {
+      other.Reset(open(fake.Port().c_str(), O_RDONLY | O_DIRECTORY));
+      ASSERT_EQ(flock(other.Get(), LOCK_EX), 0);
+    } else {
+      firstRun = SerioLink::Open(OptionsFor(fake, nullptr), first.tc.clock, first.tc.keys);
+    }
+    Bench b;
+    try {
+      SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
+      ADD_FAILURE() << (byHand ? "a lock taken by hand" : "two runs") << ": opened";
+    } catch (const LinkError& e) {
+      EXPECT_STREQ(e.what(),
+                   "--link=serio: serio0 is busy: another run of k7rload or svqload is using it.");
+    }
+    EXPECT_TRUE(fake.binds().empty());
   }
-  EXPECT_TRUE(fake.binds().empty());
 }
 
 // Whole transfers over the wire: the controller decodes them exactly from the states the
@@ -495,6 +532,52 @@ TEST(SerioLink, AKeyboardThatDoesNotAnswerEndsTheTransferAndIsGivenBack) {
     EXPECT_EQ(fake.Driver(), "atkbd") << c.what;
     EXPECT_EQ(fake.binds(), (std::vector<std::string>{"serio_raw", "atkbd"})) << c.what;
   }
+}
+
+// The wire alone, on the pty keyboard.
+std::unique_ptr<RawKeyboard> WireTo(const PtyKeyboard& keyboard) {
+  platform::UniqueFd fd(
+      open(keyboard.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  EXPECT_TRUE(fd);
+  return std::make_unique<RawKeyboard>(std::move(fd), "pty", WireTiming{2'000'000, 3, 64});
+}
+
+TEST(SerioWire, AByteIsSentAgainUpToThreeTimesNoMore) {
+  for (const int asks : {3, 4}) {
+    PtyKeyboard keyboard;
+    keyboard.resendTimes = asks;
+    auto wire = WireTo(keyboard);
+    if (asks == 3) {
+      EXPECT_NO_THROW(wire->SetLeds(4));
+      EXPECT_EQ(wire->stats().resends, 6) << "three for the command, three for the state";
+      EXPECT_EQ(keyboard.states(), std::vector<std::uint8_t>{4});
+      continue;
+    }
+    try {
+      wire->SetLeds(4);
+      ADD_FAILURE() << "a fourth resend was taken";
+    } catch (const LinkError& e) {
+      EXPECT_NE(std::string(e.what()).find("again after 3 resends"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(keyboard.bytesReceived(), 4) << "the command once and three times again";
+    EXPECT_TRUE(keyboard.states().empty());
+  }
+}
+
+// An acknowledgement waiting on the line before a command (the answer to the kernel's last
+// command before the port was taken) must not pass for the answer to ours: the keyboard takes
+// 5 ms to answer, and the link waits for it.
+TEST(SerioWire, WhatWaitsOnTheLineBeforeACommandIsDropped) {
+  PtyKeyboard keyboard;
+  keyboard.answerAfterMs = 5;
+  auto wire = WireTo(keyboard);
+  ASSERT_TRUE(keyboard.Say(kKeyboardAck));
+  wire->SetLeds(4);
+  ASSERT_TRUE(keyboard.Say(kKeyboardAck));
+  wire->SetLeds(1);
+  EXPECT_EQ(keyboard.spokeTooSoon(), 0) << "a byte sent before the keyboard had answered";
+  EXPECT_EQ(keyboard.states(), (std::vector<std::uint8_t>{4, 1}));
+  EXPECT_EQ(wire->stats().strayBytes, 2);
 }
 
 // A clock whose sleep is interrupted once time passes a given moment, as Ctrl-C does.

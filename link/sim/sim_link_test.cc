@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "config/tool_config.h"
 #include "console/helpers.h"
@@ -341,26 +342,45 @@ TEST(LinkOpen, ChoosesTheSimAndRejectsWhatItDoesNotKnow) {
   }
 }
 
+// The least gap between two LED states as they reach the keyboard, over a trace's writes.
+std::int64_t SmallestTraceGapUs(const std::vector<std::string>& trace) {
+  std::int64_t smallest = INT64_MAX;
+  std::optional<std::int64_t> previous;
+  for (const std::string& line : trace) {
+    if (line.rfind("# ", 0) == 0) continue;
+    const std::int64_t at = std::stoll(line);
+    if (previous) smallest = std::min(smallest, at - *previous);
+    previous = at;
+  }
+  return smallest;
+}
+
 // The user's LEDs from the command line (Num Lock alone when not given) are put back by the
-// path the channel used, after the transfer and, when they changed since, when the link goes.
+// path the channel used, after the transfer and, when they changed since, when the link goes;
+// with DLDELAY, each restore comes that long after the state before it, as every state does.
 TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
   struct Case {
     int leds;  // -1: not given
     bool bios;
+    std::int16_t ledDelay;
     const char* afterTransfer;  // the last LED write, then the restore line
     const char* atTheEnd;
     int restores;
     int ledWrites;  // 4 x 99 for the start byte and the image, 2 per BIOS pulse, the restores
   };
   const Case cases[] = {
-      {-1, false, "kbc 2", "kbc 2", 1, 396 + 1},
-      {5, true, "bios 5", "bios 5", 2, 2 + 396 + 1 + 2 + 1},
+      {-1, false, 0, "kbc 2", "kbc 2", 1, 396 + 1},
+      {5, true, 0, "bios 5", "bios 5", 2, 2 + 396 + 1 + 2 + 1},
       // The image's last state and the closing pulse already leave the flag byte at 0: the
       // BIOS has nothing to send either time.
-      {0, true, "bios 0", "bios 0", 2, 2 + 396 + 2},
-      {7, false, "kbc 7", "kbc 7", 1, 396 + 1},
+      {0, true, 0, "bios 0", "bios 0", 2, 2 + 396 + 2},
+      {7, false, 0, "kbc 7", "kbc 7", 1, 396 + 1},
+      {-1, false, 20, "kbc 2", "kbc 2", 1, 396 + 1},
+      {5, true, 20, "bios 5", "bios 5", 2, 2 + 396 + 1 + 2 + 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE("leds " + std::to_string(c.leds) + (c.bios ? ", bios" : "") + ", DLDELAY " +
+                 std::to_string(c.ledDelay));
     TempDir dir;
     console::TestConsole tc;
     config::ToolConfig cfg;
@@ -374,17 +394,20 @@ TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
     auto link = Link::Open(options, tc.clock, tc.keys);
     auto channel = link->NewChannel(Controller::Stick);
     channel->UseBiosLeds = c.bios;
+    channel->LedDelay = c.ledDelay;
     TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98));
-    EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok()) << c.leds;
-    EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored))
-        << c.leds;
+    EXPECT_TRUE(dynamic_cast<SimLink&>(*link).LastReception(Controller::Stick).ok());
+    EXPECT_EQ(TraceEnd(ReadLines(trace)), std::make_pair(std::string(c.afterTransfer), restored));
     channel->PulseLeds();
     channel.reset();
     link.reset();
     const auto lines = ReadLines(trace);
-    EXPECT_EQ(TraceEnd(lines), std::make_pair(std::string(c.atTheEnd), restored)) << c.leds;
-    EXPECT_EQ(RestoreLines(lines), c.restores) << c.leds;
-    EXPECT_EQ(static_cast<int>(lines.size()) - c.restores, c.ledWrites) << c.leds;
+    EXPECT_EQ(TraceEnd(lines), std::make_pair(std::string(c.atTheEnd), restored));
+    EXPECT_EQ(RestoreLines(lines), c.restores);
+    EXPECT_EQ(static_cast<int>(lines.size()) - c.restores, c.ledWrites);
+    if (c.ledDelay > 0) {
+      EXPECT_GE(SmallestTraceGapUs(lines), c.ledDelay * 1000);
+    }
   }
 }
 

@@ -107,7 +107,7 @@ mv "$ROOTFS/vm/init.sh" "$ROOTFS/init"
 cp "$ROOT"/examples/* "$ROOTFS/work/"
 [ -d "$HERE/programs" ] && cp "$HERE"/programs/* "$ROOTFS/work/"
 printf 'root:x:0:0:root:/root:/bin/sh\npilot:x:1000:1000:pilot:/work:/bin/sh\n' > "$ROOTFS/etc/passwd"
-printf 'root:x:0:\npilot:x:1000:\n' > "$ROOTFS/etc/group"
+printf 'root:x:0:\npilot:x:1000:\nk7rload:x:1001:pilot\n' > "$ROOTFS/etc/group"
 
 # Written beside and renamed, so a VM booting meanwhile reads a whole image.
 (cd "$ROOTFS" && find . | sort | "$BUSYBOX" cpio -o -H newc 2>/dev/null) | gzip -1 > "$OUT/initramfs.new"

@@ -4,12 +4,15 @@
 //   vm_probe leds            "leds=N flags=N evdev=N": /dev/tty0's LEDs and lock flags, and the
 //                            keyboard's input device LEDs, in the set-LEDs bit order
 //   vm_probe setflags N      sets /dev/tty0's lock flags (the LEDs a user has before a run)
+//   vm_probe grabbed DEVICE  "grabbed=1" while another descriptor holds the input device's
+//                            grab (EVIOCGRAB answers EBUSY), else "grabbed=0"
 #include <fcntl.h>
 #include <linux/input.h>
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +119,16 @@ int SetFlags(int flags) {
   return r < 0 ? (perror("KDSKBLED"), 1) : 0;
 }
 
+int Grabbed(const char* path) {
+  const int fd = open(path, O_RDONLY);
+  if (fd < 0) return perror(path), 1;
+  const bool busy = ioctl(fd, EVIOCGRAB, 1) < 0 && errno == EBUSY;
+  if (!busy) ioctl(fd, EVIOCGRAB, 0);
+  close(fd);
+  std::printf("grabbed=%d\n", busy ? 1 : 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +137,8 @@ int main(int argc, char** argv) {
   if (cmd == "attr" && argc == 4) return Attr(std::atoi(argv[2]), std::atoi(argv[3]));
   if (cmd == "leds") return Leds();
   if (cmd == "setflags" && argc == 3) return SetFlags(std::atoi(argv[2]));
-  std::fprintf(stderr, "usage: vm_probe screen | attr ROW COL | leds | setflags N\n");
+  if (cmd == "grabbed" && argc == 3) return Grabbed(argv[2]);
+  std::fprintf(stderr,
+               "usage: vm_probe screen | attr ROW COL | leds | setflags N | grabbed DEVICE\n");
   return 2;
 }

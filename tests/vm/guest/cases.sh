@@ -76,7 +76,13 @@ throttle_runs() {  # throttle_runs ANSWER [ARGS...]
 want_default() { want_stick "$VM_STICK"; }
 guest_default() { stick_runs; }
 want_evdev() { want_stick "$VM_STICK"; }
-guest_evdev() { stick_runs --link=evdev; }
+# The keyboard's event device is opened for writing only, and its LEDs (EVIOCGLED) and its
+# grab (EVIOCGRAB) work through that descriptor: mid-transfer the grab is held.
+guest_evdev() { MID_TRANSFER=evdev_held stick_runs --link=evdev; }
+evdev_held() {
+  check "the event device opened for writing only" "$(open_mode "$(kbd_event)")" write-only
+  check "the keyboard grabbed mid-transfer" "$(vm_probe grabbed "$(kbd_event)")" grabbed=1
+}
 want_console() { want_stick "$VM_STICK"; }
 guest_console() { stick_runs --link=console; }
 want_bios() { want_stick "$VM_STICK"; }
@@ -126,6 +132,14 @@ guest_nonroot() {
     "$(grep -c 'console /dev/tty0: permission denied.*evdev /dev/input/event0: permission denied' /tmp/tool.err)" 1
   check "it gives the advice" "$(grep -c 'run as root.*--link=sim' /tmp/tool.err)" 1
   check "nothing drawn" "$(row 2 | tr -d ' ')" ""
+  # Write access alone, as the udev rule's ACL gives the k7rload group (pilot is a member):
+  # pilot cannot read the keyboard, and the evdev path is usable.
+  dev=$(kbd_event)
+  chgrp k7rload "$dev" && chmod 0620 "$dev"
+  check "the k7rload group cannot read the keyboard" \
+    "$(su -s /bin/sh -c "exec 3< $dev" pilot 2> /dev/null && echo read || echo denied)" denied
+  check "the k7rload group may use the evdev path" \
+    "$(su -s /bin/sh -c "cd /work && k7rload --check" pilot | grep -c "evdev:$dev (.*): usable")" 1
 }
 
 # The raw PS/2 link: the keyboard's port goes to serio_raw for each transfer and back to atkbd

@@ -103,6 +103,7 @@ stick_steps() {
   key "${1:-ret}"
   wait_text "FILE TRANSFER IN PROGRESS" 10 || return 1
   check_transfer_box VELK
+  if [ -n "$MID_TRANSFER" ]; then $MID_TRANSFER; fi
   wait_text "Transfer is complete." 900 || return 1
   check "bar full" "$(at 29 19 25)" "#########################"
   key ret
@@ -124,6 +125,24 @@ throttle_steps() {
   wait_text "Press Any Key to Continue" || return 1
   sleep 0.7
   key spc
+}
+
+# The PS/2 keyboard's event device.
+kbd_event() {
+  for e in /sys/class/input/event*; do
+    [ "$(cat "$e/device/name")" = "AT Translated Set 2 keyboard" ] && { echo "/dev/input/${e##*/}"; return; }
+  done
+}
+# open_mode DEVICE: how the tool holds DEVICE open (write-only, read-write, read-only, not-open).
+open_mode() {
+  for fd in /proc/"$TOOL_PID"/fd/*; do
+    [ "$(readlink "$fd")" = "$1" ] || continue
+    case $(sed -n 's/^flags:[[:space:]]*//p' /proc/"$TOOL_PID"/fdinfo/"${fd##*/}") in
+      *1) echo write-only ;; *2) echo read-write ;; *) echo read-only ;;
+    esac
+    return
+  done
+  echo not-open
 }
 
 # A command typed on the keyboard reaches a shell started on tty1.
