@@ -459,7 +459,8 @@ class ProgramGenerator {
       // Chains: a text that names a macro defined before it, first or later in the text (a
       // macro name first in a text is the word itself, its text after it).
       if (!oneKey && !stringMacros_.empty() && Chance(30))
-        text.insert(text.begin() + Below(2), Pick(Chance(50) ? keyMacros_ : stringMacros_));
+        text.insert(text.begin() + Below(2),
+                    Pick(!keyMacros_.empty() && Chance(50) ? keyMacros_ : stringMacros_));
       if (noisy_ && Chance(10)) text.insert(text.begin(), Cased("BTN"));
       std::string joined;
       for (const auto& t : text) joined += (joined.empty() ? "" : " ") + t;
