@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int last = !in.extra.empty() && in.extra[0] == '2' ? 252 : 124;
 
   lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
-  throttle::CompileInput input;
+  throttle_compiler::CompileInput input;
   input.sourceName = "FUZZ.ADV";
   input.baseDir = dir.path();
   input.throttleImageLast = last;
-  throttle::CompileResult r;
+  throttle_compiler::CompileResult r;
   try {
-    r = throttle::Compile(input, reporter);
+    r = throttle_compiler::Compile(input, reporter);
   } catch (const platform::RunError& e) {
     FUZZ_CHECK(e.Code() < platform::kInternalError, "run-time error " + std::to_string(e.Code()));
     return 0;

@@ -26,18 +26,18 @@ struct Reading {
             reporter, [keys] { return keys; }, macros, dir) {
     reporter.BeginCompile(lexer);
     for (const auto& m : in.macros)
-      throttle::ReadMacroFile(m.baseName, "FUZZ.ADV", dir, macros, reporter);
+      throttle_compiler::ReadMacroFile(m.baseName, "FUZZ.ADV", dir, macros, reporter);
     reporter.ClearErrorFlag();
-    if (plain) lexer.UseReference(throttle::PlainLexer::Factory());
+    if (plain) lexer.UseReference(throttle_compiler::PlainLexer::Factory());
     lexer.SetSource("FUZZ.ADV");
   }
   ~Reading() { reporter.Detach(lexer); }
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
-  throttle::MacroStore macros;
-  throttle::ThrottleLexer lexer;
+  throttle_compiler::MacroStore macros;
+  throttle_compiler::ThrottleLexer lexer;
 };
 
-std::string Describe(const throttle::ThrottleToken& t, const lang::Location& where) {
+std::string Describe(const throttle_compiler::ThrottleToken& t, const lang::Location& where) {
   std::string s = "[" + t.TokenGroup.Str() + "] id " + std::to_string(t.TokenID) + " num " +
                   std::to_string(t.TokenNumVal) + " code " + std::to_string(t.TokenCharCode) +
                   " char " + std::to_string(t.TokenIsChar) + " isnum " +
@@ -78,13 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       fast.lexer.GetNextToken();
       plain.lexer.GetNextToken();
-      const std::string a = Describe(fast.lexer.Token, placed ? fast.lexer.Where() : kNoPlace);
-      const std::string b = Describe(plain.lexer.Token, placed ? plain.lexer.Where() : kNoPlace);
+      const std::string a = Describe(fast.lexer.Current(), placed ? fast.lexer.Where() : kNoPlace);
+      const std::string b =
+          Describe(plain.lexer.Current(), placed ? plain.lexer.Where() : kNoPlace);
       FUZZ_CHECK(a == b, "token " + std::to_string(n) + ":\n  own   " + a + "\n  plain " + b);
       FUZZ_CHECK(fast.reporter.Text() == plain.reporter.Text(),
                  "reports: " + fast.reporter.Text() + " / " + plain.reporter.Text());
       FUZZ_CHECK(fast.lexer.LineCount() == plain.lexer.LineCount(), "line counts");
-      if (fast.lexer.Token.Is(throttle::kw::EndOfFile) && fast.lexer.Token.Pos.offset < 0) break;
+      if (fast.lexer.Current().Is(throttle_compiler::kw::kEOF) &&
+          fast.lexer.Current().Pos.offset < 0)
+        break;
     }
   } catch (const platform::RunError& e) {
     FUZZ_CHECK(e.Code() < platform::kInternalError, "run-time error " + std::to_string(e.Code()));

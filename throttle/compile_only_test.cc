@@ -18,7 +18,7 @@
 namespace throttle {
 namespace {
 
-using testing::ScratchDir;
+using throttle_compiler::testing::ScratchDir;
 
 const char* kExample = "GAME 1 20\r\nBTN W1 a\r\nTHR 2 3 b c d e f g\r\nEOF\r\n";
 const std::vector<std::uint8_t> kExampleImage = {

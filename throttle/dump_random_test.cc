@@ -21,14 +21,14 @@ TEST(ThrottleDumpRandom, EveryRandomProgramThatCompilesDumpsToItsOwnBytes) {
     const auto p = gen.Next();
     for (const auto& f : p.files) dir.Write(f.name, f.bytes);
     for (const int imageLast : {formats::kThrottleImageLast128, formats::kThrottleImageLast256}) {
-      CompileInput in;
+      throttle_compiler::CompileInput in;
       in.sourceName = p.sourceName;
       in.baseDir = dir.path();
       in.throttleImageLast = imageLast;
       lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
       std::vector<std::uint8_t> image;
       try {
-        const auto r = Compile(in, reporter);
+        const auto r = throttle_compiler::Compile(in, reporter);
         if (r.hasImage) image.assign(r.Sent().begin(), r.Sent().end());
       } catch (const platform::RunError&) {
       }

@@ -14,13 +14,13 @@ namespace {
 // The bytes a download sends, or the recorded error in `error`.
 std::vector<std::uint8_t> CompileIn(const std::string& dir, const std::string& name, int imageLast,
                                     std::string& error) {
-  CompileInput in;
+  throttle_compiler::CompileInput in;
   in.sourceName = name;
   in.baseDir = dir;
   in.throttleImageLast = imageLast;
   lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
   try {
-    const auto r = Compile(in, reporter);
+    const auto r = throttle_compiler::Compile(in, reporter);
     if (r.hasImage) return {r.Sent().begin(), r.Sent().end()};
   } catch (const platform::RunError& e) {
     error = "run error " + std::to_string(e.Code());

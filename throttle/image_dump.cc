@@ -271,9 +271,10 @@ void WithoutThr(app::DumpProgram& p, const ThrottleImageLayout& l) {
 
 std::string ControlName(int control) {
   const std::size_t start = 6 * static_cast<std::size_t>(control);
-  if (control < 1 || start + 1 >= kKeywordTable.size()) return std::to_string(control);
-  const std::size_t end = kKeywordTable.find('/', start + 1);
-  return std::string(kKeywordTable.substr(start, end - start));
+  if (control < 1 || start + 1 >= throttle_compiler::kKeywordTable.size())
+    return std::to_string(control);
+  const std::size_t end = throttle_compiler::kKeywordTable.find('/', start + 1);
+  return std::string(throttle_compiler::kKeywordTable.substr(start, end - start));
 }
 
 app::DumpProgram DecodeThrottleImage(const std::vector<std::uint8_t>& image, int imageLast) {
@@ -306,9 +307,9 @@ app::DumpProgram DecodeThrottleImage(const std::vector<std::uint8_t>& image, int
     while (RateBits(v) != l.rateBits) ++v;
     game = "GAME " + std::to_string(l.gameType) + " " + std::to_string(v);
   }
-  const auto* ub = l.Row(kw::UB);
-  const auto* lb = l.Row(kw::LB);
-  const auto* mb = l.Row(kw::MB);
+  const auto* ub = l.Row(throttle_compiler::kw::kUB);
+  const auto* lb = l.Row(throttle_compiler::kw::kLB);
+  const auto* mb = l.Row(throttle_compiler::kw::kMB);
   const bool lbOrMb = (lb && lb->Programmed()) || (mb && mb->Programmed());
   if (l.ubWithoutA && !(ub && ub->Programmed())) modeFault = "the UB bit without a UB row";
   if (l.lbMbWithoutA && !lbOrMb) modeFault = "the LB/MB bit without an LB or MB row";
@@ -366,12 +367,16 @@ app::DumpProgram DecodeThrottleImage(const std::vector<std::uint8_t>& image, int
     }
     auto comments = rowComment(name, row.bytes);
     RowDecoder dec(l, row.bytes);
-    const bool ok = row.control == formats::image_row::HM            ? dec.Hm()
-                    : row.control == kw::UP || row.control == kw::DN ? dec.UpDown()
-                                                                     : dec.General();
+    const bool ok =
+        row.control == formats::image_row::HM ? dec.Hm()
+        : row.control == throttle_compiler::kw::kUP || row.control == throttle_compiler::kw::kDN
+            ? dec.UpDown()
+            : dec.General();
     std::string auto_;
-    if (row.control == kw::UB && !l.ubWithoutA) auto_ = " /A";
-    if ((row.control == kw::LB || row.control == kw::MB) && !l.lbMbWithoutA) auto_ = " /A";
+    if (row.control == throttle_compiler::kw::kUB && !l.ubWithoutA) auto_ = " /A";
+    if ((row.control == throttle_compiler::kw::kLB || row.control == throttle_compiler::kw::kMB) &&
+        !l.lbMbWithoutA)
+      auto_ = " /A";
     statements.push_back(
         {Entry("BTN " + name, row.control, comments, ok ? "BTN " + name + auto_ + dec.Words() : "",
                ok ? "" : dec.fault()),
@@ -479,13 +484,13 @@ std::string DumpThrottleImage(const std::vector<std::uint8_t>& image, std::optio
     app::CheckByCompiling(
         p, image, "DUMP.ADV",
         [last](const std::string& dir, const std::string& name) {
-          CompileInput in;
+          throttle_compiler::CompileInput in;
           in.sourceName = name;
           in.baseDir = dir;
           in.throttleImageLast = last;
           lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
           try {
-            const auto r = Compile(in, reporter);
+            const auto r = throttle_compiler::Compile(in, reporter);
             if (r.hasImage) {
               const auto sent = r.Sent();
               return app::CompiledBack{Bytes(sent.begin(), sent.end()), {}, 0};

@@ -21,12 +21,12 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes CompileText(const test_support::ScratchDir& dir, const std::string& source,
                   int imageLast = formats::kThrottleImageLast128) {
   dir.Write("SRC.ADV", source);
-  CompileInput in;
+  throttle_compiler::CompileInput in;
   in.sourceName = "SRC.ADV";
   in.baseDir = dir.path();
   in.throttleImageLast = imageLast;
   lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
-  const auto r = Compile(in, reporter);
+  const auto r = throttle_compiler::Compile(in, reporter);
   if (!r.hasImage) return {};
   return {r.Sent().begin(), r.Sent().end()};
 }

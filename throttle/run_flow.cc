@@ -26,7 +26,7 @@ RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::vector<std
 
 void RunFlow::StartUp() {
   size_ = formats::ThrottleSize{};
-  compiled_ = CompileResult{};
+  compiled_ = throttle_compiler::CompileResult{};
   channel_->LedDelay = 0;
   con_.screen.ClearScreen();
   config::ReadConfig(cfg_, dir_);
@@ -57,12 +57,12 @@ void RunFlow::ReadCommandLine() {
 void RunFlow::DownloadSteps() {
   app::DownloadActions actions;
   actions.send = [this] {
-    CompileInput in;
+    throttle_compiler::CompileInput in;
     in.sourceName = sourceName_;
     in.baseDir = dir_;
     in.throttleImageLast = size_.ThrottleImageLast;
     in.keyPending = [this] { return con_.keys.Pending(); };
-    compiled_ = Compile(in, reporter_);
+    compiled_ = throttle_compiler::Compile(in, reporter_);
     if (reporter_.ErrorFlag()) return false;
     app::TransferThrottleImage(*channel_, ui_, compiled_.image, size_.ThrottleImageLast);
     return true;

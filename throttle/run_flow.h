@@ -62,7 +62,7 @@ class RunFlow {
   lang::ErrorReporter reporter_{lang::ErrorReporter::Keep::Last};
   // The memory size the first download answer fixes.
   formats::ThrottleSize size_;
-  CompileResult compiled_;
+  throttle_compiler::CompileResult compiled_;
   console::ConsoleHelpers ui_;
   std::unique_ptr<ledlink::LedChannel> channel_;
   std::string sourceName_;

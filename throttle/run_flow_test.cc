@@ -62,11 +62,11 @@ struct Compiled {
 // The image as a separate compile of the same file builds it: what the throttle must receive.
 Compiled CompileAlone(const ScratchDir& dir, const std::string& name, int throttleImageLast) {
   lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
-  CompileInput in;
+  throttle_compiler::CompileInput in;
   in.sourceName = name;
   in.baseDir = dir.path();
   in.throttleImageLast = throttleImageLast;
-  const CompileResult r = Compile(in, reporter);
+  const throttle_compiler::CompileResult r = throttle_compiler::Compile(in, reporter);
   EXPECT_FALSE(reporter.ErrorFlag()) << reporter.Text();
   const auto sent = r.Sent();
   return {{sent.begin(), sent.end()}, r.fillIndex};

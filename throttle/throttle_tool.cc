@@ -31,11 +31,11 @@ int CompileOnlyMain(const app::ToolSettings& settings, std::ostream& out, std::o
       nullptr,
       [imageLast](const std::string& source, lang::ErrorReporter& reporter,
                   const lang::StatementObserver& onStatement) -> std::optional<app::CompiledImage> {
-        CompileInput in;
+        throttle_compiler::CompileInput in;
         in.sourceName = source;
         in.throttleImageLast = imageLast;
         in.onStatement = onStatement;
-        const auto r = Compile(in, reporter);
+        const auto r = throttle_compiler::Compile(in, reporter);
         if (!r.hasImage) return std::nullopt;
         const auto sent = r.Sent();
         return app::CompiledImage{{sent.begin(), sent.end()},
@@ -45,7 +45,8 @@ int CompileOnlyMain(const app::ToolSettings& settings, std::ostream& out, std::o
       imageLast + 4,
       3};
   if (settings.mode == app::kCardMode && !image)
-    return app::CardMain(tool, app::ThrottleCardTool(&kThrottleMacros), settings, out, err);
+    return app::CardMain(tool, app::ThrottleCardTool(&throttle_compiler::kThrottleMacros), settings,
+                         out, err);
   return app::CompileOnlyMain(tool, settings, out, err, image);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/message_file_name.h"
 #include "throttle_compiler/throttle_compiler.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 std::string CompileResult::SummaryLine(const std::string& sourceName) const {
   return platform::MessageFileName(sourceName) + " Used " + std::to_string(fillIndex + 3) + " of " +
@@ -50,4 +50,4 @@ CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter) 
   return r;
 }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -14,7 +14,7 @@
 #include "lang/token_reference.h"
 #include "throttle_compiler/lexer.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 struct CompileInput {
   // Upper-cased DOS name, found without regard to case; macro files come from its directory.
@@ -59,4 +59,4 @@ struct CompileResult {
 // remembers that line, so the caller's handler records its text as the language would.
 CompileResult Compile(const CompileInput& input, lang::ErrorReporter& reporter);
 
-}  // namespace throttle
+}  // namespace throttle_compiler

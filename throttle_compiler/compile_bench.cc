@@ -66,13 +66,13 @@ void BM_CompileThrottleSource(benchmark::State& state) {
   std::ofstream(dir / "bench.mdf", std::ios::binary) << MacroFile();
   std::ofstream(dir / "bench.adv", std::ios::binary) << source;
 
-  throttle::CompileInput input;
+  throttle_compiler::CompileInput input;
   input.sourceName = "BENCH.ADV";
   input.baseDir = dir.string();
   input.throttleImageLast = 252;
   for (auto _ : state) {
     lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
-    const auto r = throttle::Compile(input, reporter);
+    const auto r = throttle_compiler::Compile(input, reporter);
     if (reporter.ErrorFlag()) {
       state.SkipWithError(reporter.Text().c_str());
       break;
@@ -90,7 +90,7 @@ void BM_ReferenceTokenizer(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::string source = Source(static_cast<std::size_t>(state.range(0)));
   std::ofstream(dir / "bench.adv", std::ios::binary) << source;
-  const std::string_view tables[] = {throttle::kKeywordTable};
+  const std::string_view tables[] = {throttle_compiler::kKeywordTable};
   lang::ReferenceTokenizer tokenizer(tables);
   const std::string path = (dir / "bench.adv").string();
   for (auto _ : state) {
@@ -115,18 +115,18 @@ void BM_AgainstReference(benchmark::State& state) {
   std::ofstream(dir / "bench.mdf", std::ios::binary) << MacroFile();
   std::ofstream(dir / "bench.adv", std::ios::binary)
       << Source(static_cast<std::size_t>(state.range(0)));
-  throttle::CompileInput input;
+  throttle_compiler::CompileInput input;
   input.sourceName = "BENCH.ADV";
   input.baseDir = dir.string();
   input.throttleImageLast = 252;
-  const std::string_view tables[] = {throttle::kKeywordTable};
+  const std::string_view tables[] = {throttle_compiler::kKeywordTable};
   lang::ReferenceTokenizer tokenizer(tables);
   const std::string path = (dir / "bench.adv").string();
   tokenizer.RunInTurns(
       state,
       [&] {
         lang::ErrorReporter reporter(lang::ErrorReporter::Keep::Last);
-        benchmark::DoNotOptimize(throttle::Compile(input, reporter).image.data());
+        benchmark::DoNotOptimize(throttle_compiler::Compile(input, reporter).image.data());
       },
       path);
   std::filesystem::remove_all(dir);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace throttle {
+namespace throttle_compiler {
 
 inline constexpr int kLastRow = 32;
 inline constexpr int kLastItem = 128;
@@ -87,4 +87,4 @@ struct ThrottleTables {
   }
 };
 
-}  // namespace throttle
+}  // namespace throttle_compiler

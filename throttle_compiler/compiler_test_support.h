@@ -14,7 +14,7 @@
 #include "formats/throttle_image_reader.h"
 #include "throttle_compiler/compile.h"
 
-namespace throttle::testing {
+namespace throttle_compiler::testing {
 
 using namespace formats;
 
@@ -54,7 +54,7 @@ inline Compiled Compile(const std::string& source, const CompileOptions& o = {})
   in.baseDir = dir.path();
   in.throttleImageLast = o.throttleImageLast;
   if (o.keyWaiting) in.keyPending = [] { return true; };
-  const CompileResult r = throttle::Compile(in, reporter);
+  const CompileResult r = throttle_compiler::Compile(in, reporter);
   Compiled c;
   c.error = reporter.ErrorFlag();
   c.text = reporter.Text();
@@ -69,4 +69,4 @@ inline Compiled Compile(const std::string& source, const CompileOptions& o = {})
   return c;
 }
 
-}  // namespace throttle::testing
+}  // namespace throttle_compiler::testing

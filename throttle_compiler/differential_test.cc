@@ -7,7 +7,7 @@
 #include "throttle_compiler/compile.h"
 #include "throttle_compiler/plain_lexer.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 using test_support::CompileOutcome;
@@ -62,4 +62,4 @@ TEST(ThrottleDifferential, AMacroNameFirstInAMacroTextIsStillAKey) {
 }
 
 }  // namespace
-}  // namespace throttle
+}  // namespace throttle_compiler

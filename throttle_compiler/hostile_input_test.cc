@@ -7,7 +7,7 @@
 
 #include "throttle_compiler/compiler_test_support.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 using testing::Compile;
@@ -99,4 +99,4 @@ TEST(ThrottleHostileInput, NulBytesHugeLinesAndHugeFiles) {
 }
 
 }  // namespace
-}  // namespace throttle
+}  // namespace throttle_compiler

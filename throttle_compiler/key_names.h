@@ -6,7 +6,7 @@
 
 #include "lang/key_names.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 inline constexpr lang::KeyNames kKeyNames{0x83};
 
@@ -16,4 +16,4 @@ using KeyLookup = lang::KeyLookup;
 // with `shifted`; names match in any case.
 inline std::optional<KeyLookup> LookUpKey(std::string_view word) { return kKeyNames.LookUp(word); }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

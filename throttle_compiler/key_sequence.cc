@@ -3,7 +3,7 @@
 #include "platform/short_string.h"
 #include "throttle_compiler/keywords.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 void KeySequenceCompiler::AddToEstimate(int n) {
   tables_.AddToEstimate(n, lexer_.LineCount(), size_.ThrottleImageLast);
@@ -23,7 +23,7 @@ void KeySequenceCompiler::AddHeaderItem(std::uint8_t value) {
 }
 
 void KeySequenceCompiler::AddKeyItem() {
-  const ThrottleToken& t = lexer_.Token;
+  const ThrottleToken& t = lexer_.Current();
   if (!RoomForItems(1)) return;
   // The item is taken before the key is looked at, so even a key refused below uses up its
   // place in the row.
@@ -34,7 +34,7 @@ void KeySequenceCompiler::AddKeyItem() {
     item = Item{kFlagKey, kSlashNValue, kLiteralGroup};
     AddToEstimate(1);
     lexer_.GetNextToken();
-    if (lexer_.Token.TokenIsChar) {
+    if (lexer_.Current().TokenIsChar) {
       lexer_.PutTokenBack();
     } else {
       reporter_.ReportError("A Character Must Follow a /N Command");
@@ -68,12 +68,12 @@ void KeySequenceCompiler::AddKeyItem() {
 
 void KeySequenceCompiler::ReadPressRelease() {
   lexer_.GetNextToken();
-  if (lexer_.Token.Is(kw::SlashP)) lexer_.GetNextToken();
-  if (lexer_.Token.Is(kw::SlashR)) {
+  if (lexer_.Current().Is(kw::kPress)) lexer_.GetNextToken();
+  if (lexer_.Current().Is(kw::kRelease)) {
     reporter_.ReportError("Release Codes (/R) Must Have Press Codes (/P)");
     return;
   }
-  if (!lexer_.Token.TokenIsChar) {
+  if (!lexer_.Current().TokenIsChar) {
     lexer_.ReportAboutWord("Invalid Press Code");
     return;
   }
@@ -81,7 +81,7 @@ void KeySequenceCompiler::ReadPressRelease() {
   // whose text names itself feeds keys without end, and every key, even a refused one, takes
   // an item, so the loop ends with the row-full error at the latest.
   auto readKeys = [&] {
-    while (lexer_.Token.TokenIsChar) {
+    while (lexer_.Current().TokenIsChar) {
       if (!RoomForItems(1)) break;
       AddKeyItem();
       lexer_.GetNextToken();
@@ -90,12 +90,12 @@ void KeySequenceCompiler::ReadPressRelease() {
   };
   readKeys();
 
-  if (lexer_.Token.Is(kw::SlashR)) {
-    if (tables_.CurrentRow == kw::HM) {
+  if (lexer_.Current().Is(kw::kRelease)) {
+    if (tables_.CurrentRow == kw::kHM) {
       reporter_.ReportError("Release Codes Cannot Be Used With BTN HM");
     } else {
       lexer_.GetNextToken();
-      if (lexer_.Token.TokenIsChar) {
+      if (lexer_.Current().TokenIsChar) {
         if (tables_.CurrentItem >= 0) tables_.Current(tables_.CurrentItem).ItemFlag = kFlagPressEnd;
         readKeys();
       } else {
@@ -106,4 +106,4 @@ void KeySequenceCompiler::ReadPressRelease() {
   lexer_.PutTokenBack();
 }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

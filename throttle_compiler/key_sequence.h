@@ -8,7 +8,7 @@
 #include "throttle_compiler/compile_tables.h"
 #include "throttle_compiler/lexer.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 class KeySequenceCompiler {
  public:
@@ -35,4 +35,4 @@ class KeySequenceCompiler {
 
 inline constexpr const char* kRowFullText = "More Than 129 Items in One Definition";
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -5,7 +5,7 @@
 
 #include "lang/upper_word.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 // A word without blanks occurs in the text only inside a run without blanks, so every piece
@@ -82,4 +82,4 @@ KeywordMatch LookUpKeyword(std::string_view upperWord) {
   return e ? e->match : KeywordMatch{};
 }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

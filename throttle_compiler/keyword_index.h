@@ -5,9 +5,9 @@
 
 #include "throttle_compiler/keywords.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 // The same answer as KeywordID(upperWord).
 KeywordMatch LookUpKeyword(std::string_view upperWord);
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 void ExpectSameAnswer(std::string_view word) {
@@ -25,10 +25,10 @@ TEST(KeywordIndexTest, AnswersWordsOutsideTheTable) {
   for (const char* w : {"", "GAMES", "/GAME//BTN/X", "HMX", "XHM", "G1", "KEYS0", "/", "//", "M",
                         "E", "GAME BTN", "/MDEF//REV/"})
     ExpectSameAnswer(w);
-  EXPECT_EQ(LookUpKeyword("GAME").id, kw::Game);
+  EXPECT_EQ(LookUpKeyword("GAME").id, kw::kGAME);
   EXPECT_TRUE(LookUpKeyword("AME").inTable);
   EXPECT_FALSE(LookUpKeyword("KEYS0").inTable);
 }
 
 }  // namespace
-}  // namespace throttle
+}  // namespace throttle_compiler

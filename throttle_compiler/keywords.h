@@ -4,7 +4,7 @@
 // piece of a keyword) can never be a macro name.
 #include <string_view>
 
-namespace throttle {
+namespace throttle_compiler {
 
 inline constexpr std::string_view kKeywordTable =
     "     /HM/  /HU/  /HR/  /HD/  /HL/  /UP/  /W4/  /W6/  /W5/  /DN/  /W1/  /W2/  /W3/  /LB/  "
@@ -14,13 +14,19 @@ static_assert(kKeywordTable.size() == 233);
 
 // Keyword numbers. 1..18 are also the controls and the item-table rows they program.
 namespace kw {
-inline constexpr int HM = 1, HU = 2, HR = 3, HD = 4, HL = 5, UP = 6, W4 = 7, W6 = 8, W5 = 9,
-                     DN = 10, W1 = 11, W2 = 12, W3 = 13, LB = 14, MB = 15, UB = 16, TG = 17,
-                     MT = 18;
-inline constexpr int SlashT = 19, SlashP = 20, SlashR = 21, SlashU = 22, SlashM = 23, SlashD = 24;
-inline constexpr int Shf = 25, Alt = 26, Ctl = 27;
-inline constexpr int Game = 28, Btn = 29, Rkr = 30, Thr = 31, EndOfFile = 32, Mdef = 33;
-inline constexpr int Rev = 34, Brk = 35, Sd = 36, Su = 37, SlashA = 38;
+inline constexpr int kHM = 1, kHU = 2, kHR = 3, kHD = 4, kHL = 5, kUP = 6, kW4 = 7, kW6 = 8,
+                     kW5 = 9, kDN = 10, kW1 = 11, kW2 = 12, kW3 = 13, kLB = 14, kMB = 15, kUB = 16,
+                     kTG = 17, kMT = 18;
+inline constexpr int kToggle = 19;   // "/T"
+inline constexpr int kPress = 20;    // "/P"
+inline constexpr int kRelease = 21;  // "/R"
+inline constexpr int kUp = 22;       // "/U"
+inline constexpr int kMiddle = 23;   // "/M"
+inline constexpr int kDown = 24;     // "/D"
+inline constexpr int kSHF = 25, kALT = 26, kCTL = 27;
+inline constexpr int kGAME = 28, kBTN = 29, kRKR = 30, kTHR = 31, kEOF = 32, kMDEF = 33;
+inline constexpr int kREV = 34, kBRK = 35, kSD = 36, kSU = 37;
+inline constexpr int kAuto = 38;  // "/A"
 }  // namespace kw
 
 struct KeywordMatch {
@@ -42,10 +48,10 @@ constexpr KeywordMatch KeywordID(std::string_view upperWord) {
   return {0, true};
 }
 
-static_assert(KeywordID("HM").id == kw::HM && KeywordID("MT").id == kw::MT);
-static_assert(KeywordID("/T").id == kw::SlashT && KeywordID("/D").id == kw::SlashD);
-static_assert(KeywordID("GAME").id == kw::Game && KeywordID("MDEF").id == kw::Mdef);
-static_assert(KeywordID("EOF").id == kw::EndOfFile && KeywordID("/A").id == kw::SlashA);
-static_assert(KeywordID("SU").id == kw::Su && KeywordID("CTL").id == kw::Ctl);
+static_assert(KeywordID("HM").id == kw::kHM && KeywordID("MT").id == kw::kMT);
+static_assert(KeywordID("/T").id == kw::kToggle && KeywordID("/D").id == kw::kDown);
+static_assert(KeywordID("GAME").id == kw::kGAME && KeywordID("MDEF").id == kw::kMDEF);
+static_assert(KeywordID("EOF").id == kw::kEOF && KeywordID("/A").id == kw::kAuto);
+static_assert(KeywordID("SU").id == kw::kSU && KeywordID("CTL").id == kw::kCTL);
 
-}  // namespace throttle
+}  // namespace throttle_compiler

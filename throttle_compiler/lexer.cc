@@ -9,7 +9,7 @@
 #include "throttle_compiler/keyword_index.h"
 #include "throttle_compiler/keywords.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 // The throttle's lines keep their brackets; a missing source is "file not found" whatever is
 // missing.
@@ -30,7 +30,7 @@ void ThrottleLexer::SetSource(std::string sourceName) {
   putBack_ = false;
   macroExpanded_ = false;
   expansions_.Reset();
-  Token = ThrottleToken{};
+  token_ = ThrottleToken{};
   reference_.reset();
   if (makeReference_ && !sourceName.empty())
     reference_ = makeReference_(
@@ -71,63 +71,63 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
 
 void ThrottleLexer::ClassifyNonKeyword(const WordAnswer& a) {
   if (a.isNum) {
-    Token.TokenIsNum = true;
-    if (a.tooLarge) reporter_.ReportError("Number " + Token.TokenGroup + " Is Larger Than 32767");
-    Token.TokenNumVal = a.value;
+    token_.TokenIsNum = true;
+    if (a.tooLarge) reporter_.ReportError("Number " + token_.TokenGroup + " Is Larger Than 32767");
+    token_.TokenNumVal = a.value;
   }
   // A macro name is looked up as a key too: it matters when GetNextToken hands it out, the
   // first word of a macro's text being a macro name.
   if (!a.isChar) return;
   if (a.shifted) {
-    Token.TokenShift = true;
-    Token.TokenGroup.assign(1, a.plain);
+    token_.TokenShift = true;
+    token_.TokenGroup.assign(1, a.plain);
   }
-  Token.TokenCharCode = a.code;
-  Token.TokenIsChar = true;
+  token_.TokenCharCode = a.code;
+  token_.TokenIsChar = true;
 }
 
 void ThrottleLexer::GetNewToken() {
   macroExpanded_ = false;
-  Token.TokenShift = Token.TokenCtl = Token.TokenAlt = false;
+  token_.TokenShift = token_.TokenCtl = token_.TokenAlt = false;
   WordAnswer* a = nullptr;
   for (;;) {
-    Token.TokenID = 0;
-    Token.TokenNumVal = 0;
-    Token.TokenCharCode = 0;
-    Token.TokenIsChar = Token.TokenIsNum = false;
+    token_.TokenID = 0;
+    token_.TokenNumVal = 0;
+    token_.TokenCharCode = 0;
+    token_.TokenIsChar = token_.TokenIsNum = false;
 
-    const std::string_view word = reader_.NextWordView(&Token.Pos).substr(0, kTokenMax);
-    Token.TokenGroup.AssignReadable(word);
+    const std::string_view word = reader_.NextWordView(&token_.Pos).substr(0, kTokenMax);
+    token_.TokenGroup.AssignReadable(word);
     // The reader's words may be read 16 characters from their start; one cut at 16 too.
     const auto key = decltype(answers_)::KeyOfReadable(word);
     a = answers_.Find(key);
     if (!a) a = &answers_.Insert(key, WorkOut(word));
 
     if (word.size() > 1) {
-      Token.TokenID = a->id;
-      if (Token.TokenID == kw::Shf) Token.TokenShift = true;
-      if (Token.TokenID == kw::Alt) Token.TokenAlt = true;
-      if (Token.TokenID == kw::Ctl) Token.TokenCtl = true;
+      token_.TokenID = a->id;
+      if (token_.TokenID == kw::kSHF) token_.TokenShift = true;
+      if (token_.TokenID == kw::kALT) token_.TokenAlt = true;
+      if (token_.TokenID == kw::kCTL) token_.TokenCtl = true;
       if (!a->inTable) {
         if (a->macroGeneration != macros_.Generation()) {
           a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
           a->macroGeneration = macros_.Generation();
         }
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
-        if (a->macro && expansions_.Allow(reader_.LineCount(), Token.TokenGroup, reporter_))
+        if (a->macro && expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_))
           ExpandMacro(*a->macro);
       }
     }
     const bool modifier =
-        Token.TokenID == kw::Shf || Token.TokenID == kw::Alt || Token.TokenID == kw::Ctl;
+        token_.TokenID == kw::kSHF || token_.TokenID == kw::kALT || token_.TokenID == kw::kCTL;
     // With a key waiting, a modifier word is delivered as it stands.
     if (!modifier || keys_()) break;
   }
-  if (Token.TokenID == 0) ClassifyNonKeyword(*a);
+  if (token_.TokenID == 0) ClassifyNonKeyword(*a);
 }
 
 void ThrottleLexer::ReportAboutWord(const std::string& message) const {
-  const ThrottleToken& t = Token;
+  const ThrottleToken& t = token_;
   std::string nearest;
   if (t.TokenID == 0 && !t.TokenIsChar && !t.TokenIsNum && reporter_.Compiling()) {
     std::vector<std::string_view> names;
@@ -146,7 +146,7 @@ void ThrottleLexer::ReportAboutWord(const std::string& message) const {
 
 void ThrottleLexer::GetNextToken() {
   if (reference_) [[unlikely]] {
-    reference_->GetNextToken(Token);
+    reference_->GetNextToken(token_);
     return;
   }
   if (putBack_) {
@@ -158,4 +158,4 @@ void ThrottleLexer::GetNextToken() {
   putBack_ = false;
 }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -14,7 +14,7 @@
 #include "lang/word_reader.h"
 #include "throttle_compiler/macro_store.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 struct ThrottleToken {
   lang::TokenText TokenGroup;  // the word as read, its first 16 characters
@@ -65,14 +65,16 @@ class ThrottleLexer final : public lang::PositionSource {
   }
   // Where the current token was read.
   lang::Location Where() const override {
-    return reference_ ? reference_->Resolve(Token.Pos) : reader_.Resolve(Token.Pos);
+    return reference_ ? reference_->Resolve(token_.Pos) : reader_.Resolve(token_.Pos);
   }
 
   // `message` about the current word; when no table knows the word and it is near a key name
   // or a macro name, a note says what was probably meant.
   void ReportAboutWord(const std::string& message) const;
 
-  ThrottleToken Token;
+  // The token every statement compiler reads.
+  const ThrottleToken& Current() const { return token_; }
+  bool Is(int keyword) const { return token_.TokenID == keyword; }
 
  private:
   // Everything about a word that depends on the word alone, and its macro as of a generation
@@ -103,8 +105,9 @@ class ThrottleLexer final : public lang::PositionSource {
   bool macroExpanded_ = false;
   lang::ExpansionGuard expansions_;
   lang::WordCache<WordAnswer> answers_;
+  ThrottleToken token_;
   lang::ReferenceLexerFactory<ThrottleToken> makeReference_;
   std::unique_ptr<lang::TokenReference<ThrottleToken>> reference_;
 };
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -6,7 +6,7 @@
 #include "throttle_compiler/compiler_test_support.h"
 #include "throttle_compiler/keywords.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 using testing::ScratchDir;
@@ -28,7 +28,7 @@ struct LexerRig {
   }
   const ThrottleToken& Next() {
     lexer.GetNextToken();
-    return lexer.Token;
+    return lexer.Current();
   }
 
   ScratchDir dir;
@@ -53,11 +53,11 @@ struct TokenCase {
 
 TEST(ThrottleLexer, ClassifiesEachKindOfWord) {
   const TokenCase cases[] = {
-      {"game", kw::Game, false, 0, false, 0, 0, "game"},
-      {"Game", kw::Game, false, 0, false, 0, 0, "Game"},
-      {"/t", kw::SlashT, false, 0, false, 0, 0, "/t"},
-      {"rkr", kw::Rkr, false, 0, false, 0, 0, "rkr"},
-      {"/a", kw::SlashA, false, 0, false, 0, 0, "/a"},
+      {"game", kw::kGAME, false, 0, false, 0, 0, "game"},
+      {"Game", kw::kGAME, false, 0, false, 0, 0, "Game"},
+      {"/t", kw::kToggle, false, 0, false, 0, 0, "/t"},
+      {"rkr", kw::kRKR, false, 0, false, 0, 0, "rkr"},
+      {"/a", kw::kAuto, false, 0, false, 0, 0, "/a"},
       {"F7", 0, true, 0x83, false, 0, 0, "F7"},
       {"f7", 0, true, 0x83, false, 0, 0, "f7"},
       {"#1C", 0, false, 0, false, 0, 0, "#1C"},
@@ -77,7 +77,7 @@ TEST(ThrottleLexer, ClassifiesEachKindOfWord) {
       {"SHF CTL a", 0, true, 0x1C, false, 0, 3, "a"},
       {"SHF SHF a", 0, true, 0x1C, false, 0, 1, "a"},
       {"alt ctl DEL", 0, true, 0x71, false, 0, 6, "DEL"},
-      {"SHF BTN", kw::Btn, false, 0, false, 0, 1, "BTN"},
+      {"SHF BTN", kw::kBTN, false, 0, false, 0, 1, "BTN"},
       // Pieces of the keyword table are no keywords, and also never macros.
       {"ME", 0, false, 0, false, 0, 0, "ME"},
       {"HM/", 0, false, 0, false, 0, 0, "HM/"},
@@ -99,19 +99,19 @@ TEST(ThrottleLexer, ClassifiesEachKindOfWord) {
       EXPECT_EQ(t.TokenGroup, c.group);
       EXPECT_FALSE(rig.reporter.ErrorFlag());
     }
-    EXPECT_EQ(rig.Next().TokenID, kw::EndOfFile) << "two tokens expected";
+    EXPECT_EQ(rig.Next().TokenID, kw::kEOF) << "two tokens expected";
   }
 }
 
 TEST(ThrottleLexer, EndOfFileComesBackForeverAndBlankLinesCount) {
   LexerRig rig("\r\n  REM a comment\r\n\t GAME\t\r\n\r\n");
-  EXPECT_EQ(rig.Next().TokenID, kw::Game);
+  EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
   EXPECT_EQ(rig.lexer.LineCount(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.Next().TokenID, kw::EndOfFile);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.Next().TokenID, kw::kEOF);
   EXPECT_EQ(rig.lexer.LineCount(), 4);
 
   LexerRig empty("");
-  EXPECT_EQ(empty.Next().TokenID, kw::EndOfFile);
+  EXPECT_EQ(empty.Next().TokenID, kw::kEOF);
   EXPECT_EQ(empty.lexer.LineCount(), 0);
 }
 
@@ -124,7 +124,7 @@ TEST(ThrottleLexer, PutBackDeliversTheSameTokenOnce) {
   EXPECT_EQ(again.TokenGroup, "a");
   EXPECT_TRUE(again.TokenShift);
   EXPECT_EQ(rig.Next().TokenGroup, "b");
-  EXPECT_FALSE(rig.lexer.Token.TokenShift);
+  EXPECT_FALSE(rig.lexer.Current().TokenShift);
 }
 
 TEST(ThrottleLexer, MacrosAreReplacedByTheirText) {
@@ -155,9 +155,9 @@ TEST(ThrottleLexer, MacrosAreReplacedByTheirText) {
     rig.reporter.ClearErrorFlag();
     std::vector<std::string> words;
     std::vector<int> modifiers;
-    for (int i = 0; i < 20 && rig.Next().TokenID != kw::EndOfFile; ++i) {
-      words.push_back(rig.lexer.Token.TokenGroup.Str());
-      modifiers.push_back(rig.lexer.Token.ModifierGroup());
+    for (int i = 0; i < 20 && rig.Next().TokenID != kw::kEOF; ++i) {
+      words.push_back(rig.lexer.Current().TokenGroup.Str());
+      modifiers.push_back(rig.lexer.Current().ModifierGroup());
     }
     EXPECT_EQ(words, c.words);
     EXPECT_EQ(modifiers, c.modifiers);
@@ -167,7 +167,7 @@ TEST(ThrottleLexer, MacrosAreReplacedByTheirText) {
 TEST(ThrottleLexer, AWaitingKeyStopsModifierFolding) {
   LexerRig rig("SHF a");
   rig.keyWaiting = true;
-  EXPECT_EQ(rig.Next().TokenID, kw::Shf);
+  EXPECT_EQ(rig.Next().TokenID, kw::kSHF);
   const ThrottleToken& a = rig.Next();
   EXPECT_TRUE(a.TokenIsChar);
   EXPECT_FALSE(a.TokenShift);
@@ -198,7 +198,7 @@ TEST(ThrottleLexer, AMacroDefinedAfterItsNameWasReadExpandsFromThenOn) {
   LexerRig rig("zz zz");
   EXPECT_EQ(rig.Next().TokenGroup, "zz");
   rig.macros.DefineMacro("ZZ=GAME", rig.reporter);
-  EXPECT_EQ(rig.Next().TokenID, kw::Game);
+  EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
 }
 
 TEST(ThrottleLexer, AMissingSourceIsAFileError) {
@@ -213,4 +213,4 @@ TEST(ThrottleLexer, AMissingSourceIsAFileError) {
 }
 
 }  // namespace
-}  // namespace throttle
+}  // namespace throttle_compiler

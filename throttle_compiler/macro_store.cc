@@ -3,7 +3,7 @@
 #include "platform/short_string.h"
 #include "throttle_compiler/keywords.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 std::string RunawayMessage(const std::string& name) {
@@ -44,4 +44,4 @@ std::string SourceDirectory(const std::string& sourceName) {
   return lang::SourceDirectory(sourceName, kThrottleMacros.directorySeparators);
 }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -6,7 +6,7 @@
 #include "lang/diagnostics.h"
 #include "lang/macro_store.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 extern const lang::MacroRules kThrottleMacros;
 
@@ -28,4 +28,4 @@ void ReadMacroFile(const std::string& name, const std::string& sourceName,
 // The directory part of a DOS source name, separator kept ("C:\GAMES\" of "C:\GAMES\MAIN.ADV").
 std::string SourceDirectory(const std::string& sourceName);
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -4,7 +4,7 @@
 
 #include "platform/short_string.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 struct StoreRig {
@@ -89,4 +89,4 @@ TEST(ThrottleMacroStore, SourceDirectoryKeepsItsSeparator) {
 }
 
 }  // namespace
-}  // namespace throttle
+}  // namespace throttle_compiler

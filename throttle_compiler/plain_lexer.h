@@ -12,7 +12,7 @@
 #include "throttle_compiler/keywords.h"
 #include "throttle_compiler/lexer.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 class PlainLexer final : public lang::TokenReference<ThrottleToken> {
  public:
@@ -60,9 +60,9 @@ class PlainLexer final : public lang::TokenReference<ThrottleToken> {
           const auto at = text.find("/" + u + "/");
           t.TokenID = at == std::string::npos ? 0 : static_cast<int>(at + 1) / 6;
         }
-        if (t.TokenID == kw::Shf) t.TokenShift = true;
-        if (t.TokenID == kw::Alt) t.TokenAlt = true;
-        if (t.TokenID == kw::Ctl) t.TokenCtl = true;
+        if (t.TokenID == kw::kSHF) t.TokenShift = true;
+        if (t.TokenID == kw::kALT) t.TokenAlt = true;
+        if (t.TokenID == kw::kCTL) t.TokenCtl = true;
         if (!inText) {
           if (const lang::MacroStore::Slot* m = FindMacro(u)) {
             CountExpansion(group);
@@ -72,7 +72,7 @@ class PlainLexer final : public lang::TokenReference<ThrottleToken> {
         }
       }
       if (keys_()) break;
-      if (t.TokenID != kw::Shf && t.TokenID != kw::Alt && t.TokenID != kw::Ctl) break;
+      if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
     }
     if (t.TokenID != 0) return;
     const std::string g = t.TokenGroup.Str();
@@ -133,4 +133,4 @@ class PlainLexer final : public lang::TokenReference<ThrottleToken> {
   long expansionsOnLine_ = 0;
 };
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -1,6 +1,6 @@
 #pragma once
 // What the throttle statements set besides the item table.
-namespace throttle {
+namespace throttle_compiler {
 
 struct RunState {
   int GameType = 0;
@@ -15,4 +15,4 @@ struct RunState {
   bool EndOfSource = false;
 };
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -4,46 +4,46 @@
 
 #include "throttle_compiler/keywords.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 constexpr int kStepCountMax = 255;
 constexpr int kRateMax = 254;
 
-bool IsHatDirection(int c) { return c >= kw::HU && c <= kw::HL; }
-bool IsRocker(int c) { return c == kw::LB || c == kw::MB || c == kw::UB; }
-bool IsControl(int c) { return c >= kw::HM && c <= kw::MT; }
+bool IsHatDirection(int c) { return c >= kw::kHU && c <= kw::kHL; }
+bool IsRocker(int c) { return c == kw::kLB || c == kw::kMB || c == kw::kUB; }
+bool IsControl(int c) { return c >= kw::kHM && c <= kw::kMT; }
 
 // Button numbers as the throttle's case prints them.
 int ControlOfNumber(int n) {
   switch (n) {
     case 1:
-      return kw::W1;
+      return kw::kW1;
     case 2:
-      return kw::W2;
+      return kw::kW2;
     case 3:
-      return kw::W3;
+      return kw::kW3;
     case 4:
-      return kw::W4;
+      return kw::kW4;
     case 5:
-      return kw::W5;
+      return kw::kW5;
     case 6:
-      return kw::W6;
+      return kw::kW6;
     default:
-      return kw::EndOfFile;
+      return kw::kEOF;
   }
 }
 
 int ControlOfAlias(int id) {
   switch (id) {
-    case kw::Rev:
-      return kw::LB;
-    case kw::Brk:
-      return kw::MB;
-    case kw::Sd:
-      return kw::UB;
-    case kw::Su:
-      return kw::TG;
+    case kw::kREV:
+      return kw::kLB;
+    case kw::kBRK:
+      return kw::kMB;
+    case kw::kSD:
+      return kw::kUB;
+    case kw::kSU:
+      return kw::kTG;
     default:
       return id;
   }
@@ -57,21 +57,21 @@ void StatementCompiler::CompileStatements() {
   do {
     lexer_.GetNextToken();
     const long line = lexer_.LineCount();
-    switch (lexer_.Token.TokenID) {
-      case kw::Game:
+    switch (lexer_.Current().TokenID) {
+      case kw::kGAME:
         GameStatement();
         break;
-      case kw::Btn:
-      case kw::Rkr:
+      case kw::kBTN:
+      case kw::kRKR:
         ButtonStatement();
         break;
-      case kw::Thr:
+      case kw::kTHR:
         ThrStatement();
         break;
-      case kw::EndOfFile:
+      case kw::kEOF:
         run_.EndOfSource = true;
         break;
-      case kw::Mdef:
+      case kw::kMDEF:
         MdefStatement();
         break;
       default:
@@ -89,7 +89,7 @@ void StatementCompiler::EndControlRow() {
 
 void StatementCompiler::GameStatement() {
   lexer_.GetNextToken();
-  const ThrottleToken& t = lexer_.Token;
+  const ThrottleToken& t = lexer_.Current();
   if (!t.TokenIsNum || t.TokenNumVal < 0 || t.TokenNumVal > 2) {
     run_.GameType = 0;
     reporter_.ReportError("Invalid Game Type");
@@ -97,25 +97,27 @@ void StatementCompiler::GameStatement() {
     run_.GameType = t.TokenNumVal;
   }
   lexer_.GetNextToken();
-  if (!lexer_.Token.TokenIsNum) {
+  if (!lexer_.Current().TokenIsNum) {
     reporter_.ReportError("Invalid Rate Parameter");
     return;
   }
   // Numbers stop at 32767, so the product always fits; large rates clamp like any above 189.
-  const int rate = ((lexer_.Token.TokenNumVal - 20) * 3) / 2;
+  const int rate = ((lexer_.Current().TokenNumVal - 20) * 3) / 2;
   run_.Rate = rate < 0 ? 1 : std::min(rate, kRateMax);
 }
 
 void StatementCompiler::MdefStatement() {
   lexer_.GetNextToken();
-  ReadMacroFile(lexer_.Token.TokenGroup.Str(), lexer_.SourceName(), baseDir_, macros_, reporter_);
+  ReadMacroFile(lexer_.Current().TokenGroup.Str(), lexer_.SourceName(), baseDir_, macros_,
+                reporter_);
 }
 
 void StatementCompiler::ButtonStatement() {
   lexer_.GetNextToken();
-  int control = lexer_.Token.TokenID;
+  int control = lexer_.Current().TokenID;
   if (control == 0) {
-    control = lexer_.Token.TokenIsNum ? ControlOfNumber(lexer_.Token.TokenNumVal) : kw::EndOfFile;
+    control =
+        lexer_.Current().TokenIsNum ? ControlOfNumber(lexer_.Current().TokenNumVal) : kw::kEOF;
   }
   control = ControlOfAlias(control);
 
@@ -128,30 +130,30 @@ void StatementCompiler::ButtonStatement() {
   }
 
   lexer_.GetNextToken();
-  if (lexer_.Token.Is(kw::SlashA)) {
+  if (lexer_.Current().Is(kw::kAuto)) {
     if (!IsRocker(control)) {
       reporter_.ReportError("/A Only Works With UB, LB, and MB");
-    } else if (control == kw::UB) {
+    } else if (control == kw::kUB) {
       run_.UbWithA = true;
     } else {
       run_.LbMbWithA = true;
     }
   } else {
     lexer_.PutTokenBack();
-    if (control == kw::UB) run_.UbWithoutA = true;
-    if (control == kw::LB || control == kw::MB) run_.LbMbWithoutA = true;
+    if (control == kw::kUB) run_.UbWithoutA = true;
+    if (control == kw::kLB || control == kw::kMB) run_.LbMbWithoutA = true;
   }
 
-  if (control == kw::HM) {
+  if (control == kw::kHM) {
     run_.HatUsed = true;
     seq_.AddHeaderItem(6);
     seq_.ReadPressRelease();
-  } else if (control == kw::UP || control == kw::DN) {
+  } else if (control == kw::kUP || control == kw::kDN) {
     UpDownDefinition();
   } else if (IsHatDirection(control)) {
     run_.HatUsed = true;
     GeneralDefinition();
-  } else if (control == kw::MT) {
+  } else if (control == kw::kMT) {
     if (run_.GameType == 0) {
       reporter_.ReportError("BTN MT Codes Cannot Be Used for Game Type 0");
     } else {
@@ -168,7 +170,7 @@ void StatementCompiler::ButtonStatement() {
 void StatementCompiler::GeneralDefinition() {
   seq_.AddToEstimate(-1);
   lexer_.GetNextToken();
-  if (!lexer_.Token.Is(kw::SlashU)) {
+  if (!lexer_.Current().Is(kw::kUp)) {
     lexer_.PutTokenBack();
     DefinitionPart();
     return;
@@ -176,13 +178,13 @@ void StatementCompiler::GeneralDefinition() {
   seq_.AddHeaderItem(2);
   DefinitionPart();
   lexer_.GetNextToken();
-  if (!lexer_.Token.Is(kw::SlashM)) {
+  if (!lexer_.Current().Is(kw::kMiddle)) {
     reporter_.ReportError("Missing /M Strings");
     return;
   }
   DefinitionPart();
   lexer_.GetNextToken();
-  if (!lexer_.Token.Is(kw::SlashD)) {
+  if (!lexer_.Current().Is(kw::kDown)) {
     reporter_.ReportError("Missing /D Strings");
     return;
   }
@@ -191,7 +193,7 @@ void StatementCompiler::GeneralDefinition() {
 
 void StatementCompiler::DefinitionPart() {
   lexer_.GetNextToken();
-  if (!lexer_.Token.Is(kw::SlashT)) {
+  if (!lexer_.Current().Is(kw::kToggle)) {
     lexer_.PutTokenBack();
     seq_.ReadPressRelease();
     return;
@@ -199,7 +201,7 @@ void StatementCompiler::DefinitionPart() {
   seq_.AddHeaderItem(3);
   seq_.ReadPressRelease();
   lexer_.GetNextToken();
-  if (lexer_.Token.Is(kw::SlashT)) {
+  if (lexer_.Current().Is(kw::kToggle)) {
     seq_.ReadPressRelease();
   } else {
     reporter_.ReportError("Second PR Strings in Toggle Definition are Missing");
@@ -222,27 +224,27 @@ void StatementCompiler::UpDownDefinition() {
 
 bool StatementCompiler::ReadStepCount(const char* notNumber, const char* tooLarge, int& count) {
   lexer_.GetNextToken();
-  if (!lexer_.Token.TokenIsNum) {
+  if (!lexer_.Current().TokenIsNum) {
     reporter_.ReportError(notNumber);
     return false;
   }
-  if (lexer_.Token.TokenNumVal > kStepCountMax) {
+  if (lexer_.Current().TokenNumVal > kStepCountMax) {
     reporter_.ReportError(tooLarge);
     return false;
   }
-  count = lexer_.Token.TokenNumVal;
+  count = lexer_.Current().TokenNumVal;
   seq_.AddHeaderItem(static_cast<std::uint8_t>(count));
   return true;
 }
 
 void StatementCompiler::ThrStatement() {
-  tables_.CurrentRow = kw::Thr;
+  tables_.CurrentRow = kw::kTHR;
   tables_.CurrentItem = -1;
   if (run_.GameType == 0) {
     reporter_.ReportError("Throttle Declared For Game Type 0");
     return;
   }
-  if (tables_.RowWritten(kw::Thr)) {
+  if (tables_.RowWritten(kw::kTHR)) {
     reporter_.ReportError("THR Is Already Defined");
     return;
   }
@@ -261,4 +263,4 @@ void StatementCompiler::ThrStatement() {
   for (int i = 0; i <= tables_.CurrentItem; ++i) tables_.Current(i).ItemFlag = kFlagLast;
 }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

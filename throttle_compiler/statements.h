@@ -12,7 +12,7 @@
 #include "throttle_compiler/macro_store.h"
 #include "throttle_compiler/run_state.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 class StatementCompiler {
  public:
@@ -56,4 +56,4 @@ class StatementCompiler {
   std::string baseDir_;
 };
 
-}  // namespace throttle
+}  // namespace throttle_compiler

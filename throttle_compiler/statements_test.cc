@@ -4,7 +4,7 @@
 
 #include "throttle_compiler/compiler_test_support.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 using testing::Compile;
@@ -400,4 +400,4 @@ TEST(ThrottleStatements, StatementsEndAtTheEofStatement) {
 }
 
 }  // namespace
-}  // namespace throttle
+}  // namespace throttle_compiler

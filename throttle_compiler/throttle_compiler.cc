@@ -8,7 +8,7 @@
 #include "throttle_compiler/statements.h"
 #include "throttle_compiler/throttle_image.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 struct ThrottleCompiler::State {
   State(lang::ErrorReporter& r, lang::KeyPending keys, const std::string& baseDir,
@@ -88,4 +88,4 @@ const lang::PositionSource& ThrottleCompiler::Positions() const { return s_->lex
 int ThrottleCompiler::ByteEstimate() const { return s_->tables.ByteEstimate; }
 long ThrottleCompiler::OverflowLine() const { return s_->tables.OverflowLine; }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

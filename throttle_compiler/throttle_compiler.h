@@ -16,7 +16,7 @@
 #include "lang/statement_record.h"
 #include "throttle_compiler/lexer.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 class ThrottleCompiler {
  public:
@@ -61,4 +61,4 @@ class ThrottleCompiler {
   std::unique_ptr<State> s_;
 };
 
-}  // namespace throttle
+}  // namespace throttle_compiler

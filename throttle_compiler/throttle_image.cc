@@ -5,7 +5,7 @@
 #include "formats/check_byte.h"
 #include "throttle_compiler/keywords.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 constexpr Item kEmptyMtString{kFlagPressEnd, kFirstKeyOffset, kLiteralGroup};
@@ -14,7 +14,7 @@ constexpr Item kEmptyMtString{kFlagPressEnd, kFirstKeyOffset, kLiteralGroup};
 
 void CompleteMtRow(ThrottleTables& tables, KeySequenceCompiler& keySequences,
                    lang::ErrorReporter& reporter) {
-  ItemRow& row = tables.Row(kw::MT);
+  ItemRow& row = tables.Row(kw::kMT);
   if (row[0].ItemFlag == kFlagUnwritten) {
     keySequences.AddToEstimate(2);
     row[0] = kEmptyMtString;
@@ -84,20 +84,20 @@ void ThrottleImageBuilder::BuildThrottleImage() {
     start += keys.GroupCount[g];
   }
 
-  const int firstRow = tables_.RowWritten(kw::HM) ? kw::HM : kw::HU;
-  for (int row = firstRow; row <= kw::TG && !reporter_.ErrorFlag(); ++row)
+  const int firstRow = tables_.RowWritten(kw::kHM) ? kw::kHM : kw::kHU;
+  for (int row = firstRow; row <= kw::kTG && !reporter_.ErrorFlag(); ++row)
     AppendRow(row, true, starts);
   if (reporter_.ErrorFlag()) return;
 
   if (run_.GameType == 0) {
     AppendImageByte(0x00);
   } else {
-    if (!tables_.RowWritten(kw::Thr)) {
+    if (!tables_.RowWritten(kw::kTHR)) {
       reporter_.ReportError("No THR Statement Found");
     } else {
-      AppendRow(kw::Thr, false, starts);
+      AppendRow(kw::kTHR, false, starts);
     }
-    if (!reporter_.ErrorFlag()) AppendRow(kw::MT, true, starts);
+    if (!reporter_.ErrorFlag()) AppendRow(kw::kMT, true, starts);
   }
   if (reporter_.ErrorFlag()) return;
 
@@ -106,4 +106,4 @@ void ThrottleImageBuilder::BuildThrottleImage() {
           .subspan(formats::kThrottleBodyStart, static_cast<std::size_t>(size_.ThrottleImageLast)));
 }
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -10,7 +10,7 @@
 #include "throttle_compiler/key_sequence.h"
 #include "throttle_compiler/run_state.h"
 
-namespace throttle {
+namespace throttle_compiler {
 
 inline constexpr int kThrottleImageSize = 253;
 
@@ -43,4 +43,4 @@ class ThrottleImageBuilder {
   ThrottleImageBuffer& image_;
 };
 
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -6,7 +6,7 @@
 
 #include "throttle_compiler/compiler_test_support.h"
 
-namespace throttle {
+namespace throttle_compiler {
 namespace {
 
 using testing::Compile;
@@ -181,4 +181,4 @@ TEST(ThrottleImage, EveryCompiledImageReadsBackWithItsOwnLayout) {
 }
 
 }  // namespace
-}  // namespace throttle
+}  // namespace throttle_compiler

@@ -316,7 +316,7 @@ TEST(LanguageDocs, EveryKeywordIsDocumented) {
     const char* doc;
     std::vector<std::string> words;
   } docs[] = {{"stick-language.md", stick},
-              {"throttle-language.md", KeywordsOf(throttle::kKeywordTable, 5, 6, 38)}};
+              {"throttle-language.md", KeywordsOf(throttle_compiler::kKeywordTable, 5, 6, 38)}};
   for (const auto& d : docs) {
     const std::string text = Doc(d.doc);
     for (const auto& w : d.words) {

@@ -62,11 +62,11 @@ TEST(CompiledRoundTrip, ThrottleExamples) {
   for (const auto& [name, only256] : examples) {
     for (int last : {124, 252}) {
       Side side;
-      throttle::CompileInput in;
+      throttle_compiler::CompileInput in;
       in.sourceName = name;
       in.baseDir = kExamples;
       in.throttleImageLast = last;
-      const auto compiled = throttle::Compile(in, side.reporter);
+      const auto compiled = throttle_compiler::Compile(in, side.reporter);
       if (only256 && last == 124) {
         EXPECT_NE(side.reporter.Text().find("Out of Memory"), std::string::npos)
             << name << " was written for the 256-byte throttle: " << side.reporter.Text();
