@@ -11,6 +11,7 @@
 
 #include "fuzz/carve.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/lexer_diff.h"
 #include "fuzz/scratch_dir.h"
 #include "lang/diagnostics.h"
 #include "platform/run_error.h"
@@ -42,22 +43,6 @@ struct Reading {
   stick_compiler::Lexer lexer;
 };
 
-std::string Describe(const stick_compiler::Token& t, const lang::Location& where) {
-  std::string s = "[" + t.TokenGroup.Str() + "] id " + std::to_string(t.TokenID) + " num " +
-                  std::to_string(t.TokenNumVal) + " code " + std::to_string(t.TokenCharCode) +
-                  " char " + std::to_string(t.TokenIsChar) + " isnum " +
-                  std::to_string(t.TokenIsNum) + " raw " + std::to_string(t.TokenIsRaw) + " shf " +
-                  std::to_string(t.TokenShift) + " ctl " + std::to_string(t.TokenCtl) + " alt " +
-                  std::to_string(t.TokenAlt) + " pos " + std::to_string(t.Pos.line) + "/" +
-                  std::to_string(t.Pos.offset) + "/" + std::to_string(t.Pos.expansion) + " at " +
-                  std::to_string(where.at.line) + ":" + std::to_string(where.at.column);
-  for (const auto& n : where.notes)
-    s += " | " + n.text + " " + std::to_string(n.place.line) + ":" + std::to_string(n.place.column);
-  return s;
-}
-
-const lang::Location kNoPlace;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,31 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.Clear();
   dir.Write("FUZZ.K7R", in.source);
   for (const auto& m : in.macros) dir.Write(m.baseName + ".M7R", m.text);
-  // The last byte chooses whether a key is waiting, and how often a token is put back.
-  const unsigned choice = size ? static_cast<unsigned char>(bytes.back()) : 0;
-  const bool keys = choice % 7 == 0;
-  const unsigned putBackEvery = 2 + choice % 5;
+  const fuzz::LexerDiffChoice choice = fuzz::ChoiceOf(bytes);
   try {
-    Reading fast(dir.path(), in, false, keys), plain(dir.path(), in, true, keys);
-    // A macro naming itself makes a chain of notes as long as the tokens read on its line: places
-    // are compared for the first tokens, so an input costs at most a few million notes.
-    for (unsigned n = 0; n < 4000; ++n) {
-      const bool placed = n < 500;
-      if (n % putBackEvery == 1) {
-        fast.lexer.PutTokenBack();
-        plain.lexer.PutTokenBack();
-      }
-      fast.lexer.GetNextToken();
-      plain.lexer.GetNextToken();
-      const std::string a = Describe(fast.lexer.Current(), placed ? fast.lexer.Where() : kNoPlace);
-      const std::string b =
-          Describe(plain.lexer.Current(), placed ? plain.lexer.Where() : kNoPlace);
-      FUZZ_CHECK(a == b, "token " + std::to_string(n) + ":\n  own   " + a + "\n  plain " + b);
-      FUZZ_CHECK(fast.reporter.Text() == plain.reporter.Text(),
-                 "reports: " + fast.reporter.Text() + " / " + plain.reporter.Text());
-      FUZZ_CHECK(fast.lexer.LineCount() == plain.lexer.LineCount(), "line counts");
-      if (fast.lexer.Is(stick_compiler::kw::kEOF) && fast.lexer.Current().Pos.offset < 0) break;
-    }
+    Reading fast(dir.path(), in, false, choice.keyWaiting),
+        plain(dir.path(), in, true, choice.keyWaiting);
+    fuzz::CompareReadings(fast, plain, choice, stick_compiler::kw::kEOF);
   } catch (const platform::RunError& e) {
     FUZZ_CHECK(e.Code() < platform::kInternalError, "run-time error " + std::to_string(e.Code()));
   }

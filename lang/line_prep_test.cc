@@ -3,28 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/message_file_name.h"
+#include "lang/plain_word_reader.h"
 #include "lang/source_position.h"
 #include "platform/short_string.h"
 
 namespace lang {
 namespace {
 
-// The comment rule written plainly, as the reference the preparation is held to: `text` cut
-// at 255 characters with a blank after it when shorter, then cut again before its first
-// "REM" when that is a comment. Only the first "REM" is looked at: a later one after a "REM"
-// that is not a comment stays.
-std::string StripRem(const std::string& text) {
-  std::string t = text.substr(0, 255);
-  if (t.size() < 255) t += ' ';
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  for (std::size_t i = 0; i + 3 <= t.size(); ++i) {
-    if (upper(t[i]) != 'R' || upper(t[i + 1]) != 'E' || upper(t[i + 2]) != 'M') continue;
-    if (i == 0) return t.size() >= 4 && blank(t[3]) ? "" : t;
-    return i + 4 <= t.size() && blank(t[i - 1]) && blank(t[i + 3]) ? t.substr(0, i) : t;
-  }
-  return t;
-}
+// The comment and blank rules written plainly (lang/plain_word_reader.h) are the reference the
+// preparation is held to.
+using plain::StripRem;
 
 TEST(StripRem, Table) {
   struct {
@@ -109,28 +97,6 @@ TEST(NormalisedColumns, EveryWordStartsWhereItWasWritten) {
   }
 }
 
-// The rule written the slow way: StripRem, leading blanks dropped, tabs as blanks, one blank
-// between words, brackets marked, trailing blanks dropped, cut at 255. The fast preparation
-// must agree with it on any line, comments anywhere in it included.
-std::string PlainPreparation(const std::string& text, Brackets brackets) {
-  std::string t = StripRem(text);
-  for (char& c : t)
-    if (c == '\t') c = ' ';
-  std::string out;
-  for (char c : t.substr(std::min(t.find_first_not_of(' '), t.size()))) {
-    if (brackets == Brackets::Mark && std::string_view("(){}").find(c) != std::string_view::npos) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-      out += '@';
-      out += c;
-      out += ' ';
-    } else if (c != ' ' || (!out.empty() && out.back() != ' ')) {
-      out += c;
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out.substr(0, 255);
-}
-
 TEST(NormaliseLine, AgreesWithThePlainRuleOnRandomLines) {
   const std::string alphabet = "RrEeMm  \t(){}a1";
   std::uint32_t seed = 12345;
@@ -140,7 +106,7 @@ TEST(NormaliseLine, AgreesWithThePlainRuleOnRandomLines) {
     std::string line;
     for (std::size_t i = 0; i < length; ++i) line += alphabet[(next() >> 8) % alphabet.size()];
     for (Brackets b : {Brackets::Mark, Brackets::Keep}) {
-      ASSERT_EQ(NormaliseLine(line, b), PlainPreparation(line, b)) << '[' << line << ']';
+      ASSERT_EQ(NormaliseLine(line, b), plain::PrepareLine(line, b)) << '[' << line << ']';
       ASSERT_EQ(NormalisedColumns(line, b).size(), NormaliseLine(line, b).size());
     }
   }

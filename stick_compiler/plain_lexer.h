@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/tool_config.h"
+#include "lang/plain_lexer_parts.h"
 #include "lang/plain_word_reader.h"
 #include "lang/scan_codes.h"
 #include "lang/token_reference.h"
@@ -22,7 +23,8 @@ class PlainLexer final : public lang::TokenReference<Token> {
       : reader_(lang::Brackets::Mark, s.baseDir),
         macros_(s.macros),
         reporter_(s.reporter),
-        keys_(s.keys) {
+        keys_(s.keys),
+        expansions_(s.macros.Rules().expansion) {
     reader_.Start(s.sourceName);
   }
 
@@ -75,7 +77,8 @@ class PlainLexer final : public lang::TokenReference<Token> {
         if (t.TokenID == kw::kALT) t.TokenAlt = true;
         if (t.TokenID == kw::kCTL) t.TokenCtl = true;
         if (t.TokenID == 0) {
-          if (const lang::MacroStore::Slot* m = FindMacro(group); m && MayExpand(group)) {
+          if (const lang::MacroStore::Slot* m = lang::plain::FindMacro(macros_, group);
+              m && expansions_.Allow(reader_.LineCount(), group, reporter_)) {
             reader_.ExpandMacro(m->text, &m->origin);
             macroExpanded_ = true;
           }
@@ -103,7 +106,7 @@ class PlainLexer final : public lang::TokenReference<Token> {
         t.TokenNumVal = Hex(g[1]) * 16 + Hex(g[2]);
       }
     }
-    LookUpKey(t);
+    lang::plain::LookUpKey(t, 0x2F);
   }
 
   static bool IsHex(char c) {
@@ -113,46 +116,6 @@ class PlainLexer final : public lang::TokenReference<Token> {
     return static_cast<int>(std::string_view("0123456789ABCDEF").find(lang::plain::Upper(c)));
   }
 
-  void LookUpKey(Token& t) const {
-    std::string g = t.TokenGroup.Str();
-    if (g.size() == 1) {
-      if (const auto at = lang::kShiftedChars.find(g[0]); at != std::string_view::npos) {
-        t.TokenShift = true;
-        g = std::string(1, lang::kUnshiftedChars[at]);
-        t.TokenGroup.assign(g);
-      }
-    }
-    const std::string upper = lang::plain::UpperCase(g);
-    for (const lang::KeyName& k : lang::KeyNameTableWithF7(0x2F)) {
-      if (k.name != upper) continue;
-      t.TokenCharCode = k.code;
-      t.TokenIsChar = true;
-      return;
-    }
-  }
-
-  // The first slot from 0 to MacroTop whose name is the upper-cased word.
-  const lang::MacroStore::Slot* FindMacro(const std::string& word) const {
-    const std::string upper = lang::plain::UpperCase(word);
-    for (int i = 0; i <= macros_.MacroTop(); ++i)
-      if (macros_.At(i).name == upper) return &macros_.At(i);
-    return nullptr;
-  }
-
-  // A macro whose text leads back to itself: expansions on one source line are counted, and
-  // past the language's limit refused (the first refusal reported).
-  bool MayExpand(const std::string& name) {
-    const lang::ExpansionLimit& limit = macros_.Rules().expansion;
-    if (reader_.LineCount() != countedLine_) {
-      countedLine_ = reader_.LineCount();
-      expansionsOnLine_ = 0;
-    }
-    ++expansionsOnLine_;
-    if (expansionsOnLine_ <= limit.perLine) return true;
-    if (expansionsOnLine_ == limit.perLine + 1) reporter_.ReportError(limit.message(name));
-    return false;
-  }
-
   lang::plain::WordReader reader_;
   const lang::MacroStore& macros_;
   lang::ErrorReporter& reporter_;
@@ -160,8 +123,7 @@ class PlainLexer final : public lang::TokenReference<Token> {
   bool putBack_ = false;
   bool macroExpanded_ = false;
   int currentParmID_ = 0;
-  long countedLine_ = -1;
-  long expansionsOnLine_ = 0;
+  lang::ExpansionGuard expansions_;
 };
 
 }  // namespace stick_compiler

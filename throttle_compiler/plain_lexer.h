@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "lang/plain_lexer_parts.h"
 #include "lang/plain_word_reader.h"
 #include "lang/scan_codes.h"
 #include "lang/token_reference.h"
@@ -20,7 +21,8 @@ class PlainLexer final : public lang::TokenReference<ThrottleToken> {
       : reader_(lang::Brackets::Keep, s.baseDir),
         macros_(s.macros),
         reporter_(s.reporter),
-        keys_(s.keys) {
+        keys_(s.keys),
+        expansions_(s.macros.Rules().expansion) {
     reader_.Start(s.sourceName);
   }
 
@@ -64,8 +66,8 @@ class PlainLexer final : public lang::TokenReference<ThrottleToken> {
         if (t.TokenID == kw::kALT) t.TokenAlt = true;
         if (t.TokenID == kw::kCTL) t.TokenCtl = true;
         if (!inText) {
-          if (const lang::MacroStore::Slot* m = FindMacro(u)) {
-            CountExpansion(group);
+          if (const lang::MacroStore::Slot* m = lang::plain::FindMacro(macros_, u)) {
+            expansions_.Allow(reader_.LineCount(), group, reporter_);
             reader_.ExpandMacro(m->text, &m->origin);
             macroExpanded_ = true;
           }
@@ -85,42 +87,7 @@ class PlainLexer final : public lang::TokenReference<ThrottleToken> {
       }
       t.TokenNumVal = static_cast<int>(value);
     }
-    LookUpKey(t);
-  }
-
-  void LookUpKey(ThrottleToken& t) const {
-    std::string g = t.TokenGroup.Str();
-    if (g.size() == 1) {
-      if (const auto at = lang::kShiftedChars.find(g[0]); at != std::string_view::npos) {
-        t.TokenShift = true;
-        g = std::string(1, lang::kUnshiftedChars[at]);
-        t.TokenGroup.assign(g);
-      }
-    }
-    const std::string upper = lang::plain::UpperCase(g);
-    for (const lang::KeyName& k : lang::KeyNameTableWithF7(0x83)) {
-      if (k.name != upper) continue;
-      t.TokenCharCode = k.code;
-      t.TokenIsChar = true;
-      return;
-    }
-  }
-
-  const lang::MacroStore::Slot* FindMacro(const std::string& upper) const {
-    for (int i = 0; i <= macros_.MacroTop(); ++i)
-      if (macros_.At(i).name == upper) return &macros_.At(i);
-    return nullptr;
-  }
-
-  // A macro whose text leads back to itself: the expansion that reaches the language's count on
-  // one source line is reported, and expansion goes on (the statement then fails).
-  void CountExpansion(const std::string& name) {
-    const lang::ExpansionLimit& limit = macros_.Rules().expansion;
-    if (reader_.LineCount() != countedLine_) {
-      countedLine_ = reader_.LineCount();
-      expansionsOnLine_ = 0;
-    }
-    if (++expansionsOnLine_ == limit.perLine) reporter_.ReportError(limit.message(name));
+    lang::plain::LookUpKey(t, 0x83);
   }
 
   lang::plain::WordReader reader_;
@@ -129,8 +96,7 @@ class PlainLexer final : public lang::TokenReference<ThrottleToken> {
   lang::KeyPending keys_;
   bool putBack_ = false;
   bool macroExpanded_ = false;
-  long countedLine_ = -1;
-  long expansionsOnLine_ = 0;
+  lang::ExpansionGuard expansions_;
 };
 
 }  // namespace throttle_compiler
