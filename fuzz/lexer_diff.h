@@ -41,8 +41,7 @@ inline LexerDiffChoice ChoiceOf(std::string_view bytes) {
 
 // `Reading` holds a lexer and its reporter; `endKeyword` is the language's EOF keyword.
 template <class Reading>
-void CompareReadings(Reading& fast, Reading& plain, const LexerDiffChoice& choice,
-                     int endKeyword) {
+void CompareReadings(Reading& fast, Reading& plain, const LexerDiffChoice& choice, int endKeyword) {
   const lang::Location noPlace;
   // A macro naming itself makes a chain of notes as long as the tokens read on its line: places
   // are compared for the first tokens, so an input costs at most a few million notes.
@@ -54,7 +53,8 @@ void CompareReadings(Reading& fast, Reading& plain, const LexerDiffChoice& choic
     }
     fast.lexer.GetNextToken();
     plain.lexer.GetNextToken();
-    const std::string a = DescribeToken(fast.lexer.Current(), placed ? fast.lexer.Where() : noPlace);
+    const std::string a =
+        DescribeToken(fast.lexer.Current(), placed ? fast.lexer.Where() : noPlace);
     const std::string b =
         DescribeToken(plain.lexer.Current(), placed ? plain.lexer.Where() : noPlace);
     FUZZ_CHECK(a == b, "token " + std::to_string(n) + ":\n  own   " + a + "\n  plain " + b);
