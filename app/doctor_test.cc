@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A machine as sysfs and /dev show it: the PS/2 keyboard (event3), a USB keyboard with LEDs
-// (event5), a mouse without LEDs (event7), the console, and the i8042 keyboard and mouse ports.
+// (event5, its HID device's node hidraw0), a mouse without LEDs (event7), the console, and the
+// i8042 keyboard and mouse ports.
 class FakeMachine {
  public:
   explicit FakeMachine(bool serioRaw = true) : dir_("doctor") {
@@ -62,7 +63,16 @@ class FakeMachine {
   }
   void Keyboard(const std::string& node, const std::string& name, const std::string& bus,
                 const std::string& leds) const {
-    const std::string d = "sys/class/input/" + node + "/device/";
+    std::string d = "sys/class/input/" + node + "/device/";
+    if (node == "event5") {
+      // As sysfs links them: eventN/device is the input device in its HID device's input/.
+      const std::string hid = "sys/devices/usb1/1-1/1-1:1.0/0003:0627:0001.0001/";
+      d = hid + "input/input5/";
+      fs::create_directories(dir_.Path(hid + "hidraw/hidraw0"));
+      fs::create_directories(dir_.Path("sys/class/input/" + node));
+      fs::create_directory_symlink(dir_.Path(d), dir_.Path("sys/class/input/" + node + "/device"));
+      Make("dev/hidraw0", "");
+    }
     Make(d + "name", name);
     Make(d + "id/bustype", bus);
     Make(d + "capabilities/led", leds);
@@ -111,6 +121,15 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
       "  sim (a simulated keyboard controller, keyboard and controller (no hardware)): usable\n";
   const std::string aux =
       "  serio:serio1 (i8042 AUX port, driver psmouse): not usable (not the keyboard's port)\n";
+  const std::string hidraw =
+      "  hidraw:/dev/hidraw0 (USB Keyboard, keyboard /dev/input/event5; the fast path for USB "
+      "adapters, taken only when named): ";
+  const auto writeOnly = [&](const std::string& user) {
+    return hidraw + "not usable (no write access); fix: give " + user +
+           " write access only (reading the node would give the key presses): sudo setfacl -m "
+           "u:" +
+           user + ":w /dev/hidraw0 (again after the keyboard is plugged in anew), or run as root\n";
+  };
   const Case cases[] = {
       {"root", m.As(0, "root", {"root"}, {"root"}), 0,
        "LED paths on this machine for root (root):\n" + sim +
@@ -118,7 +137,7 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
            "  evdev:/dev/input/event5 (USB Keyboard): usable\n"
            "  console:/dev/tty0 (the Linux virtual console): usable, taken without --link\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): usable\n" +
-           aux + "A run without --link uses --link=console:/dev/tty0.\n"},
+           aux + hidraw + "usable\n" + "A run without --link uses --link=console:/dev/tty0.\n"},
       {"input", m.As(1000, "alice", {"alice", "input"}, {"alice", "input"}), 0,
        "LED paths on this machine for alice:\n" + sim +
            "  evdev:/dev/input/event3 (AT Translated Set 2 keyboard, on the i8042 port): usable, "
@@ -128,7 +147,8 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
            "fix: run as root (sudo)\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): not usable (needs root); fix: run as "
            "root (sudo)\n" +
-           aux + "A run without --link uses --link=evdev:/dev/input/event3.\n"},
+           aux + writeOnly("alice") +
+           "A run without --link uses --link=evdev:/dev/input/event3.\n"},
       {"nobody", m.As(1001, "bob", {"bob"}, {"bob"}), 1,
        "LED paths on this machine for bob:\n" + sim +
            "  evdev:/dev/input/event3 (AT Translated Set 2 keyboard, on the i8042 port): not "
@@ -142,7 +162,7 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfInputAndAUserWithoutAccess) {
            "fix: run as root (sudo)\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): not usable (needs root); fix: run as "
            "root (sudo)\n" +
-           aux +
+           aux + writeOnly("bob") +
            "A run without --link finds no usable LED path: apply a fix above, or try the tools "
            "with --link=sim.\n"},
   };

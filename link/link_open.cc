@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "link/hidraw/hidraw_link.h"
 #include "link/kernel/console_device.h"
 #include "link/kernel/evdev_device.h"
 #include "link/kernel/kernel_link.h"
@@ -117,6 +118,10 @@ constexpr BackendInfo kBackends[] = {
     // Never chosen without being asked for: it takes the keyboard from its driver.
     {"serio", "serioN", "the raw PS/2 keyboard port, at the wire's pace (root only)", OpenSerioLink,
      ProbeSerio, PacedDownloadMs},
+    // Never chosen without being asked for until it is proven on real adapters.
+    {"hidraw", "/dev/hidrawN",
+     "a USB keyboard's LED report through its hidraw node, one acknowledged write per state",
+     OpenHidrawLink, ProbeHidraw, HidrawDownloadMs},
 };
 
 std::string KnownBackends() {
