@@ -33,10 +33,17 @@ struct LedCode {
   int code;
 };
 constexpr LedCode kLedCodes[] = {
-    {kHidLedNumLock, LED_NUML}, {kHidLedCapsLock, LED_CAPSL}, {kHidLedScrollLock, LED_SCROLLL},
-    {0x04, LED_COMPOSE},        {0x05, LED_KANA},             {0x27, LED_SLEEP},
-    {0x4c, LED_SUSPEND},        {0x09, LED_MUTE},             {0x4b, LED_MISC},
-    {0x19, LED_MAIL},           {0x4d, LED_CHARGING},
+    {kHidLedNumLock, LED_NUML},
+    {kHidLedCapsLock, LED_CAPSL},
+    {kHidLedScrollLock, LED_SCROLLL},
+    {0x04, LED_COMPOSE},
+    {0x05, LED_KANA},
+    {0x27, LED_SLEEP},
+    {0x4c, LED_SUSPEND},
+    {0x09, LED_MUTE},
+    {0x4b, LED_MISC},
+    {0x19, LED_MAIL},
+    {0x4d, LED_CHARGING},
 };
 
 bool HasLockLeds(const OutputReport& r) {
@@ -79,21 +86,30 @@ std::optional<HidLedReport> FindLedOutputReport(std::span<const std::uint8_t> d)
 
     if (type == 1) {  // global
       switch (tag) {
-        case 0x0: g.usagePage = value & 0xFFFF; break;
-        case 0x7: g.reportSize = value; break;
+        case 0x0:
+          g.usagePage = value & 0xFFFF;
+          break;
+        case 0x7:
+          g.reportSize = value;
+          break;
         case 0x8:
           g.reportId = static_cast<std::uint8_t>(value);
           numbered = true;
           break;
-        case 0x9: g.reportCount = value; break;
-        case 0xA: stack.push_back(g); break;
+        case 0x9:
+          g.reportCount = value;
+          break;
+        case 0xA:
+          stack.push_back(g);
+          break;
         case 0xB:
           if (!stack.empty()) {
             g = stack.back();
             stack.pop_back();
           }
           break;
-        default: break;
+        default:
+          break;
       }
       continue;
     }
@@ -162,7 +178,8 @@ std::size_t FillLedReport(const HidLedReport& report, std::uint8_t state, std::u
     else
       for (const LedCode& c : kLedCodes)
         if (c.usage == f.usage) on = (kernelLeds >> c.code) & 1;
-    if (on && 1 + f.bit / 8 < len) out[1 + f.bit / 8] |= static_cast<std::uint8_t>(1u << (f.bit % 8));
+    if (on && 1 + f.bit / 8 < len)
+      out[1 + f.bit / 8] |= static_cast<std::uint8_t>(1u << (f.bit % 8));
   }
   return len;
 }

@@ -46,5 +46,4 @@ std::vector<std::uint8_t> BuildLedReport(const HidLedReport& report, std::uint8_
 std::size_t FillLedReport(const HidLedReport& report, std::uint8_t state, std::uint32_t kernelLeds,
                           std::uint8_t (&out)[kMaxLedReportBytes + 1]) noexcept;
 
-
 }  // namespace ledlink

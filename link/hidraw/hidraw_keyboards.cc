@@ -31,8 +31,7 @@ std::vector<HidrawKeyboard> FindHidrawKeyboards(const std::string& sysRoot,
     if (k.ps2) continue;
     std::error_code ec;
     // eventN/device is the input device inputM, which sits in the HID device's input/ folder.
-    const fs::path input =
-        fs::canonical(classInput / fs::path(k.path).filename() / "device", ec);
+    const fs::path input = fs::canonical(classInput / fs::path(k.path).filename() / "device", ec);
     if (ec) continue;
     const fs::path hid = input.parent_path().parent_path();
     std::vector<std::string> nodes;
@@ -47,9 +46,8 @@ std::vector<HidrawKeyboard> FindHidrawKeyboards(const std::string& sysRoot,
       found.push_back({path, k.path, input.string(), k.name});
     }
   }
-  std::sort(found.begin(), found.end(), [](const HidrawKeyboard& a, const HidrawKeyboard& b) {
-    return a.hidraw < b.hidraw;
-  });
+  std::sort(found.begin(), found.end(),
+            [](const HidrawKeyboard& a, const HidrawKeyboard& b) { return a.hidraw < b.hidraw; });
   return found;
 }
 
@@ -62,8 +60,8 @@ std::optional<std::uint32_t> ReadKernelLeds(const HidrawKeyboard& keyboard) {
     const int r = ioctl(fd, EVIOCGLED(sizeof bits), bits);
     close(fd);
     if (r >= 0)
-      return std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 |
-             std::uint32_t{bits[2]} << 16 | std::uint32_t{bits[3]} << 24;
+      return std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
+             std::uint32_t{bits[3]} << 24;
   }
   const fs::path input(keyboard.inputDir);
   const std::string prefix = input.filename().string() + "::";

@@ -58,13 +58,12 @@ HidrawKeyboard Choose(const HidrawOptions& o) {
   std::error_code ec;
   const std::string node = fs::path(o.device).filename().string();
   if (fs::exists(fs::path(o.sysRoot) / "class/hidraw" / node, ec))
-    throw LinkError("--link=hidraw: " + o.device +
-                    " is not the node of a keyboard with lock LEDs" +
+    throw LinkError("--link=hidraw: " + o.device + " is not the node of a keyboard with lock LEDs" +
                     (keyboards.empty() ? std::string() : "; those are: " + ListOf(keyboards)) +
                     ".");
-  throw LinkError("--link=hidraw: " + o.device + " is not a hidraw node" +
-                  (keyboards.empty() ? std::string() : "; the keyboards' nodes: " + ListOf(keyboards)) +
-                  ".");
+  throw LinkError(
+      "--link=hidraw: " + o.device + " is not a hidraw node" +
+      (keyboards.empty() ? std::string() : "; the keyboards' nodes: " + ListOf(keyboards)) + ".");
 }
 
 }  // namespace
@@ -86,8 +85,8 @@ struct HidrawLink::RescuePlan {
     if (ev >= 0) {
       unsigned char bits[4] = {};
       if (ioctl(ev, EVIOCGLED(sizeof bits), bits) >= 0)
-        leds = std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 |
-               std::uint32_t{bits[2]} << 16 | std::uint32_t{bits[3]} << 24;
+        leds = std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
+               std::uint32_t{bits[3]} << 24;
       close(ev);
     }
     std::uint8_t out[kMaxLedReportBytes + 1];
@@ -131,8 +130,7 @@ std::unique_ptr<HidrawLink> HidrawLink::Open(HidrawOptions o, console::Clock& cl
   }
   const auto descriptor = node->ReportDescriptor();
   if (descriptor.empty())
-    throw LinkError("--link=hidraw: cannot read the report descriptor of " + keyboard.hidraw +
-                    ".");
+    throw LinkError("--link=hidraw: cannot read the report descriptor of " + keyboard.hidraw + ".");
   const auto report = FindLedOutputReport(descriptor);
   if (!report)
     throw LinkError("--link=hidraw: " + keyboard.hidraw + " (" + keyboard.name +

@@ -26,16 +26,19 @@ int CheckHidrawNode(const std::string& path) {
 std::vector<PathReport> ProbeHidraw(const ProbeEnv& env) {
   std::vector<PathReport> reports;
   for (const auto& k : FindHidrawKeyboards(env.sysRoot, env.devRoot)) {
-    PathReport r{"hidraw", k.hidraw,
+    PathReport r{"hidraw",
+                 k.hidraw,
                  (k.name.empty() ? std::string("a USB keyboard") : k.name) + ", keyboard " +
                      k.event + "; the fast path for USB adapters, taken only when named",
-                 false, "", ""};
+                 false,
+                 "",
+                 ""};
     const int error = env.check ? env.check("hidraw", k.hidraw) : kDeviceUsable;
     r.usable = error == kDeviceUsable;
     if (!r.usable) {
-      r.why = error == kNotLedDevice                ? "no LED output report"
+      r.why = error == kNotLedDevice              ? "no LED output report"
               : error == EACCES || error == EPERM ? "no write access"
-                                                    : WhyNot("hidraw", error);
+                                                  : WhyNot("hidraw", error);
       r.fix = HidrawFix(env.uid, env.user, k.hidraw, error);
     }
     reports.push_back(std::move(r));
