@@ -28,13 +28,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A keyboard numbering its reports, its LED report 2 after a byte of vendor output in report
 // 3: Scroll bit 0, Num bit 1, Caps bit 2, Kana bit 3 of the report's one byte.
-const Bytes kDescriptor = {0x85, 0x03, 0x06, 0x00, 0xFF, 0x09, 0x01, 0x75, 0x08, 0x95,
-                           0x01, 0x91, 0x02, 0x85, 0x02, 0x05, 0x08, 0x09, 0x03, 0x09,
-                           0x01, 0x09, 0x02, 0x09, 0x05, 0x75, 0x01, 0x95, 0x04, 0x91,
-                           0x02, 0x95, 0x04, 0x91, 0x01};
+const Bytes kDescriptor = {0x85, 0x03, 0x06, 0x00, 0xFF, 0x09, 0x01, 0x75, 0x08, 0x95, 0x01, 0x91,
+                           0x02, 0x85, 0x02, 0x05, 0x08, 0x09, 0x03, 0x09, 0x01, 0x09, 0x02, 0x09,
+                           0x05, 0x75, 0x01, 0x95, 0x04, 0x91, 0x02, 0x95, 0x04, 0x91, 0x01};
 // A mouse's: no output report at all.
-const Bytes kMouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03,
-                      0x75, 0x01, 0x95, 0x03, 0x81, 0x02, 0xC0};
+const Bytes kMouse = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x09, 0x19, 0x01,
+                      0x29, 0x03, 0x75, 0x01, 0x95, 0x03, 0x81, 0x02, 0xC0};
 
 // What the keyboard makes of a write, by its own layout (not the link's parser): report 2,
 // one byte.
@@ -45,9 +44,8 @@ struct Seen {
 };
 std::optional<Seen> Decode(const Bytes& b, std::int64_t startUs, std::int64_t endUs) {
   if (b.size() != 2 || b[0] != 2 || (b[1] & 0xF0)) return std::nullopt;
-  const std::uint8_t state = static_cast<std::uint8_t>((b[1] & 1 ? kScrollLock : 0) |
-                                                       (b[1] & 2 ? kNumLock : 0) |
-                                                       (b[1] & 4 ? kCapsLock : 0));
+  const std::uint8_t state = static_cast<std::uint8_t>(
+      (b[1] & 1 ? kScrollLock : 0) | (b[1] & 2 ? kNumLock : 0) | (b[1] & 4 ? kCapsLock : 0));
   return Seen{startUs, endUs, state, (b[1] & 8) != 0};
 }
 
@@ -103,8 +101,8 @@ class FakeUsb {
   ~FakeUsb() { fs::remove_all(root_); }
 
   void Keyboard(int n, const std::string& name, const std::string& leds = "1f") {
-    const fs::path hid = root_ / ("sys/devices/usb" + std::to_string(n) + "/0003:0627:0001.000" +
-                                  std::to_string(n));
+    const fs::path hid =
+        root_ / ("sys/devices/usb" + std::to_string(n) + "/0003:0627:0001.000" + std::to_string(n));
     const std::string input = "input" + std::to_string(10 + n);
     const fs::path dev = hid / "input" / input;
     Write(dev / "name", name);
@@ -215,7 +213,8 @@ TEST(HidrawLink, FindsTheOneUsbKeyboardAndRefusesOneLineOtherwise) {
       "/dev/input/event2).";
   EXPECT_EQ(Tidy(b.Refusal(b.usb.Dev("hidraw4")), b.usb),
             "--link=hidraw: /dev/hidraw4 is not the node of a keyboard with lock LEDs; those "
-            "are: " + list);
+            "are: " +
+                list);
   EXPECT_EQ(Tidy(b.Refusal(b.usb.Dev("input/event0")), b.usb),
             "--link=hidraw: /dev/input/event0 is not a hidraw node; the keyboards' nodes: " + list);
   b.openError = EACCES;
