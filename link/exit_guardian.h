@@ -21,8 +21,8 @@ struct GuardianRescue {
 class ExitGuardian {
  public:
   // `keepFd` stays open in the guardian too (a lock held until the rescue is over); -1 for
-  // none. `what` names it in messages ("the keyboard's guardian"). Throws LinkError with
-  // `prefix` when it cannot be started.
+  // none. Throws LinkError, its line beginning with `prefix` ("serio"), when it cannot be
+  // started.
   ExitGuardian(GuardianRescue rescue, int keepFd, const std::string& prefix);
   // Release(true) unless released already.
   ~ExitGuardian();

@@ -316,7 +316,7 @@ guest_hidraw_nonroot() {
   check "nothing drawn" "$(row 2 | tr -d ' ')" ""
   setfacl -m u:pilot:w /dev/hidraw0
   check "the fix gives write access only" \
-    "$(su -s /bin/sh -c 'test -w /dev/hidraw0 && echo write; test -r /dev/hidraw0 && echo read' pilot)" write
+    "$(su -s /bin/sh -c '(exec 3> /dev/hidraw0) 2> /dev/null && echo write; (exec 3< /dev/hidraw0) 2> /dev/null && echo read' pilot)" write
   chmod 777 /work
   user_leds 2
   rm -f /work/K7RLOAD.DAT
