@@ -314,7 +314,15 @@ guest_hidraw_nonroot() {
   check "it says the node cannot be written" "$(grep -c '/dev/hidraw0: no write access' /tmp/tool.err)" 1
   check "it gives the write-only fix" "$(grep -c 'sudo setfacl -m u:pilot:w /dev/hidraw0' /tmp/tool.err)" 1
   check "nothing drawn" "$(row 2 | tr -d ' ')" ""
+  su -s /bin/sh -c 'k7rload --check' pilot > /tmp/check.out 2>&1
+  sed 's/^/@@CHECKOUT /' /tmp/check.out > /dev/ttyS0
+  check "--check: the node, its keyboard, no access and the fix" \
+    "$(grep -c '^  hidraw:/dev/hidraw0 (QEMU QEMU USB Keyboard, keyboard /dev/input/event0; the fast path for USB adapters, taken only when named): not usable (no write access); fix: give pilot write access only.*setfacl -m u:pilot:w /dev/hidraw0' /tmp/check.out)" 1
   setfacl -m u:pilot:w /dev/hidraw0
+  su -s /bin/sh -c 'k7rload --check SHORT' pilot > /tmp/check.out 2>&1
+  sed 's/^/@@CHECKOUT /' /tmp/check.out > /dev/ttyS0
+  check "--check: the node usable after the fix, with its download time" \
+    "$(grep -c '^  hidraw:/dev/hidraw0 (.*): usable; .* downloads in about' /tmp/check.out)" 1
   check "the fix gives write access only" \
     "$(su -s /bin/sh -c '(exec 3> /dev/hidraw0) 2> /dev/null && echo write; (exec 3< /dev/hidraw0) 2> /dev/null && echo read' pilot)" write
   chmod 777 /work
