@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "console/interrupt.h"
 #include "console/test_console.h"
 #include "link/sim/sim_controller.h"
 #include "link/transfer.h"
@@ -142,8 +143,19 @@ class FakeUsb {
   static inline int counter_ = 0;
 };
 
+// A clock whose sleep is interrupted once time passes a given moment, as a signal does.
+class InterruptingClock : public console::VirtualClock {
+ public:
+  void SleepUntilUs(std::int64_t deadlineUs) override {
+    if (deadlineUs > interruptAtUs) throw console::Interrupted(signal);
+    VirtualClock::SleepUntilUs(deadlineUs);
+  }
+  std::int64_t interruptAtUs = console::kForever;
+  int signal = SIGINT;
+};
+
 struct Bench {
-  console::VirtualClock clock;
+  InterruptingClock clock;
   test_support::NoKeys keys{clock};
   FakeKeyboard keyboard{clock};
   FakeUsb usb;
@@ -300,6 +312,33 @@ TEST(HidrawLink, AWriteThatFailsOrReturnsLateEndsTheTransferInOneLine) {
     }
     EXPECT_EQ(error, c.line);
     EXPECT_EQ(b.keyboard.seen.back().state, kNumLock) << "the user's LEDs back all the same";
+  }
+}
+
+// Ctrl-C, SIGTERM and SIGHUP mid-transfer: the signal passes through and the user's LEDs
+// are written back on the way out.
+TEST(HidrawLink, ASignalMidTransferStillPutsTheUsersLedsBack) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Bench b;
+    b.usb.Keyboard(0, "QEMU USB Keyboard");
+    b.clock.interruptAtUs = 500'000;
+    b.clock.signal = sig;
+    int caught = 0;
+    {
+      const auto link = b.Open();
+      auto channel = link->NewChannel(Controller::Stick);
+      try {
+        TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(200));
+      } catch (const console::Interrupted& e) {
+        caught = e.signal;
+      }
+      ASSERT_GT(b.keyboard.seen.size(), 10u);
+      EXPECT_EQ(b.keyboard.seen.back().state, kNumLock) << "back before the link goes";
+      EXPECT_TRUE(b.keyboard.seen.back().kana);
+    }
+    EXPECT_EQ(caught, sig);
+    EXPECT_LT(b.keyboard.seen.size(), 4u * 201) << "the transfer was cut short";
   }
 }
 
