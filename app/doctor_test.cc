@@ -240,12 +240,15 @@ TEST(Doctor, EachPathGivesTheDownloadTimeOfTheFile) {
     int ledDelay;
     const char* kernel;
     const char* paced;
+    const char* hidraw;
   };
   const Case cases[] = {
-      {1000, 0, "about 4 min 20 s", "about 5.1 s"},  // 4 x 1001 x 65 ms; 50 + 10 x 500 ms
-      {125, 0, "about 33 s", "about 0.7 s"},
-      {253, 0, "about 1 min 6 s", "about 1.3 s"},
-      {125, 100, "about 50 s", "about 51 s"},  // DLDELAY above 65 ms paces both kinds
+      // 4 x 1001 x 65 ms; 50 + 10 x 500 ms; 50 + 4 x 1001 x (10 + 2) ms
+      {1000, 0, "about 4 min 20 s", "about 5.1 s", "about 48 s"},
+      {125, 0, "about 33 s", "about 0.7 s", "about 6.1 s"},
+      {253, 0, "about 1 min 6 s", "about 1.3 s", "about 12 s"},
+      // DLDELAY above 65 ms paces every kind
+      {125, 100, "about 50 s", "about 51 s", "about 51 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -260,7 +263,10 @@ TEST(Doctor, EachPathGivesTheDownloadTimeOfTheFile) {
           {"(i8042 KBD port, driver atkbd): not usable (needs root); fix: run as root (sudo); "
            "JET1.K7R downloads in ",
            c.paced},
-          {"(no hardware)): usable; JET1.K7R downloads in ", c.paced}})
+          {"(no hardware)): usable; JET1.K7R downloads in ", c.paced},
+          {"/dev/hidraw0 (again after the keyboard is plugged in anew), or run as root; JET1.K7R "
+           "downloads in ",
+           c.hidraw}})
       EXPECT_NE(text.find(std::string(path) + time + "\n"), std::string::npos)
           << path << time << "\n"
           << text;

@@ -109,8 +109,8 @@ std::unique_ptr<Link> OpenHidrawLink(const LinkOptions& options, console::Clock&
 // `--check`: every USB keyboard's hidraw node, whether this user can write it, and the fix.
 struct ProbeEnv;
 std::vector<PathReport> ProbeHidraw(const ProbeEnv& env);
-// A download on it: the transfer's own pauses, and the gap plus the report's own time (about
-// 1 ms on USB) for each state.
+// A download on it: the pause before the start byte, and the gap plus the report's own time
+// (about 2 ms on USB) for each state; the transfer's other pauses pass within the gaps.
 std::int64_t HidrawDownloadMs(std::size_t bytes, int ledDelayMs);
 // What to do when the node cannot be opened for writing; empty when nothing we know of helps.
 std::string HidrawFix(unsigned uid, const std::string& user, const std::string& node, int error);

@@ -49,8 +49,8 @@ std::vector<PathReport> ProbeHidraw(const ProbeEnv& env) {
 }
 
 std::int64_t HidrawDownloadMs(std::size_t bytes, int ledDelayMs) {
-  // A report's own time on USB (its SET_REPORT), measured in the VM bench.
-  constexpr std::int64_t kReportMs = 1;
+  // A report's own time on USB (its SET_REPORT): under 2 ms in the VM bench, on xHCI and UHCI.
+  constexpr std::int64_t kReportMs = 2;
   const auto states = 4 * static_cast<std::int64_t>(bytes + 1);
   return 50 + states * (std::max<std::int64_t>(kHidrawGapUs / 1000, ledDelayMs) + kReportMs);
 }
