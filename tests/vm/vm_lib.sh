@@ -107,7 +107,7 @@ vm_case_row() {
   if [ -f "$dir/want_last" ]; then
     last=$(sed -n 's/^wire: .*last=\(-*[0-9]*\).*/\1/p' "$dir/wire.txt" 2>/dev/null)
     if [ "$last" = "$(cat "$dir/want_last")" ]; then
-      [ "$leds" = NO ] || leds=yes
+      [ "$leds" = - ] && leds=yes
     else
       leds=NO
       fails=$((fails + 1))
