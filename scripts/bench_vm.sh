@@ -15,7 +15,7 @@ ninja -C "$build" k7rload svqload vm_probe vm_led_wire vm_setup_image > /dev/nul
 if [ "${1:-}" = --proof ]; then
   VM_STICK=SHORT VM_REPEAT=20 VM_LOAD=1 VM_JOBS=3 exec tests/vm/run.sh "$build" evdev console bios
 fi
-VM_STICK=BIG VM_JOBS=${VM_JOBS:-4} exec tests/vm/run.sh "$build" default evdev console bios svq_enter svq_backspace setup \
+VM_STICK=BIG VM_PACE=1 VM_JOBS=${VM_JOBS:-4} exec tests/vm/run.sh "$build" default evdev console bios svq_enter svq_backspace setup \
   serio svq_serio_enter svq_serio_backspace serio_kill serio_stale serio_keys \
   usb_hidraw uhci_hidraw usb_evdev uhci_evdev usb_console usb_default both_usb_evdev both_evdev both_console \
   both_hidraw hidraw_kill hidraw_ctrlc

@@ -10,6 +10,7 @@
 #   VM_LOAD=1                busy loops on every host core while the cases run
 #   VM_ACCEL=kvm|tcg         default: kvm when /dev/kvm boots the VM, else tcg
 #   VM_LONG=1                the longer mode's cases too (VM_LONG_CASES: every path on USB)
+#   VM_PACE=1                the USB cases' pace is checked too (a benchmark's figure: not in CI)
 #   VM_CACHE                 package cache (see prepare.sh)
 # Exit status 0 when every case passed.
 set -uo pipefail

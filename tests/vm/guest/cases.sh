@@ -243,13 +243,16 @@ guest_serio_aux() {
 # LEDs), want_pace (the most seconds a byte may take), want_gap (the longest time between two
 # states of a transfer: no stall), and ps2want*.bin (the images the PS/2 keyboard must carry
 # too, on the machine with both).
+# The pace is a benchmark's figure: it is checked only when the bench asks (VM_PACE=1,
+# bench_vm.sh), never in CI, where the host's load sets it. A stall (the 2 s an i8042 wait would
+# take) is no matter of load: more than 1.5 s between two states fails anywhere.
 want_usb() {  # want_usb [PACE]: the stick images, the user's Num Lock last, no stall
   want_stick "$VM_STICK" || return 1
   echo 2 > want_last
-  echo 1.0 > want_gap
-  [ -z "${1:-}" ] || echo "$1" > want_pace
+  echo 1.5 > want_gap
+  [ -z "${1:-}" ] || [ "${VM_PACE:-0}" != 1 ] || echo "$1" > want_pace
 }
-# hidraw at its default gap: at most 0.06 s a byte.
+# hidraw at its default gap: at most 0.06 s a byte (when the bench checks the pace).
 want_usb_hidraw() { want_usb 0.06; }
 guest_usb_hidraw() { stick_runs --link=hidraw; }
 want_uhci_hidraw() { want_usb 0.06; }
