@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A machine as sysfs and /dev show it: the PS/2 keyboard (event3), a USB keyboard with LEDs
-// (event5), a mouse without LEDs (event7), the console, and the i8042 keyboard and mouse ports.
+// (event5, its HID device's node hidraw0), a mouse without LEDs (event7), the console, and the
+// i8042 keyboard and mouse ports.
 class FakeMachine {
  public:
   explicit FakeMachine(bool serioRaw = true) : dir_("doctor") {
@@ -63,7 +64,16 @@ class FakeMachine {
   }
   void Keyboard(const std::string& node, const std::string& name, const std::string& bus,
                 const std::string& leds) const {
-    const std::string d = "sys/class/input/" + node + "/device/";
+    std::string d = "sys/class/input/" + node + "/device/";
+    if (node == "event5") {
+      // As sysfs links them: eventN/device is the input device in its HID device's input/.
+      const std::string hid = "sys/devices/usb1/1-1/1-1:1.0/0003:0627:0001.0001/";
+      d = hid + "input/input5/";
+      fs::create_directories(dir_.Path(hid + "hidraw/hidraw0"));
+      fs::create_directories(dir_.Path("sys/class/input/" + node));
+      fs::create_directory_symlink(dir_.Path(d), dir_.Path("sys/class/input/" + node + "/device"));
+      Make("dev/hidraw0", "");
+    }
     Make(d + "name", name);
     Make(d + "id/bustype", bus);
     Make(d + "capabilities/led", leds);
@@ -113,6 +123,15 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfK7rloadAndAUserWithoutAccess) {
       "  sim (a simulated keyboard controller, keyboard and controller (no hardware)): usable\n";
   const std::string aux =
       "  serio:serio1 (i8042 AUX port, driver psmouse): not usable (not the keyboard's port)\n";
+  const std::string hidraw =
+      "  hidraw:/dev/hidraw0 (USB Keyboard, keyboard /dev/input/event5; the fast path for USB "
+      "adapters, taken only when named): ";
+  const auto writeOnly = [&](const std::string& user) {
+    return hidraw + "not usable (no write access); fix: give " + user +
+           " write access only (reading the node would give the key presses): sudo setfacl -m "
+           "u:" +
+           user + ":w /dev/hidraw0 (again after the keyboard is plugged in anew), or run as root\n";
+  };
   const Case cases[] = {
       {"root", m.As(0, "root", {"root"}, {"root"}), 0,
        "LED paths on this machine for root (root):\n" + sim +
@@ -120,7 +139,7 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfK7rloadAndAUserWithoutAccess) {
            "  evdev:/dev/input/event5 (USB Keyboard): usable\n"
            "  console:/dev/tty0 (the Linux virtual console): usable, taken without --link\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): usable\n" +
-           aux + "A run without --link uses --link=console:/dev/tty0.\n"},
+           aux + hidraw + "usable\n" + "A run without --link uses --link=console:/dev/tty0.\n"},
       {"k7rload", m.As(1000, "alice", {"alice", "k7rload"}, {"alice", "k7rload"}), 0,
        "LED paths on this machine for alice:\n" + sim +
            "  evdev:/dev/input/event3 (AT Translated Set 2 keyboard, on the i8042 port): usable, "
@@ -130,7 +149,8 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfK7rloadAndAUserWithoutAccess) {
            "fix: run as root (sudo)\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): not usable (needs root); fix: run as "
            "root (sudo)\n" +
-           aux + "A run without --link uses --link=evdev:/dev/input/event3.\n"},
+           aux + writeOnly("alice") +
+           "A run without --link uses --link=evdev:/dev/input/event3.\n"},
       {"nobody", m.As(1001, "bob", {"bob"}, {"bob"}), 1,
        "LED paths on this machine for bob:\n" + sim +
            "  evdev:/dev/input/event3 (AT Translated Set 2 keyboard, on the i8042 port): not "
@@ -144,7 +164,7 @@ TEST(Doctor, EachPathItsUseAndFixForRootAMemberOfK7rloadAndAUserWithoutAccess) {
            "fix: run as root (sudo)\n"
            "  serio:serio0 (i8042 KBD port, driver atkbd): not usable (needs root); fix: run as "
            "root (sudo)\n" +
-           aux +
+           aux + writeOnly("bob") +
            "A run without --link finds no usable LED path: apply a fix above, or try the tools "
            "with --link=sim.\n"},
   };
@@ -222,12 +242,15 @@ TEST(Doctor, EachPathGivesTheDownloadTimeOfTheFile) {
     int ledDelay;
     const char* kernel;
     const char* paced;
+    const char* hidraw;
   };
   const Case cases[] = {
-      {1000, 0, "about 4 min 20 s", "about 5.1 s"},  // 4 x 1001 x 65 ms; 50 + 10 x 500 ms
-      {125, 0, "about 33 s", "about 0.7 s"},
-      {253, 0, "about 1 min 6 s", "about 1.3 s"},
-      {125, 100, "about 50 s", "about 51 s"},  // DLDELAY above 65 ms paces both kinds
+      // 4 x 1001 x 65 ms; 50 + 10 x 500 ms; 50 + 4 x 1001 x (10 + 2) ms
+      {1000, 0, "about 4 min 20 s", "about 5.1 s", "about 48 s"},
+      {125, 0, "about 33 s", "about 0.7 s", "about 6.1 s"},
+      {253, 0, "about 1 min 6 s", "about 1.3 s", "about 12 s"},
+      // DLDELAY above 65 ms paces every kind
+      {125, 100, "about 50 s", "about 51 s", "about 51 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -242,7 +265,10 @@ TEST(Doctor, EachPathGivesTheDownloadTimeOfTheFile) {
           {"(i8042 KBD port, driver atkbd): not usable (needs root); fix: run as root (sudo); "
            "JET1.K7R downloads in ",
            c.paced},
-          {"(no hardware)): usable; JET1.K7R downloads in ", c.paced}})
+          {"(no hardware)): usable; JET1.K7R downloads in ", c.paced},
+          {"/dev/hidraw0 (again after the keyboard is plugged in anew), or run as root; JET1.K7R "
+           "downloads in ",
+           c.hidraw}})
       EXPECT_NE(text.find(std::string(path) + time + "\n"), std::string::npos)
           << path << time << "\n"
           << text;

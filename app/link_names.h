@@ -7,7 +7,7 @@
 
 namespace app {
 
-inline constexpr std::array<std::string_view, 4> kLinkValues{"sim", "evdev[:DEVICE]",
-                                                             "console[:TTY]", "serio[:serioN]"};
+inline constexpr std::array<std::string_view, 5> kLinkValues{
+    "sim", "evdev[:DEVICE]", "console[:TTY]", "serio[:serioN]", "hidraw[:/dev/hidrawN]"};
 
 }  // namespace app

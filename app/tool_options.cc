@@ -159,7 +159,11 @@ std::string ValueForm(const OptionSpec& o) {
 
 std::string HelpLine(const OptionSpec& o) {
   std::string line(o.help);
-  if (o.accepts.empty() || ListsChoicesInline(o) || o.accepts.size() > 4) return line;
+  if (o.accepts.empty() || ListsChoicesInline(o)) return line;
+  // Many plain values are a range the help states; forms with a device are always listed.
+  const bool devices = std::any_of(o.accepts.begin(), o.accepts.end(),
+                                   [](std::string_view c) { return platform::ChoiceBase(c) != c; });
+  if (!devices && o.accepts.size() > 4) return line;
   line += ": ";
   for (std::size_t i = 0; i < o.accepts.size(); ++i)
     line += (i > 0 ? ", " : "") + std::string(o.accepts[i]);

@@ -122,9 +122,10 @@ TEST(ToolOptions, HelpShowsTheValuesAnOptionTakes) {
                  "the simulated controller's key at the download prompts"));
   EXPECT_EQ(HelpLineOf(StickDescription(), "diagnostics").first, "--diagnostics=located|original");
   EXPECT_EQ(HelpLineOf(ThrottleDescription(), "memory").first, "--memory=128|256");
-  EXPECT_EQ(
-      HelpLineOf(StickDescription(), "link"),
-      Line("--link=BACKEND", "the LED link: sim, evdev[:DEVICE], console[:TTY], serio[:serioN]"));
+  EXPECT_EQ(HelpLineOf(StickDescription(), "link"),
+            Line("--link=BACKEND",
+                 "the LED link: sim, evdev[:DEVICE], console[:TTY], serio[:serioN], "
+                 "hidraw[:/dev/hidrawN]"));
   EXPECT_EQ(
       HelpLineOf(StickDescription(), "sim-leds"),
       Line("--sim-leds=N", "the simulated keyboard's lock LEDs, 0-7: 1 Scroll + 2 Num + 4 Caps"));
@@ -149,12 +150,15 @@ TEST(ToolOptions, RefusalsNameTheWordAndTheNearestKnownOne) {
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--memory=256"}, "unknown option --memory"},
       {{"--link=evdv"},
-       "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"evdv\"; did you "
+       "--link takes sim, evdev[:DEVICE], console[:TTY], serio[:serioN] or hidraw[:/dev/hidrawN], "
+       "not \"evdv\"; did you "
        "mean evdev?"},
       {{"--link=sim:x"},
-       "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"sim:x\""},
+       "--link takes sim, evdev[:DEVICE], console[:TTY], serio[:serioN] or hidraw[:/dev/hidrawN], "
+       "not \"sim:x\""},
       {{"--link=evdev:"},
-       "--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not \"evdev:\""},
+       "--link takes sim, evdev[:DEVICE], console[:TTY], serio[:serioN] or hidraw[:/dev/hidrawN], "
+       "not \"evdev:\""},
       {{"--sim-answer=bakspace"},
        "--sim-answer takes enter, backspace or none, not \"bakspace\"; did you mean backspace?"},
       {{"--sim-leds=8"}, "--sim-leds takes 0, 1, 2, 3, 4, 5, 6 or 7, not \"8\""},

@@ -1,10 +1,13 @@
 #pragma once
 // The run's LED link, chosen by the typed settings app/ reads from the command line:
 //   --link=sim               a simulated controller behind a keyboard model (no hardware)
-//   --link=evdev[:DEVICE]    the PS/2 keyboard's input device (found by itself, or named)
+//   --link=evdev[:DEVICE]    a keyboard's input device, or without DEVICE every keyboard with
+//                            lock LEDs at once (as the console drives them)
 //   --link=console[:TTY]     the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)
 //   --link=serio[:serioN]    the PS/2 keyboard line itself, taken from atkbd for each transfer
 //                            (root only; never chosen unless named; see serio/serio_link.h)
+//   --link=hidraw[:NODE]     a USB keyboard's LED report through its hidraw node, one
+//                            acknowledged write per state (never chosen unless named)
 //   no --link                the console when it can be set, else a keyboard's input device (the
 //                            rule is DefaultPaths(), shared with --check), else LinkError
 //
@@ -12,7 +15,7 @@
 // transfer's pacing, the keyboard model the channels talk to, the probes --check prints, and
 // the backend table (link_open.cc), the one place a backend is named. Each backend lives in its
 // folder: sim/ (the simulated controller), kernel/ (evdev and console and the kernel driver's
-// pacing), serio/ (the raw PS/2 line and its guardian).
+// pacing), serio/ (the raw PS/2 line and its guardian), hidraw/ (USB keyboards' LED reports).
 #include <memory>
 #include <span>
 #include <string>

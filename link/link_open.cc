@@ -3,12 +3,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
+#include "link/hidraw/hidraw_link.h"
 #include "link/kernel/console_device.h"
 #include "link/kernel/evdev_device.h"
+#include "link/kernel/evdev_set.h"
 #include "link/kernel/kernel_link.h"
 #include "link/kernel/led_device_open.h"
 #include "link/link_probe.h"
@@ -30,6 +33,21 @@ std::string Failure(const std::string& backend, const std::string& path, int err
   return line;
 }
 
+// The keyboard's acknowledgements are counted on the i8042 keyboard line: waited for only when
+// a state goes to the keyboard there (a USB keyboard never raises it).
+bool ReachesI8042Keyboard(const std::string& backend, const std::string& path) {
+  const auto keyboards = FindLedKeyboards();
+  return std::any_of(keyboards.begin(), keyboards.end(), [&](const EvdevCandidate& k) {
+    return k.ps2 && (backend == "console" || k.path == path);
+  });
+}
+
+std::unique_ptr<Link> KernelLinkOn(std::unique_ptr<KernelLedDevice> dev, bool i8042,
+                                   console::Clock& clock, console::KeySource& terminalKeys) {
+  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys,
+                                      i8042 ? OpenKeyboardInterrupts() : nullptr);
+}
+
 std::unique_ptr<Link> KernelLinkOn(const std::string& backend, const std::string& path,
                                    platform::UniqueFd fd, console::Clock& clock,
                                    console::KeySource& terminalKeys) {
@@ -38,10 +56,7 @@ std::unique_ptr<Link> KernelLinkOn(const std::string& backend, const std::string
     dev = std::make_unique<ConsoleLeds>(std::move(fd), path);
   else
     dev = std::make_unique<EvdevLeds>(std::move(fd), path);
-  // Where the keyboard's interrupts can be counted, each LED write waits for its
-  // acknowledgement.
-  return std::make_unique<KernelLink>(std::move(dev), clock, terminalKeys,
-                                      OpenKeyboardInterrupts());
+  return KernelLinkOn(std::move(dev), ReachesI8042Keyboard(backend, path), clock, terminalKeys);
 }
 
 // A named (or the backend's own default) device: opened and checked now, before any screen.
@@ -92,14 +107,24 @@ std::unique_ptr<Link> OpenSim(const LinkOptions& options, console::Clock& clock,
 
 std::unique_ptr<Link> OpenEvdev(const LinkOptions& options, console::Clock& clock,
                                 console::KeySource& terminalKeys) {
-  std::string path = options.device;
-  if (path.empty()) {
-    const auto found = FindLedKeyboards();
-    if (found.empty())
-      throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
-    path = found.front().path;
+  if (!options.device.empty()) return OpenKernel("evdev", options.device, clock, terminalKeys);
+  // Every keyboard with lock LEDs, as the console drives them: the controller may be behind
+  // any of them.
+  const auto found = FindLedKeyboards();
+  if (found.empty())
+    throw LinkError(std::string("evdev: no keyboard with LEDs found; ") + kSimHint + ".");
+  std::vector<std::unique_ptr<KernelLedDevice>> keyboards;
+  bool i8042 = false;
+  for (const auto& k : found) {
+    int error = 0;
+    platform::UniqueFd fd = OpenLedDevice("evdev", k.path, error);
+    if (!fd) throw LinkError(Failure("evdev", k.path, error) + "; " + kSimHint + ".");
+    keyboards.push_back(std::make_unique<EvdevLeds>(std::move(fd), k.path));
+    i8042 = i8042 || k.ps2;
   }
-  return OpenKernel("evdev", path, clock, terminalKeys);
+  if (keyboards.size() == 1)
+    return KernelLinkOn(std::move(keyboards.front()), i8042, clock, terminalKeys);
+  return KernelLinkOn(std::make_unique<EvdevSet>(std::move(keyboards)), i8042, clock, terminalKeys);
 }
 
 std::unique_ptr<Link> OpenConsole(const LinkOptions& options, console::Clock& clock,
@@ -111,13 +136,17 @@ std::unique_ptr<Link> OpenConsole(const LinkOptions& options, console::Clock& cl
 constexpr BackendInfo kBackends[] = {
     {"sim", "", "a simulated keyboard controller, keyboard and controller (no hardware)", OpenSim,
      ProbeSim, PacedDownloadMs},
-    {"evdev", "DEVICE", "the PS/2 keyboard's input device (found by itself, or named)", OpenEvdev,
+    {"evdev", "DEVICE", "a keyboard's input device (named, or every keyboard with LEDs)", OpenEvdev,
      ProbeEvdev, KernelDownloadMs},
     {"console", "TTY", "the Linux virtual console's LED and lock-flag ioctls (/dev/tty0)",
      OpenConsole, ProbeConsole, KernelDownloadMs},
     // Never chosen without being asked for: it takes the keyboard from its driver.
     {"serio", "serioN", "the raw PS/2 keyboard port, at the wire's pace (root only)", OpenSerioLink,
      ProbeSerio, PacedDownloadMs},
+    // Never chosen without being asked for until it is proven on real adapters.
+    {"hidraw", "/dev/hidrawN",
+     "a USB keyboard's LED report through its hidraw node, one acknowledged write per state",
+     OpenHidrawLink, ProbeHidraw, HidrawDownloadMs},
 };
 
 std::string KnownBackends() {

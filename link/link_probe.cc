@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "link/hidraw/hidraw_link.h"
 #include "link/kernel/evdev_device.h"
 #include "link/kernel/led_device_open.h"
 #include "link/serio/serio_port.h"
@@ -94,6 +95,7 @@ ProbeEnv ProbeEnv::ThisMachine() {
   env.groups = ProcessGroups();
   env.memberOf = DatabaseGroups();
   env.check = [](const std::string& backend, const std::string& path) {
+    if (backend == "hidraw") return CheckHidrawNode(path);
     int error = 0;
     OpenLedDevice(backend, path, error);  // closed again at once: only the answer counts
     return error;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI stage: the VM bench's short cases (tests/vm) on Debian's kernel in QEMU: every LED path,
 # both tools, the throttle setup, Ctrl-C mid-transfer, a user who is not root, and the raw PS/2
-# link (both tools; SIGKILL mid-transfer; a port left on serio_raw). KVM when
+# link (both tools; SIGKILL mid-transfer; a port left on serio_raw), and a USB keyboard (hidraw
+# on xHCI and UHCI, SIGKILL, a user without access; evdev beside a PS/2 keyboard). KVM when
 # /dev/kvm really boots the VM, TCG otherwise (only slower). Skipped, loudly, only when QEMU
 # cannot run on this machine at all; any other failure fails the stage.
 #   VM_BUILD_DIR   the build to test (default build)

@@ -1,11 +1,9 @@
 #include "link/kernel/kernel_link.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "console/interrupt.h"
+#include "link/quiet_sleep.h"
 
 namespace ledlink {
 
@@ -75,26 +73,12 @@ void KernelLink::Write(std::uint8_t state, LedPath path, std::int16_t ledDelayMs
   spacer_.ShowLeds(state, path);
 }
 
-// While unwinding from a signal the clock refuses to sleep; the spacing is kept all the same.
-void KernelLink::SleepUntilQuietly(std::int64_t deadlineUs) {
-  try {
-    clock_.SleepUntilUs(deadlineUs);
-    return;
-  } catch (const console::Interrupted&) {
-  }
-  const std::int64_t left = deadlineUs - clock_.NowUs();
-  if (left <= 0) return;
-  timespec ts{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
-}
-
 void KernelLink::RestoreNow(bool unwinding) {
   if (!saved_ || !changed_) return;
   if (const auto end = spacer_.lastWriteEndUs()) {
     const std::int64_t deadline = *end + spacer_.spacingUs();
     if (unwinding)
-      SleepUntilQuietly(deadline);
+      SleepUntilEvenInterrupted(clock_, deadline);
     else
       clock_.SleepUntilUs(deadline);
   }

@@ -53,7 +53,6 @@ class KernelLink : public Link, public TransferObserver {
 
   void SaveOnce();
   void RestoreNow(bool unwinding);
-  void SleepUntilQuietly(std::int64_t deadlineUs);
 
   std::unique_ptr<KernelLedDevice> device_;
   console::Clock& clock_;

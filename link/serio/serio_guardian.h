@@ -1,14 +1,14 @@
 #pragma once
-// The guardian of a serio port: a small process forked before the keyboard is first taken
-// from atkbd. It only reads the tool's end of a socket pair; when that closes without the word
-// "done" (the tool ended any way at all, SIGKILL and crashes included) and the keyboard may
-// still be away from atkbd, it writes "atkbd" to the port's drvctl. It works from what it was
-// given when it was forked, never from the tool's memory, and it takes no signal from the
-// terminal (its own session), so Ctrl-C ends the tool, not the guardian.
+// The guardian of a serio port (an ExitGuardian, link/exit_guardian.h), forked before the
+// keyboard is first taken from atkbd: when the tool ends without saying "done" (any way at all,
+// SIGKILL and crashes included) and the keyboard may still be away from atkbd, it writes
+// "atkbd" to the port's drvctl.
 #include <sys/types.h>
 
+#include <memory>
+
+#include "link/exit_guardian.h"
 #include "link/serio/serio_port.h"
-#include "platform/unique_fd.h"
 
 namespace ledlink {
 
@@ -24,20 +24,19 @@ class SerioGuardian {
 
   // The port goes to serio_raw now. Throws LinkError when the guardian is gone, so a keyboard
   // is never taken without one.
-  void Taking();
+  void Taking() { guardian_->Taking(); }
   // The port is back on atkbd.
-  void GaveBack();
+  void GaveBack() { guardian_->GaveBack(); }
   // Lets the guardian go: with "done" when the keyboard is back on atkbd; without it when it
   // may not be, so the guardian gives it back itself. Waits briefly for the guardian to end.
-  void Release(bool keyboardBack);
+  void Release(bool keyboardBack) { guardian_->Release(keyboardBack); }
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return guardian_->pid(); }
 
  private:
-  bool Tell(const char* word);
-
-  platform::UniqueFd fd_;
-  pid_t pid_ = -1;
+  struct Plan;
+  std::unique_ptr<Plan> plan_;
+  std::unique_ptr<ExitGuardian> guardian_;
 };
 
 }  // namespace ledlink

@@ -47,7 +47,7 @@ for prog in "$K7R" "$SVQ"; do
     tl_expect_eq "$name $args stdout" "$out" ""
   done << 'CASES'
 JET1 --lnk=sim|unknown option --lnk; did you mean --link?
---link=evdv:/dev/input/event0 JET1|--link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not "evdv:/dev/input/event0"; did you mean evdev?
+--link=evdv:/dev/input/event0 JET1|--link takes sim, evdev[:DEVICE], console[:TTY], serio[:serioN] or hidraw[:/dev/hidrawN], not "evdv:/dev/input/event0"; did you mean evdev?
 JET1 --sim-answer=bakspace --link=sim|--sim-answer takes enter, backspace or none, not "bakspace"; did you mean backspace?
 --compile JET1 --output|--output needs a value (FILE)
 --compile=1 JET1|--compile takes no value
@@ -96,7 +96,7 @@ done
 script="$BUILD/packaging/completions/k7rload"
 tl_expect_eq "completion --lin" "$(complete_words "$script" k7rload --lin)" "--link= "
 tl_expect_eq "completion --link = (word break)" "$(complete_words "$script" k7rload --link = "")" \
-  "console evdev serio sim "
+  "console evdev hidraw serio sim "
 tl_expect_eq "completion --sim-answer=b (no word break)" \
   "$(complete_words "$script" k7rload --sim-answer=b)" "--sim-answer=backspace "
 tl_expect_eq "completion --sim-leds 7" "$(complete_words "$script" k7rload --sim-leds 7)" "7 "

@@ -179,7 +179,7 @@ tl_expect_eq "small terminal: one line" "$(tl_row tiny 2)" \
 tl_start nolink 80 25 "'$SVQ' JET1 --link=carrier-pigeon"
 tl_expect_eq "unknown link: status" "$(tl_wait_exit nolink)" 2
 tl_expect_eq "unknown link: one line, nothing drawn" "$(tl_capture nolink | tr -d '\n')" \
-  "TL-BEFOREsvqload: --link takes sim, evdev[:DEVICE], console[:TTY] or serio[:serioN], not\"carrier-pigeon\""
+  "TL-BEFOREsvqload: --link takes sim, evdev[:DEVICE], console[:TTY], serio[:serioN] or hidraw[:/dev/hidrawN], not \"carrier-pigeon\""
 tl_expect_restored nolink
 
 mkdir cfgdir && cp JET1.ADV cfgdir/ && mkdir cfgdir/CV.CFG

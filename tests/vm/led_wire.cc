@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace vmbench {
 namespace {
@@ -48,18 +50,44 @@ std::size_t Common(const std::vector<std::uint8_t>& a, const std::vector<std::ui
 
 }  // namespace
 
-std::vector<WireState> ReadQemuTrace(std::istream& in) {
+namespace {
+
+double TimeOf(const std::string& line, std::size_t event) {
+  const auto at = line.find('@');
+  return at != std::string::npos && at < event ? std::strtod(line.c_str() + at + 1, nullptr) : 0;
+}
+
+// "name V" in the line after `from`: V is not 0.
+bool FlagIn(const std::string& line, const char* name, std::size_t from) {
+  const auto at = line.find(name, from);
+  return at != std::string::npos && std::strtol(line.c_str() + at + std::strlen(name), nullptr, 10);
+}
+
+}  // namespace
+
+std::vector<WireState> ReadQemuTrace(std::istream& in, Keyboard which) {
   std::vector<WireState> out;
   std::string line;
+  int ps2Echo = -1;  // the display's report of this PS/2 state is due; -1 for none
   while (std::getline(in, line)) {
     const auto ev = line.find("ps2_set_ledstate");
     const auto val = line.rfind("ledstate ");
-    if (ev == std::string::npos || val == std::string::npos || val <= ev) continue;
-    WireState s;
-    const auto at = line.find('@');
-    if (at != std::string::npos && at < ev) s.atS = std::strtod(line.c_str() + at + 1, nullptr);
-    s.leds = static_cast<std::uint8_t>(std::strtoul(line.c_str() + val + 9, nullptr, 0) & 7);
-    out.push_back(s);
+    if (ev != std::string::npos && val != std::string::npos && val > ev) {
+      const auto leds =
+          static_cast<std::uint8_t>(std::strtoul(line.c_str() + val + 9, nullptr, 0) & 7);
+      ps2Echo = leds;
+      if (which == Keyboard::Ps2) out.push_back({TimeOf(line, ev), leds});
+      continue;
+    }
+    const auto vnc = line.find("vnc_key_guest_leds");
+    if (vnc == std::string::npos || which != Keyboard::Usb) continue;
+    const auto leds = static_cast<std::uint8_t>((FlagIn(line, "caps ", vnc) ? 4 : 0) |
+                                                (FlagIn(line, "num ", vnc) ? 2 : 0) |
+                                                (FlagIn(line, "scroll ", vnc) ? 1 : 0));
+    const bool echo = ps2Echo == leds;
+    ps2Echo = -1;
+    if (echo) continue;
+    out.push_back({TimeOf(line, vnc), leds});
   }
   return out;
 }
@@ -101,6 +129,8 @@ std::vector<Transfer> DecodeTransfers(const std::vector<WireState>& wire,
     const std::size_t first = latches[q].wireIndex, last = latches[end - 1].wireIndex;
     t.statesOnWire = last - first + 1;
     t.seconds = wire[last].atS - wire[first].atS;
+    for (std::size_t i = first + 1; i <= last; ++i)
+      t.longestGapS = std::max(t.longestGapS, wire[i].atS - wire[i - 1].atS);
     out.push_back(t);
     from = end;
   }

@@ -14,8 +14,12 @@ struct WireState {
   std::uint8_t leds = 0;
 };
 
-// The ps2_set_ledstate lines of a QEMU trace ("PID@SEC.USEC:ps2_set_ledstate 0x... ledstate N").
-std::vector<WireState> ReadQemuTrace(std::istream& in);
+// Whose LED states: the emulated PS/2 keyboard's (ps2_set_ledstate lines, "PID@SEC.USEC:
+// ps2_set_ledstate 0x... ledstate N"), or the USB keyboard's. QEMU tells its displays of every
+// keyboard's LED state (vnc_key_guest_leds, "caps C, num N, scroll S"); the PS/2 keyboard's
+// own come right after its ps2_set_ledstate line, so those are not the USB keyboard's.
+enum class Keyboard { Ps2, Usb };
+std::vector<WireState> ReadQemuTrace(std::istream& in, Keyboard which = Keyboard::Ps2);
 
 struct Transfer {
   bool found = false;            // a start byte was seen
@@ -23,8 +27,9 @@ struct Transfer {
   std::size_t lostStates = 0;    // expected states that never latched (or latched wrong)
   int firstWrongByte = -1;       // image index, -1 when every byte arrived
   std::uint8_t got = 0, sent = 0;
-  double seconds = 0;     // from the start byte's first state to the last state
-  std::size_t bytes = 0;  // the start byte and the image
+  double seconds = 0;      // from the start byte's first state to the last state
+  double longestGapS = 0;  // the longest time between two states in that span
+  std::size_t bytes = 0;   // the start byte and the image
   std::size_t ExtraStates() const {
     return statesOnWire > 4 * bytes ? statesOnWire - 4 * bytes : 0;
   }

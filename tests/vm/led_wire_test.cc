@@ -36,6 +36,29 @@ TEST(LedWire, ReadsQemuTraceLines) {
   EXPECT_NEAR(wire[1].atS - wire[0].atS, 0.065, 1e-6);
 }
 
+// With both keyboards, the display hears of the PS/2 keyboard's states too, each right after
+// its own line; the USB keyboard's are the others, a repeat of the same state included.
+TEST(LedWire, TellsTheUsbKeyboardsStatesFromThePs2Keyboards) {
+  const std::string trace =
+      "1@10.000:ps2_set_ledstate 0x55d0 ledstate 2\n"
+      "1@10.001:vnc_key_guest_leds caps 0, num 1, scroll 0\n"
+      "1@10.010:vnc_key_guest_leds caps 1, num 0, scroll 1\n"
+      "1@10.020:vnc_key_guest_leds caps 1, num 0, scroll 1\n"
+      "1@10.030:ps2_set_ledstate 0x55d0 ledstate 4\n"
+      "1@10.031:vnc_key_guest_leds caps 1, num 0, scroll 0\n"
+      "1@10.040:vnc_key_guest_leds caps 0, num 1, scroll 0\n";
+  std::istringstream usbIn(trace), ps2In(trace);
+  const auto usb = ReadQemuTrace(usbIn, Keyboard::Usb);
+  const auto ps2 = ReadQemuTrace(ps2In, Keyboard::Ps2);
+  ASSERT_EQ(usb.size(), 3u);
+  EXPECT_EQ(usb[0].leds, 5);
+  EXPECT_EQ(usb[1].leds, 5);
+  EXPECT_EQ(usb[2].leds, 2);
+  EXPECT_NEAR(usb[2].atS, 10.040, 1e-9);
+  ASSERT_EQ(ps2.size(), 2u);
+  EXPECT_EQ(ps2[1].leds, 4);
+}
+
 TEST(LedWire, DecodesByTheCapsLockRule) {
   struct Case {
     const char* what;

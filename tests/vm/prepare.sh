@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prepares the VM bench: Debian's kernel (the package linux-image-amd64 depends on) and
-# busybox-static, downloaded and unpacked into a cache (never installed), then an initramfs
-# holding the freshly built tools, their shared libraries, the `linux` terminfo entry,
-# evdev.ko and serio_raw.ko (with what they depend on), the guest helper and the guest scripts.
+# busybox-static (and acl, for setfacl), downloaded and unpacked into a cache (never installed),
+# then an initramfs holding the freshly built tools, their shared libraries, the `linux`
+# terminfo entry, evdev.ko, serio_raw.ko and the USB keyboard's modules (with what they depend
+# on), the guest helper and the guest scripts.
 #   prepare.sh BUILD_DIR
 #   VM_CACHE   where the packages are kept (default $XDG_CACHE_HOME/loaders-vm, else
 #              BUILD_DIR/vm-cache)
@@ -53,6 +54,8 @@ fi
 [ -n "$kpkg" ] || die "cannot tell which kernel package linux-image-amd64 depends on (apt-get update?)"
 fetch "$kpkg" "$CACHE/$kpkg"
 fetch busybox-static "$CACHE/busybox-static"
+# setfacl, for the write-only access a user without it is told to give the hidraw node.
+fetch acl "$CACHE/acl"
 KDIR=$CACHE/$kpkg
 BUSYBOX=$CACHE/busybox-static/bin/busybox
 vmlinuz=$(ls "$KDIR"/boot/vmlinuz-* | head -n1)
@@ -64,9 +67,10 @@ ROOTFS=$OUT/rootfs
 rm -rf "$ROOTFS"
 mkdir -p "$ROOTFS"/{bin,sbin,etc,proc,sys,dev,tmp,work,vm,lib/modules,lib/terminfo/l,usr/local/bin}
 cp "$BUSYBOX" "$ROOTFS/bin/busybox"
-cp "$BUILD/stick/k7rload" "$BUILD/throttle/svqload" "$BUILD/tests/vm/vm_probe" "$ROOTFS/usr/local/bin/"
+cp "$BUILD/stick/k7rload" "$BUILD/throttle/svqload" "$BUILD/tests/vm/vm_probe" "$CACHE/acl/bin/setfacl" \
+  "$ROOTFS/usr/local/bin/"
 # Shared libraries as ldd names them, at the same paths, the dynamic loader included.
-for bin in "$BUILD/stick/k7rload" "$BUILD/throttle/svqload" "$BUILD/tests/vm/vm_probe"; do
+for bin in "$BUILD/stick/k7rload" "$BUILD/throttle/svqload" "$BUILD/tests/vm/vm_probe" "$CACHE/acl/bin/setfacl"; do
   ldd "$bin" | awk '$2 == "=>" && $3 ~ /^\// {print $3} $1 ~ /^\// {print $1}'
 done | sort -u | while read -r lib; do
   mkdir -p "$ROOTFS$(dirname "$lib")"
@@ -98,7 +102,9 @@ add_module() {
   esac
   order+=("$name")
 }
-for m in evdev serio_raw; do add_module "$m"; done
+# USB keyboards too: the xHCI and UHCI host controllers and the HID drivers (hidraw is part
+# of hid). On a machine without a USB keyboard they load and find nothing.
+for m in evdev serio_raw usbcore xhci_pci uhci_hcd usbhid hid_generic; do add_module "$m"; done
 printf '%s\n' "${order[@]}" > "$ROOTFS/lib/modules/order"
 
 cp "$HERE"/guest/* "$ROOTFS/vm/"

@@ -9,6 +9,8 @@
 #   VM_JOBS=N                VMs at once (default 3)
 #   VM_LOAD=1                busy loops on every host core while the cases run
 #   VM_ACCEL=kvm|tcg         default: kvm when /dev/kvm boots the VM, else tcg
+#   VM_LONG=1                the longer mode's cases too (VM_LONG_CASES: every path on USB)
+#   VM_PACE=1                the USB cases' pace is checked too (a benchmark's figure: not in CI)
 #   VM_CACHE                 package cache (see prepare.sh)
 # Exit status 0 when every case passed.
 set -uo pipefail
@@ -26,9 +28,11 @@ vm_pick_accel "$VMDIR" || exit 1
 
 cases=("$@")
 if [ ${#cases[@]} -eq 0 ]; then
-  while IFS='|' read -r name _; do [ -n "$name" ] && cases+=("$name"); done <<< "$VM_CASES"
+  all=$VM_CASES
+  [ "${VM_LONG:-0}" = 1 ] && all="$VM_CASES$VM_LONG_CASES"
+  while IFS='|' read -r name _; do [ -n "$name" ] && cases+=("$name"); done <<< "$all"
 fi
-label_of() { printf '%s\n' "$VM_CASES" | awk -F'|' -v n="$1" '$1 == n {print $2}'; }
+label_of() { printf '%s\n' "$VM_CASES$VM_LONG_CASES" | awk -F'|' -v n="$1" '$1 == n {print $2}'; }
 
 RUN=$VMDIR/runs/$(date +%Y%m%d-%H%M%S)-$$
 mkdir -p "$RUN"
@@ -45,13 +49,18 @@ run_one() {
   local name=$1 dir=$RUN/$1
   mkdir -p "$dir"
   (cd "$dir" && "want_$name") || { echo "want_$name failed" > "$dir/error"; return 1; }
-  vm_run "$VMDIR" "$dir" "vmcase=$name vmstick=$VM_STICK vmrepeat=$VM_REPEAT" "${VM_CASE_TIMEOUT:-1800}"
-  local wants=("$dir"/want*.bin)
-  if [ -e "${wants[0]}" ]; then
-    mapfile -t wants < <(ls "$dir"/want*.bin | sort -V)
-    "$BUILD/tests/vm/vm_led_wire" "$dir/trace.log" "${wants[@]}" > "$dir/wire.txt" 2>&1
-  else
-    "$BUILD/tests/vm/vm_led_wire" "$dir/trace.log" > "$dir/wire.txt" 2>&1
+  local machine source=()
+  machine=$(case_machine "$name")
+  [ "$machine" = ps2 ] || source=(--usb)
+  vm_run "$VMDIR" "$dir" "vmcase=$name vmstick=$VM_STICK vmrepeat=$VM_REPEAT" "${VM_CASE_TIMEOUT:-1800}" "$machine"
+  local wants=() ps2wants=()
+  mapfile -t wants < <(ls "$dir"/want*.bin 2>/dev/null | sort -V)
+  "$BUILD/tests/vm/vm_led_wire" "${source[@]}" "$dir/trace.log" "${wants[@]}" > "$dir/wire.txt" 2>&1
+  # The PS/2 keyboard beside the USB one: its own states, each image too.
+  mapfile -t ps2wants < <(ls "$dir"/ps2want*.bin 2>/dev/null | sort -V)
+  if [ ${#ps2wants[@]} -gt 0 ]; then
+    "$BUILD/tests/vm/vm_led_wire" "$dir/trace.log" "${ps2wants[@]}" 2>&1 |
+      sed 's/^transfer /transfer ps2-/; s/^wire:/wire-ps2:/' >> "$dir/wire.txt"
   fi
   return 0
 }

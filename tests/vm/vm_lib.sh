@@ -3,17 +3,37 @@
 
 VM_QEMU=${VM_QEMU:-qemu-system-x86_64}
 
-# vm_run VMDIR DIR KERNEL_ARGS TIMEOUT: boots the initramfs with the case's arguments; the
-# serial port goes to DIR/serial.log, the LED bytes to DIR/trace.log. Returns when the VM said
-# @@DONE and powered off, or at the timeout (then DIR/error says so).
+# vm_machine_args MACHINE DIR: QEMU's arguments for a kind of machine. ps2: the PC's own
+# i8042 with its PS/2 keyboard; xhci, uhci: a USB keyboard (usb-kbd) on that controller and no
+# i8042 at all; both: the PS/2 keyboard and a USB keyboard on xHCI. The USB keyboard's LED
+# reports are QEMU's trace event vnc_key_guest_leds, which a VNC display must be there to give.
+vm_machine_args() {
+  local usb=()
+  case $1 in
+    xhci|both) usb=(-device qemu-xhci -device usb-kbd) ;;
+    uhci) usb=(-device piix3-usb-uhci -device usb-kbd) ;;
+  esac
+  case $1 in
+    ps2) echo "-machine pc" ;;
+    both) echo "-machine pc ${usb[*]} -vnc unix:$2/vnc.sock -trace vnc_key_guest_leds" ;;
+    *) echo "-machine pc,i8042=off ${usb[*]} -vnc unix:$2/vnc.sock -trace vnc_key_guest_leds" ;;
+  esac
+}
+
+# vm_run VMDIR DIR KERNEL_ARGS TIMEOUT [MACHINE]: boots the initramfs with the case's arguments
+# on a MACHINE (vm_machine_args; default ps2); the serial port goes to DIR/serial.log, the LED
+# states to DIR/trace.log. Returns when the VM said @@DONE and powered off, or at the timeout
+# (then DIR/error says so).
 vm_run() {
-  local vmdir=$1 dir=$2 args=$3 timeout=$4 mon qpid seen=0 total line start
-  rm -f "$dir/mon.in" "$dir/mon.out" "$dir/serial.log" "$dir/trace.log" "$dir/error"
+  local vmdir=$1 dir=$2 args=$3 timeout=$4 machine=${5:-ps2} mon qpid seen=0 total line start
+  rm -f "$dir/mon.in" "$dir/mon.out" "$dir/serial.log" "$dir/trace.log" "$dir/error" "$dir/vnc.sock"
   mkfifo "$dir/mon.in" "$dir/mon.out"
   : > "$dir/serial.log"
+  # shellcheck disable=SC2046 # the machine's arguments are words
   "$VM_QEMU" -accel "$VM_ACCEL" -m 512 -smp "${VM_SMP:-2}" -no-reboot -nodefaults \
+    $(vm_machine_args "$machine" "$dir") \
     -kernel "$vmdir/vmlinuz" -initrd "$vmdir/initramfs.cpio.gz" \
-    -append "console=ttyS0 loglevel=1 consoleblank=0 $args" \
+    -append "console=ttyS0 loglevel=1 consoleblank=0 vmmachine=$machine $args" \
     -vga std -display none -serial "file:$dir/serial.log" -monitor "pipe:$dir/mon" \
     -trace ps2_set_ledstate -D "$dir/trace.log" -msg timestamp=on 2> "$dir/qemu.err" &
   qpid=$!
@@ -82,6 +102,32 @@ vm_case_row() {
   grep -q '^@@CHECK .* LEDs back' "$dir/serial.log" 2>/dev/null && leds=yes
   grep -Eq '^@@CHECK fail (LEDs back|lock flags back)' "$dir/serial.log" 2>/dev/null && leds=NO
   [ "$leds" = yes ] && grep -q '^@@CHECK ok lock flags back' "$dir/serial.log" && case $label in *console*|default*) leds="yes+flags" ;; esac
+  # What the case asked of the wire besides the images (cases.sh, USB keyboards).
+  local last gap pace rate
+  if [ -f "$dir/want_last" ]; then
+    last=$(sed -n 's/^wire: .*last=\(-*[0-9]*\).*/\1/p' "$dir/wire.txt" 2>/dev/null)
+    if [ "$last" = "$(cat "$dir/want_last")" ]; then
+      [ "$leds" = - ] && leds=yes
+    else
+      leds=NO
+      fails=$((fails + 1))
+      echo "    $label: the USB keyboard's last state is [$last], want $(cat "$dir/want_last")" >&2
+    fi
+  fi
+  if [ -f "$dir/want_gap" ]; then
+    gap=$(awk -F'longest_gap=' '/^transfer/ { split($2, g, " "); if (g[1] > m) m = g[1] } END { print m + 0 }' "$dir/wire.txt")
+    if awk -v g="$gap" -v w="$(cat "$dir/want_gap")" 'BEGIN { exit !(g > w) }'; then
+      fails=$((fails + 1))
+      echo "    $label: a stall of $gap s between two states (at most $(cat "$dir/want_gap") s)" >&2
+    fi
+  fi
+  if [ -f "$dir/want_pace" ] && [ "${bytes:-0}" -gt 0 ]; then
+    rate=$(awk -v t="$secs" -v b="$bytes" 'BEGIN { print t / b }')
+    if awk -v r="$rate" -v w="$(cat "$dir/want_pace")" 'BEGIN { exit !(r > w) }'; then
+      fails=$((fails + 1))
+      echo "    $label: $rate s a byte (at most $(cat "$dir/want_pace"))" >&2
+    fi
+  fi
   result=ok
   [ "${n:-0}" -gt 0 ] && result="exact $exact/$n"
   if [ -e "$dir/error" ] || [ "${fails:-0}" -gt 0 ] || [ "${exact:-0}" -lt "${n:-0}" ] || [ "${lost:-0}" -gt 0 ]; then

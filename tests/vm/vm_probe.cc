@@ -1,8 +1,10 @@
 // Runs inside the VM: what the bench needs to see of the real console and keyboard.
 //   vm_probe screen          the 25 rows of /dev/vcsa1, one line each: "NN|text|"
 //   vm_probe attr ROW COL    the character code and attribute at a cell (rows, columns from 1)
-//   vm_probe leds            "leds=N flags=N evdev=N": /dev/tty0's LEDs and lock flags, and the
-//                            keyboard's input device LEDs, in the set-LEDs bit order
+//   vm_probe leds            "leds=N flags=N evdev=N usb=N": /dev/tty0's LEDs and lock flags,
+//                            the PS/2 keyboard's input device LEDs (the USB keyboard's on a
+//                            machine without one) and the USB keyboard's, in the set-LEDs bit
+//                            order; -1 for a keyboard that is not there
 //   vm_probe setflags N      sets /dev/tty0's lock flags (the LEDs a user has before a run)
 //   vm_probe grabbed DEVICE  "grabbed=1" while another descriptor holds the input device's
 //                            grab (EVIOCGRAB answers EBUSY), else "grabbed=0"
@@ -84,7 +86,7 @@ int Attr(int row, int col) {
   return 0;
 }
 
-int EvdevLeds() {
+int EvdevLeds(const char* keyboard) {
   for (int n = 0; n < 32; ++n) {
     const std::string path = "/dev/input/event" + std::to_string(n);
     const platform::UniqueFd fd(open(path.c_str(), O_RDONLY));
@@ -93,7 +95,7 @@ int EvdevLeds() {
     unsigned char bits[8] = {};
     ioctl(fd.Get(), EVIOCGNAME(sizeof name - 1), name);
     const bool ok = ioctl(fd.Get(), EVIOCGLED(sizeof bits), bits) >= 0;
-    if (!ok || std::strcmp(name, "AT Translated Set 2 keyboard") != 0) continue;
+    if (!ok || std::strcmp(name, keyboard) != 0) continue;
     return ((bits[0] >> LED_SCROLLL) & 1) | ((bits[0] >> LED_NUML) & 1) << 1 |
            ((bits[0] >> LED_CAPSL) & 1) << 2;
   }
@@ -107,7 +109,9 @@ int Leds() {
   ioctl(fd.Get(), KDGETLED, &leds);
   ioctl(fd.Get(), KDGKBLED, &flags);
   fd.Reset();
-  std::printf("leds=%d flags=%d evdev=%d\n", leds & 7, flags & 7, EvdevLeds());
+  const int usb = EvdevLeds("QEMU QEMU USB Keyboard");
+  const int ps2 = EvdevLeds("AT Translated Set 2 keyboard");
+  std::printf("leds=%d flags=%d evdev=%d usb=%d\n", leds & 7, flags & 7, ps2 >= 0 ? ps2 : usb, usb);
   return 0;
 }
 

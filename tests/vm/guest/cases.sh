@@ -24,8 +24,35 @@ serio_kill|--link=serio, SIGKILL mid-transfer
 serio_stale|--link=serio, port left on serio_raw
 serio_keys|--link=serio, keys typed mid-transfer
 serio_aux|--link=serio:serio1 (the mouse's port)
+usb_hidraw|USB (xHCI): --link=hidraw
+uhci_hidraw|USB (UHCI): --link=hidraw
+both_usb_evdev|USB + PS/2: --link=evdev:USB keyboard
+hidraw_kill|USB: --link=hidraw, SIGKILL mid-transfer
+hidraw_nonroot|USB: --link=hidraw, not root, then fixed
+"
+# The bench's longer mode only (VM_LONG=1, ./scripts/bench_vm.sh): every other path on USB.
+VM_LONG_CASES="
+usb_evdev|USB (xHCI): --link=evdev
+usb_console|USB (xHCI): --link=console
+usb_default|USB (xHCI): default link
+uhci_evdev|USB (UHCI): --link=evdev
+both_evdev|USB + PS/2: --link=evdev (both keyboards)
+both_console|USB + PS/2: --link=console
+both_hidraw|USB + PS/2: --link=hidraw
+hidraw_ctrlc|USB: --link=hidraw, Ctrl-C mid-transfer
 "
 : "${VM_STICK:=SHORT}" "${VM_REPEAT:=1}"
+
+# case_machine NAME: the machine a case runs on (vm_machine_args in vm_lib.sh): ps2 (the PC's
+# PS/2 keyboard alone), xhci or uhci (a USB keyboard alone, no i8042), both (the two).
+case_machine() {
+  case $1 in
+    usb_*|hidraw_*) echo xhci ;;
+    uhci_*) echo uhci ;;
+    both_*) echo both ;;
+    *) echo ps2 ;;
+  esac
+}
 
 # want_stick PROGRAM [N]: the stick image N times over (N transfers in one boot).
 want_stick() {
@@ -222,4 +249,104 @@ guest_serio_aux() {
   check "serio1 left without a driver" "$(basename "$(readlink /sys/bus/serio/devices/serio1/driver)")" ""
   check "nothing drawn" "$(row 2 | tr -d ' ')" ""
   check "atkbd holds serio0" "$(serio_driver)" atkbd
+}
+
+# USB keyboards. The USB keyboard's states are read from the trace where QEMU tells its display
+# of each LED report (the host decodes them with vm_led_wire --usb). What else the host checks
+# is written beside the images: want_last (the state the USB keyboard is left with: the user's
+# LEDs), want_pace (the most seconds a byte may take), want_gap (the longest time between two
+# states of a transfer: no stall), and ps2want*.bin (the images the PS/2 keyboard must carry
+# too, on the machine with both).
+# The pace is a benchmark's figure: it is checked only when the bench asks (VM_PACE=1,
+# bench_vm.sh), never in CI, where the host's load sets it. A stall (the 2 s an i8042 wait would
+# take) is no matter of load: more than 1.5 s between two states fails anywhere.
+want_usb() {  # want_usb [PACE]: the stick images, the user's Num Lock last, no stall
+  want_stick "$VM_STICK" || return 1
+  echo 2 > want_last
+  echo 1.5 > want_gap
+  [ -z "${1:-}" ] || [ "${VM_PACE:-0}" != 1 ] || echo "$1" > want_pace
+}
+# hidraw at its default gap: at most 0.06 s a byte (when the bench checks the pace).
+want_usb_hidraw() { want_usb 0.06; }
+guest_usb_hidraw() { stick_runs --link=hidraw; }
+want_uhci_hidraw() { want_usb 0.06; }
+guest_uhci_hidraw() { stick_runs --link=hidraw; }
+want_usb_evdev() { want_usb; }
+guest_usb_evdev() { stick_runs --link=evdev; }
+want_uhci_evdev() { want_usb; }
+guest_uhci_evdev() { stick_runs --link=evdev; }
+want_usb_console() { want_usb; }
+guest_usb_console() { stick_runs --link=console; }
+want_usb_default() { want_usb; }
+guest_usb_default() { stick_runs; }
+
+# Both keyboards. Naming the USB keyboard's event device: no wait for i8042 acknowledgements a
+# USB write never raises, so its first state comes at the kernel paths' pace; the PS/2 keyboard
+# carries nothing. Without a device, and on the console, every keyboard carries each image.
+want_both_usb_evdev() { want_usb; }
+guest_both_usb_evdev() { stick_runs "--link=evdev:$(usb_event)"; }
+want_both_ps2() { want_usb || return 1; for f in want*.bin; do cp "$f" "ps2$f"; done; }
+want_both_evdev() { want_both_ps2; }
+guest_both_evdev() { stick_runs --link=evdev; }
+want_both_console() { want_both_ps2; }
+guest_both_console() { stick_runs --link=console; }
+want_both_hidraw() { want_usb 0.06; }
+guest_both_hidraw() { stick_runs --link=hidraw; }
+
+# SIGKILL and Ctrl-C mid-transfer of a 1000-byte image: the user's LEDs come back on the USB
+# keyboard (from the guardian after SIGKILL), and the keyboard still types.
+want_hidraw_kill() { echo 2 > want_last; }
+guest_hidraw_kill() {
+  user_leds 2
+  start_tool k7rload BIG --link=hidraw
+  { wait_text "press ENTER." && key ret && wait_text "clear the VELK buffer." && key ret &&
+    wait_text "FILE TRANSFER IN PROGRESS" 10; } || abort_tool
+  sleep 2
+  kill -9 "$TOOL_PID"
+  wait_tool 137
+  sleep 1
+  check_leds_back
+  typed_into_shell
+}
+want_hidraw_ctrlc() { echo 2 > want_last; }
+guest_hidraw_ctrlc() {
+  user_leds 2
+  start_tool k7rload BIG --link=hidraw
+  { wait_text "press ENTER." && key ret && wait_text "clear the VELK buffer." && key ret &&
+    wait_text "FILE TRANSFER IN PROGRESS" 10; } || abort_tool
+  sleep 2
+  key ctrl-c
+  wait_tool 130
+  check_leds_back
+  typed_into_shell
+}
+
+# A user without write access to the node: one line naming the fix, nothing drawn; with the fix
+# (write access only) the same user's run goes through.
+want_hidraw_nonroot() { want_usb 0.06; }
+guest_hidraw_nonroot() {
+  start_tool -u k7rload SHORT --link=hidraw
+  wait_tool 1
+  check "one line on stderr" "$(wc -l < /tmp/tool.err | tr -d ' ')" 1
+  check "it says the node cannot be written" "$(grep -c '/dev/hidraw0: no write access' /tmp/tool.err)" 1
+  check "it gives the write-only fix" "$(grep -c 'sudo setfacl -m u:pilot:w /dev/hidraw0' /tmp/tool.err)" 1
+  check "nothing drawn" "$(row 2 | tr -d ' ')" ""
+  su -s /bin/sh -c 'k7rload --check' pilot > /tmp/check.out 2>&1
+  sed 's/^/@@CHECKOUT /' /tmp/check.out > /dev/ttyS0
+  check "--check: the node, its keyboard, no access and the fix" \
+    "$(grep -c '^  hidraw:/dev/hidraw0 (QEMU QEMU USB Keyboard, keyboard /dev/input/event0; the fast path for USB adapters, taken only when named): not usable (no write access); fix: give pilot write access only.*setfacl -m u:pilot:w /dev/hidraw0' /tmp/check.out)" 1
+  setfacl -m u:pilot:w /dev/hidraw0
+  su -s /bin/sh -c 'k7rload --check SHORT' pilot > /tmp/check.out 2>&1
+  sed 's/^/@@CHECKOUT /' /tmp/check.out > /dev/ttyS0
+  check "--check: the node usable after the fix, with its download time" \
+    "$(grep -c '^  hidraw:/dev/hidraw0 (.*): usable; .* downloads in about' /tmp/check.out)" 1
+  check "the fix gives write access only" \
+    "$(su -s /bin/sh -c '(exec 3> /dev/hidraw0) 2> /dev/null && echo write; (exec 3< /dev/hidraw0) 2> /dev/null && echo read' pilot)" write
+  chmod 777 /work
+  user_leds 2
+  rm -f /work/K7RLOAD.DAT
+  start_tool -u k7rload SHORT --link=hidraw
+  stick_steps ret || abort_tool
+  wait_tool 0
+  check_leds_back
 }

@@ -1,5 +1,6 @@
 #!/bin/busybox sh
-# PID 1 of the bench's VM: mounts the kernel's file systems, loads evdev and serio_raw, runs the case named
+# PID 1 of the bench's VM: mounts the kernel's file systems, loads the modules (evdev, serio_raw,
+# the USB keyboard's), runs the case named
 # on the kernel command line (vmcase=NAME) and powers off. Lines starting with @@ on the
 # serial port talk to the host (see lib.sh).
 /bin/busybox --install -s /bin
@@ -8,7 +9,7 @@ mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
 mount -t tmpfs tmp /tmp
 exec > /dev/ttyS0 2>&1
-# evdev and serio_raw, with what they depend on, in load order (prepare.sh).
+# The modules with what they depend on, in load order (prepare.sh).
 for m in $(cat /lib/modules/order); do insmod "/lib/modules/$m.ko"; done
 export PATH=/usr/local/bin:/bin TERMINFO=/lib/terminfo
 arg() { sed -n "s/.*$1=\\([^ ]*\\).*/\\1/p" /proc/cmdline; }
@@ -18,6 +19,11 @@ VM_REPEAT=$(arg vmrepeat)
 . /vm/lib.sh
 . /vm/cases.sh
 for i in $(seq 50); do [ -e /dev/input/event0 ] && [ -e /dev/vcsa1 ] && break; sleep 0.1; done
+# A USB keyboard comes when its bus has been enumerated and usbhid has bound it.
+if [ "$(arg vmmachine)" != ps2 ]; then
+  for i in $(seq 100); do [ -e /dev/hidraw0 ] && [ -n "$(usb_event)" ] && break; sleep 0.1; done
+  say "@@R usb-keyboard $(usb_event) /dev/hidraw0 $(ls /sys/class/hidraw 2>/dev/null | tr '\n' ' ')"
+fi
 say "@@READY $(uname -r) case=$case"
 say "@@R keyboard-irq $(grep -E "^ *1:" /proc/interrupts | tr -s " ")"
 if [ "$case" != probe ]; then

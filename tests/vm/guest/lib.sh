@@ -68,6 +68,14 @@ check_leds_back() {
   check "LEDs back (console)" "$1" "leds=$USER_LEDS"
   check "lock flags back" "$2" "flags=$USER_LEDS"
   check "LEDs back (input device)" "$3" "evdev=$USER_LEDS"
+  [ "$4" = usb=-1 ] || check "LEDs back (USB keyboard's input device)" "$4" "usb=$USER_LEDS"
+}
+
+# The USB keyboard's event device (QEMU's usb-kbd).
+usb_event() {
+  for e in /sys/class/input/event*; do
+    [ "$(cat "$e/device/name" 2>/dev/null)" = "QEMU QEMU USB Keyboard" ] && echo "/dev/input/${e##*/}"
+  done
 }
 
 # The title and instruction rows of the stick's first screen, and their colours.
