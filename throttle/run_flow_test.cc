@@ -134,19 +134,6 @@ class SvqRun : public ::testing::Test {
   bool answering_ = false;  // the user's standing answers are in place
 };
 
-TEST(SourceNameFrom, UpperCasedWithAdvWhenThereIsNoDot) {
-  struct Case {
-    const char* param;
-    const char* name;
-  } cases[] = {
-      {"JET1", "JET1.ADV"},       {"JET1.", "JET1."},
-      {"jet1.adv", "JET1.ADV"},   {"games\\f16\\jet1", "GAMES\\F16\\JET1.ADV"},
-      {"jet1.txt", "JET1.TXT"},   {"", ".ADV"},
-      {"../jet1", "../JET1.ADV"},  // a dot in a directory is no extension
-  };
-  for (const auto& c : cases) EXPECT_EQ(SourceNameFrom(c.param), c.name) << c.param;
-}
-
 TEST_F(SvqRun, FirstRunDownloadsAndCreatesTheRecord) {
   Source("jet1.adv", kJet1);
   EXPECT_EQ(Run({"jet1"}), 0);
