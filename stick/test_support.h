@@ -1,78 +1,20 @@
 #pragma once
-// Test fixtures for the stick tool: a scratch working directory, a disk that fills up, and a
-// user who reads the screen and presses keys when a prompt appears.
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "console/screen.h"
-#include "console/test_console.h"
+// Test fixtures for the stick tool: a scratch working directory, a disk that fills up, and the
+// user who answers the prompts of a whole run.
 #include "testing/full_disk.h"
 #include "testing/scratch_dir.h"
-#include "testing/screen_frames.h"
+#include "testing/screen_user.h"
 
 namespace stick::testing {
 
 using test_support::FullDisk;
+using test_support::ShowsAt;
 
 class ScratchDir : public test_support::ScratchDir {
  public:
   ScratchDir() : test_support::ScratchDir("k7rload_test") {}
 };
 
-// A user in front of the screen: when a text first shows at its place, the user presses the
-// given keys a moment later (as a person would, after reading it). Every state the screen went
-// through is kept, so boxes that are gone by the end can still be checked.
-class ScreenUser : public console::ScreenObserver {
- public:
-  ScreenUser(console::Screen& screen, console::ScriptedKeys& keys, console::VirtualClock& clock)
-      : screen_(screen), keys_(keys), clock_(clock) {
-    screen.SetObserver(this);
-  }
-  ~ScreenUser() override { screen_.SetObserver(nullptr); }
-
-  void When(int col, int row, std::string text, std::string keys, std::int64_t afterUs = 300'000) {
-    rules_.push_back({col, row, std::move(text), std::move(keys), afterUs, false});
-  }
-
-  void ScreenChanged(const console::Screen& s) override {
-    frames.push_back(s);
-    times.push_back(clock_.NowUs());
-    for (auto& r : rules_) {
-      if (r.fired || !test_support::ShowsAt(s, r.col, r.row, r.text)) continue;
-      r.fired = true;
-      std::int64_t at = clock_.NowUs() + r.afterUs;
-      for (char c : r.keys) keys_.TypeAt(static_cast<unsigned char>(c), at++);
-    }
-  }
-
-  // The first kept state in which `text` stood at (col,row), or -1.
-  int FirstWith(int col, int row, const std::string& text) const {
-    return test_support::FirstFrameWith(frames, col, row, text);
-  }
-  bool Showed(int col, int row, const std::string& text) const {
-    return FirstWith(col, row, text) >= 0;
-  }
-  // The kept state in which `text` last stood at (col,row); the final screen when none.
-  const console::Screen& LastWith(int col, int row, const std::string& text) const {
-    const int i = test_support::LastFrameWith(frames, col, row, text);
-    return i < 0 ? screen_ : frames[static_cast<std::size_t>(i)];
-  }
-
-  std::vector<console::Screen> frames;
-  std::vector<std::int64_t> times;  // when each kept state was drawn
-
- private:
-  struct Rule {
-    int col, row;
-    std::string text, keys;
-    std::int64_t afterUs;
-    bool fired;
-  };
-  console::Screen& screen_;
-  console::ScriptedKeys& keys_;
-  console::VirtualClock& clock_;
-  std::vector<Rule> rules_;
-};
+using test_support::ScreenUser;
 
 }  // namespace stick::testing

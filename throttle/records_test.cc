@@ -7,16 +7,16 @@
 #include "console/test_console.h"
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
-#include "throttle/run_flow_test_support.h"
+#include "throttle/test_support.h"
 #include "testing/run_error_code.h"
 
 namespace throttle {
 namespace {
 
-using flow_testing::FullDisk;
-using flow_testing::ScratchDir;
-using flow_testing::ScreenHistory;
-using flow_testing::ShowsAt;
+using testing::FullDisk;
+using testing::ScratchDir;
+using testing::ScreenUser;
+using testing::ShowsAt;
 
 constexpr std::time_t kSaved = 1700000000;  // a Tuesday in November 2023
 const std::string kSavedStamp = std::to_string(platform::PackDosStamp(kSaved));
@@ -71,7 +71,7 @@ class RecordCheck : public ::testing::Test {
   console::TestConsole t;
   config::ToolConfig cfg;
   console::ConsoleHelpers ui{t.console, cfg};
-  ScreenHistory history{t.screen};
+  ScreenUser user{t.screen, t.keys, t.clock};
 };
 
 // The placeholder only: the record names the file once it has been sent.
@@ -81,7 +81,7 @@ TEST_F(RecordCheck, FirstRunCreatesTheRecordAndAsksNothing) {
   EXPECT_EQ(checked.stamp, platform::PackDosStamp(kSaved));
   EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "NONE\r\n10000\r\nDD\r\n");
   EXPECT_TRUE(t.tone.events.empty());
-  EXPECT_TRUE(history.frames.empty());  // nothing drawn
+  EXPECT_TRUE(user.frames.empty());  // nothing drawn
 }
 
 TEST_F(RecordCheck, ANewNameOrANewStampIsANewFile) {
@@ -113,18 +113,18 @@ TEST_F(RecordCheck, UnchangedFileAsksAndRemindsOfTheSwitches) {
       {"", 8, "The RED Switch should be in Digital and the BLACK Switch in Analog"},
   };
   for (const auto& c : cases) {
-    history.Clear();
+    user.Clear();
     Record("JET1.ADV", kSavedStamp, c.code);
     t.keys.TypeText("x\rN");
     EXPECT_TRUE(Check()) << c.code;
     EXPECT_EQ(t.keys.Remaining(), 0u);
-    EXPECT_TRUE(history.Showed(c.col, 16, c.advice)) << c.code;
+    EXPECT_TRUE(user.Showed(c.col, 16, c.advice)) << c.code;
     // Answered N, the record holds what it held.
     EXPECT_EQ(dir.Read("SVQLOAD.DAT"), "JET1.ADV\r\n" + kSavedStamp + "\r\n" + c.code + "\r\n");
   }
-  const int shown = history.FirstWith(20, 17, "Do You Wish to Download It Anyway(Y or N)?");
+  const int shown = user.FirstWith(20, 17, "Do You Wish to Download It Anyway(Y or N)?");
   ASSERT_GE(shown, 0);
-  const auto& box = history.frames[static_cast<std::size_t>(shown)];
+  const auto& box = user.frames[static_cast<std::size_t>(shown)];
   EXPECT_TRUE(ShowsAt(box, 21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"));
   EXPECT_EQ(box.At(21, 14).attr, console::Screen::MakeAttr(14, 4));
   EXPECT_TRUE(ShowsAt(box, 17, 15, "JET1.ADV Was the Last File Downloaded by SVQLOAD"));
@@ -143,7 +143,7 @@ TEST_F(RecordCheck, YesDownloadsAgainAndTheNameLineMovesWithTheBaseName) {
   Record("F16FALCN.ADV", kSavedStamp, "DD");
   t.keys.Type('y');
   EXPECT_FALSE(Check("F16FALCN.ADV"));
-  EXPECT_TRUE(history.Showed(15, 15, "F16FALCN.ADV Was the Last File Downloaded by SVQLOAD"));
+  EXPECT_TRUE(user.Showed(15, 15, "F16FALCN.ADV Was the Last File Downloaded by SVQLOAD"));
 }
 
 TEST_F(RecordCheck, FileErrorsEndTheRun) {

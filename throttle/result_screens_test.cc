@@ -4,13 +4,12 @@
 
 #include "lang/line_prep.h"
 #include "console/test_console.h"
-#include "throttle/run_flow_test_support.h"
+#include "throttle/test_support.h"
 
 namespace throttle {
 namespace {
 
-using flow_testing::ScreenHistory;
-using flow_testing::ShowsAt;
+using testing::ShowsAt;
 
 class Screens : public ::testing::Test {
  protected:
@@ -22,7 +21,6 @@ class Screens : public ::testing::Test {
   config::ToolConfig cfg;
   console::ConsoleHelpers ui{t.console, cfg};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
-  ScreenHistory history{t.screen};
 };
 
 TEST_F(Screens, CompileErrorShowsTheTextThenTheFileInBothBoxes) {

@@ -1,20 +1,15 @@
 #include "throttle/run_flow.h"
 
 #include "platform/error_text.h"
-#include "app/tool_screens.h"
 #include "app/download_steps.h"
 #include "app/transfer_box.h"
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
 #include "throttle/records.h"
+#include "throttle/title_screen.h"
 
 namespace throttle {
-
-std::string SourceNameFrom(const std::string& param) {
-  // svqload names even an empty parameter ".ADV"; the run has reported the missing name by then.
-  return param.empty() ? ".ADV" : platform::DosSourceName(param, ".ADV");
-}
 
 RunFlow::RunFlow(console::Console& console, ledlink::Link& link, std::vector<std::string> params,
                  std::string dir)
@@ -36,20 +31,15 @@ void RunFlow::StartUp() {
   transferred_ = false;
 }
 
-void RunFlow::DrawTitleScreen() {
-  app::OpenInstructionScreen(
-      ui_, 15, std::string("Corvane Sarvek ZRK Compile/Download Utility v") + kVersion);
-}
-
 void RunFlow::ReadCommandLine() {
-  const std::string file = params_.empty() ? std::string() : params_[0];
-  channel_->UseBiosLeds = params_.size() >= 2 && !params_[1].empty();
-  if (file.empty()) reporter_.ReportError("No .ADV File Specified");
-  sourceName_ = SourceNameFrom(file);
-  if (!platform::FileExists(sourceName_, dir_) && !reporter_.ErrorFlag())
-    reporter_.ReportError(platform::Join("Can't Find ", sourceName_));
+  options_ = ParseRunOptions(params_);
+  channel_->UseBiosLeds = options_.UseBiosLeds;
+  const std::string& source = options_.SourceName;
+  if (options_.NoSourceGiven) reporter_.ReportError("No .ADV File Specified");
+  if (!platform::FileExists(source, dir_) && !reporter_.ErrorFlag())
+    reporter_.ReportError(platform::Join("Can't Find ", source));
   if (reporter_.ErrorFlag()) return;
-  const CheckedSource check = CheckDownloadRecord(ui_, dir_, sourceName_);
+  const CheckedSource check = CheckDownloadRecord(ui_, dir_, source);
   alreadyLoaded_ = check.alreadyLoaded;
   sourceStamp_ = check.stamp;
 }
@@ -58,7 +48,7 @@ void RunFlow::DownloadSteps() {
   app::DownloadActions actions;
   actions.send = [this] {
     throttle_compiler::CompileInput in;
-    in.sourceName = sourceName_;
+    in.sourceName = options_.SourceName;
     in.baseDir = dir_;
     in.throttleImageLast = size_.ThrottleImageLast;
     in.keyPending = [this] { return con_.keys.Pending(); };
@@ -67,14 +57,14 @@ void RunFlow::DownloadSteps() {
     app::TransferThrottleImage(*channel_, ui_, compiled_.image, size_.ThrottleImageLast);
     return true;
   };
-  actions.showError = [this] { ShowCompilerError(ui_, reporter_, sourceName_); };
+  actions.showError = [this] { ShowCompilerError(ui_, reporter_, options_.SourceName); };
   actions.throttleSize = &size_;
   app::RunDownloadSteps(ui_, *channel_, app::kThrottleSteps, actions);
 }
 
 int RunFlow::Run() {
   StartUp();
-  DrawTitleScreen();
+  OpenInstructionScreen(ui_);
   ui_.FlushKeyboard();
   try {
     ReadCommandLine();
@@ -85,12 +75,12 @@ int RunFlow::Run() {
       transferred_ = !reporter_.ErrorFlag();
     }
     if (transferred_)
-      RecordDownload(ui_, dir_, sourceName_, sourceStamp_,
+      RecordDownload(ui_, dir_, options_.SourceName, sourceStamp_,
                      SwitchCodeFor(compiled_.gameType, compiled_.hatUsed));
     if (!alreadyLoaded_)
       ShowResult(ui_, reporter_,
-                 {sourceName_, compiled_.fillIndex, size_.ThrottleImageLast, compiled_.gameType,
-                  compiled_.hatUsed});
+                 {options_.SourceName, compiled_.fillIndex, size_.ThrottleImageLast,
+                  compiled_.gameType, compiled_.hatUsed});
   } catch (const platform::RunError& e) {
     endedBy_ = e;
     return EndWithRunError(e.Code());

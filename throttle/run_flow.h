@@ -15,15 +15,11 @@
 #include "link/link.h"
 #include "platform/run_error.h"
 #include "throttle/result_screens.h"
+#include "throttle/run_options.h"
 #include "formats/throttle_layout.h"
 #include "throttle_compiler/compile.h"
 
 namespace throttle {
-
-inline constexpr const char* kVersion = "6.00";
-
-// The upper-cased first parameter, with ".ADV" when it has no dot at all.
-std::string SourceNameFrom(const std::string& param);
 
 class RunFlow {
  public:
@@ -45,13 +41,12 @@ class RunFlow {
   // The file or run-time error the run ended with, for the line main prints afterwards.
   const std::optional<platform::RunError>& EndedBy() const { return endedBy_; }
   const config::ToolConfig& config() const { return cfg_; }
-  const std::string& SourceName() const { return sourceName_; }
+  const std::string& SourceName() const { return options_.SourceName; }
   bool UseBiosLeds() const { return channel_->UseBiosLeds; }
   bool AlreadyLoaded() const { return alreadyLoaded_; }
 
  private:
   void StartUp();
-  void DrawTitleScreen();
   void ReadCommandLine();
   void DownloadSteps();
 
@@ -65,7 +60,7 @@ class RunFlow {
   throttle_compiler::CompileResult compiled_;
   console::ConsoleHelpers ui_;
   std::unique_ptr<ledlink::LedChannel> channel_;
-  std::string sourceName_;
+  RunOptions options_;
   std::uint32_t sourceStamp_ = 0;  // taken by the record check
   bool alreadyLoaded_ = false;
   std::optional<platform::RunError> endedBy_;

@@ -1,3 +1,6 @@
+// Whole svqload runs on virtual time: a user who answers the prompts when they show, the
+// simulated link (whose throttle decodes only the LED states it saw and types the download
+// answers), an in-memory screen.
 #include "throttle/run_flow.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +17,24 @@
 #include "platform/dos_files.h"
 #include "platform/run_error.h"
 #include "testing/transfer_interrupter.h"
-#include "throttle/run_flow_test_support.h"
+#include "app/tool_screens.h"
+#include "throttle/test_support.h"
 
 namespace throttle {
 namespace {
 
-using flow_testing::FullDisk;
-using flow_testing::ScratchDir;
-using flow_testing::ScreenHistory;
-using flow_testing::ShowsAt;
+using console::CentreColumn;
+using testing::FullDisk;
+using testing::ScratchDir;
+using testing::ScreenUser;
+using testing::ShowsAt;
 
 constexpr std::time_t kSaved = 1700000000;
 const std::string kSavedStamp = std::to_string(platform::PackDosStamp(kSaved));
 constexpr std::int64_t kSecond = 1'000'000;
+
+const std::string kStep1 = "1. To enter Download Mode, place the Red ZRK Mode Switch in the ANALOG";
+const std::string kQuestion = "Do You Wish to Download It Anyway(Y or N)?";
 
 // Game type 1 with a hat: "DD".
 const char* const kJet1 =
@@ -78,12 +86,18 @@ class SvqRun : public ::testing::Test {
     dir.Write(name, text);
     dir.SetMtime(name, kSaved);
   }
-  // Keys for a download that goes through: ENTER at step 1, a key for the result box.
-  void TypeDownloadKeys() {
-    t.keys.TypeAt(console::kEnter, 1 * kSecond);
-    t.keys.TypeAt(' ', 900 * kSecond);
-  }
+  // One run. The user answers as each prompt shows: ENTER at step 1 (unless the test answers
+  // it itself), a key for the result box, and whatever the test added; the kept screens are
+  // this run's.
   int Run(std::vector<std::string> args, ledlink::SimOptions options = {}) {
+    if (!answering_) {
+      answering_ = true;
+      if (answerStepOne) user.When(5, 8, kStep1, "\r");
+      const std::string anyKey = app::kPressAnyKey;
+      user.When(CentreColumn(anyKey), 16, anyKey, " ");  // the error boxes
+      user.When(CentreColumn(anyKey), 17, anyKey, " ");  // the download box
+    }
+    user.Clear();
     bench = std::make_unique<test_support::SimConsole>(t, options);
     sim = &bench->sim;
     flow = std::make_unique<RunFlow>(bench->console, *sim,
@@ -95,46 +109,33 @@ class SvqRun : public ::testing::Test {
     return sim->LastReception(ledlink::Controller::Throttle);
   }
   const console::Screen& FrameWith(int col, int row, const std::string& text) {
-    const int i = history.LastWith(col, row, text);
-    if (i < 0) ADD_FAILURE() << "never shown: " << text << "\n" << t.screen.Dump();
-    return history.frames.at(static_cast<std::size_t>(std::max(i, 0)));
+    if (!user.Showed(col, row, text))
+      ADD_FAILURE() << "never shown: " << text << "\n" << t.screen.Dump();
+    return user.LastWith(col, row, text);
   }
   std::string Record() const { return dir.Read("SVQLOAD.DAT"); }
   // A run of JET1 that is not taken for already loaded: it is sent whole and recorded.
   void ExpectJet1SentAsNew() {
-    history.Clear();
-    t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
-    t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
     EXPECT_EQ(Run({"JET1"}), 0);
-    EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
+    EXPECT_EQ(user.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
     EXPECT_TRUE(Received().ok());
     EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
   }
 
   ScratchDir dir;
   console::TestConsole t;
-  ScreenHistory history{t.screen, &t.clock};
+  ScreenUser user{t.screen, t.keys, t.clock};
+  bool answerStepOne = true;
   std::unique_ptr<test_support::SimConsole> bench;
   ledlink::SimLink* sim = nullptr;  // bench's link
   std::unique_ptr<RunFlow> flow;
-};
 
-TEST(SourceNameFrom, UpperCasedWithAdvWhenThereIsNoDot) {
-  struct Case {
-    const char* param;
-    const char* name;
-  } cases[] = {
-      {"JET1", "JET1.ADV"},       {"JET1.", "JET1."},
-      {"jet1.adv", "JET1.ADV"},   {"games\\f16\\jet1", "GAMES\\F16\\JET1.ADV"},
-      {"jet1.txt", "JET1.TXT"},   {"", ".ADV"},
-      {"../jet1", "../JET1.ADV"},  // a dot in a directory is no extension
-  };
-  for (const auto& c : cases) EXPECT_EQ(SourceNameFrom(c.param), c.name) << c.param;
-}
+ private:
+  bool answering_ = false;  // the user's standing answers are in place
+};
 
 TEST_F(SvqRun, FirstRunDownloadsAndCreatesTheRecord) {
   Source("jet1.adv", kJet1);
-  TypeDownloadKeys();
   EXPECT_EQ(Run({"jet1"}), 0);
   EXPECT_EQ(flow->SourceName(), "JET1.ADV");
   EXPECT_FALSE(flow->UseBiosLeds());
@@ -149,10 +150,10 @@ TEST_F(SvqRun, FirstRunDownloadsAndCreatesTheRecord) {
   EXPECT_EQ(title.At(15, 2).attr, console::Screen::MakeAttr(0, 7));
   EXPECT_TRUE(ShowsAt(title, 30, 6, "DOWNLOADING INSTRUCTIONS"));
   EXPECT_EQ(title.At(30, 6).attr, console::Screen::MakeAttr(11, 1));
-  const int step1Shown = history.FirstWith(
+  const int step1Shown = user.FirstWith(
       5, 9, "   position, then switch it to the CALIBRATE position and press ENTER.");
   ASSERT_GE(step1Shown, 0);
-  const auto& step1 = history.frames[static_cast<std::size_t>(step1Shown)];
+  const auto& step1 = user.frames[static_cast<std::size_t>(step1Shown)];
   EXPECT_TRUE(ShowsAt(step1, 5, 8,
                       "1. To enter Download Mode, place the Red ZRK Mode Switch in the ANALOG"));
   EXPECT_EQ(step1.At(5, 8).attr, console::Screen::MakeAttr(15, 1));
@@ -179,18 +180,16 @@ TEST_F(SvqRun, FirstRunDownloadsAndCreatesTheRecord) {
 
 TEST_F(SvqRun, ResultNamesTheBytesUsedOfTheThrottlesMemory) {
   Source("JET1.ADV", "GAME 0 20\r\nEOF\r\n");  // 27 bytes: the smallest image there is
-  TypeDownloadKeys();
   EXPECT_EQ(Run({"JET1"}), 0);
   const std::string used = "JET1.ADV Used 30 of 128 Available Bytes";
-  EXPECT_TRUE(history.Showed(41 - static_cast<int>(used.size() / 2), 15, used));
+  EXPECT_TRUE(user.Showed(41 - static_cast<int>(used.size() / 2), 15, used));
   const std::string advice = "Set the RED Switch to Analog and the BLACK Switch to Digital";
-  EXPECT_TRUE(history.Showed(41 - static_cast<int>(advice.size() / 2), 16, advice));
+  EXPECT_TRUE(user.Showed(41 - static_cast<int>(advice.size() / 2), 16, advice));
   EXPECT_EQ(Record(), "JET1.ADV\r\n" + kSavedStamp + "\r\nAD\r\n");
 }
 
 TEST_F(SvqRun, BackspaceFitsTheBigProgramIntoTheLargerThrottle) {
   Source("JET1.ADV", BigProgram());
-  TypeDownloadKeys();
   ledlink::SimOptions backspace;
   backspace.answer = console::kBackspace;
   EXPECT_EQ(Run({"JET1"}, backspace), 0);
@@ -202,13 +201,12 @@ TEST_F(SvqRun, BackspaceFitsTheBigProgramIntoTheLargerThrottle) {
   EXPECT_GT(alone.fillIndex, 125);  // would not fit the small throttle
   const std::string used =
       "JET1.ADV Used " + std::to_string(alone.fillIndex + 3) + " of 256 Available Bytes";
-  EXPECT_TRUE(history.Showed(41 - static_cast<int>(used.size() / 2), 15, used)) << used;
+  EXPECT_TRUE(user.Showed(41 - static_cast<int>(used.size() / 2), 15, used)) << used;
 }
 
 TEST_F(SvqRun, TheSameProgramIsOutOfMemoryOnTheSmallThrottle) {
   Source("JET1.ADV", BigProgram());
   dir.Write("SVQLOAD.DAT", "OLD.ADV\r\n2162688\r\nDA\r\n");
-  TypeDownloadKeys();
   EXPECT_EQ(Run({"JET1"}), 0);
   EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());  // nothing sent
   const auto& box = FrameWith(34, 15, "COMPILER ERROR");
@@ -216,7 +214,7 @@ TEST_F(SvqRun, TheSameProgramIsOutOfMemoryOnTheSmallThrottle) {
   EXPECT_TRUE(ShowsAt(FrameWith(32, 14, "COMPILE/LOAD ERROR"), 5, 22,
                       "3. File Not Transferred. Pull the throttle all the way back, place the"));
   const std::string notDownloaded = "JET1.ADV Has Not Been Downloaded to the Sarvek";
-  EXPECT_TRUE(history.Showed(41 - static_cast<int>(notDownloaded.size() / 2), 15, notDownloaded));
+  EXPECT_TRUE(user.Showed(41 - static_cast<int>(notDownloaded.size() / 2), 15, notDownloaded));
   // Nothing was sent, so the record still names the earlier download.
   EXPECT_EQ(Record(), "OLD.ADV\r\n2162688\r\nDA\r\n");
 }
@@ -225,17 +223,12 @@ TEST_F(SvqRun, TheSameProgramIsOutOfMemoryOnTheSmallThrottle) {
 // sends it and records it.
 TEST_F(SvqRun, AfterACompileErrorTheNextRunIsNotAlreadyLoaded) {
   Source("JET1.ADV", ErrorOnLine12());
-  TypeDownloadKeys();
   ASSERT_EQ(Run({"JET1"}), 0);
   EXPECT_FALSE(dir.Exists("SVQLOAD.DAT") && Record() != "NONE\r\n10000\r\nDD\r\n");
 
-  history.Clear();
-  TypeDownloadKeys();
-  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
-  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
   EXPECT_EQ(Run({"JET1"}), 0);
   EXPECT_FALSE(flow->AlreadyLoaded());
-  EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
+  EXPECT_EQ(user.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
   EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());  // still the error
 
   Source("JET1.ADV", kJet1);  // fixed, same stamp
@@ -244,14 +237,13 @@ TEST_F(SvqRun, AfterACompileErrorTheNextRunIsNotAlreadyLoaded) {
 
 TEST_F(SvqRun, CompileErrorOnLine12ShowsInBothBoxes) {
   Source("JET1.ADV", ErrorOnLine12());
-  TypeDownloadKeys();
   EXPECT_EQ(Run({"JET1"}), 0);
   const std::string error = "ERROR at line 12: Error In Throttle Control Characters";
   const std::string cannot = "The File JET1.ADV Can Not Be Transferred to the Sarvek";
   const auto& box = FrameWith(41 - static_cast<int>(error.size() / 2), 17, error);
   EXPECT_TRUE(ShowsAt(box, 34, 15, "COMPILER ERROR"));
   EXPECT_TRUE(ShowsAt(box, 13, 16, "The following has been reported by the Sarvek Compiler:"));
-  EXPECT_TRUE(history.Showed(41 - static_cast<int>(cannot.size() / 2), 19, cannot));
+  EXPECT_TRUE(user.Showed(41 - static_cast<int>(cannot.size() / 2), 19, cannot));
   const auto& result = FrameWith(32, 14, "COMPILE/LOAD ERROR");
   const std::string notDownloaded = "JET1.ADV Has Not Been Downloaded to the Sarvek";
   EXPECT_TRUE(ShowsAt(result, 41 - static_cast<int>(notDownloaded.size() / 2), 15, notDownloaded));
@@ -271,34 +263,29 @@ TEST_F(SvqRun, ErrorsBeforeCompilingGoStraightToTheResult) {
       {{"JET1.ADV.BAK"}, "ERROR: Can't Find JET1.ADV.BAK"},
   };
   for (const auto& c : cases) {
-    history.Clear();
-    t.keys.TypeAt('q', t.clock.NowUs() + 5 * kSecond);
     EXPECT_EQ(Run(c.args), 0) << c.shown;
-    EXPECT_TRUE(history.Showed(41 - static_cast<int>(c.shown.size() / 2), 15, c.shown)) << c.shown;
-    EXPECT_TRUE(history.Showed(30, 6, "DOWNLOADING INSTRUCTIONS"));
-    EXPECT_EQ(history.FirstWith(5, 8, "1. To enter"), -1);  // no instruction steps
-    EXPECT_TRUE(t.tone.events.empty());                     // and no beep
+    EXPECT_TRUE(user.Showed(41 - static_cast<int>(c.shown.size() / 2), 15, c.shown)) << c.shown;
+    EXPECT_TRUE(user.Showed(30, 6, "DOWNLOADING INSTRUCTIONS"));
+    EXPECT_EQ(user.FirstWith(5, 8, "1. To enter"), -1);  // no instruction steps
+    EXPECT_TRUE(t.tone.events.empty());                  // and no beep
     EXPECT_FALSE(dir.Exists("SVQLOAD.DAT"));
   }
 }
 
 TEST_F(SvqRun, UnchangedFileAnsweredNoEndsWithAClearedScreen) {
   Source("JET1.ADV", kJet1);
-  TypeDownloadKeys();
   ASSERT_EQ(Run({"JET1"}), 0);
   const std::string afterFirst = Record();
-  history.Clear();
   t.tone.events.clear();
 
-  t.keys.TypeAt('x', t.clock.NowUs() + 2 * kSecond);
-  t.keys.TypeAt('n', t.clock.NowUs() + 3 * kSecond);
+  user.When(20, 17, kQuestion, "xn");
   EXPECT_EQ(Run({"JET1"}), 0);
   EXPECT_TRUE(flow->AlreadyLoaded());
   const auto& box = FrameWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED");
   EXPECT_TRUE(ShowsAt(box, 13, 16, "Both the RED and BLACK Switches should be set to Digital"));
-  EXPECT_EQ(history.FirstWith(5, 8, "1. To enter"), -1);
-  EXPECT_EQ(history.FirstWith(32, 14, "COMPILE/LOAD ERROR"), -1);
-  EXPECT_EQ(history.FirstWith(33, 14, "DOWNLOAD COMPLETE"), -1);
+  EXPECT_EQ(user.FirstWith(5, 8, "1. To enter"), -1);
+  EXPECT_EQ(user.FirstWith(32, 14, "COMPILE/LOAD ERROR"), -1);
+  EXPECT_EQ(user.FirstWith(33, 14, "DOWNLOAD COMPLETE"), -1);
   EXPECT_TRUE(sim->Receptions(ledlink::Controller::Throttle).empty());
   EXPECT_EQ(Record(), afterFirst);
   EXPECT_EQ(t.screen.RowText(14), std::string(80, ' '));
@@ -309,20 +296,14 @@ TEST_F(SvqRun, UnchangedFileAnsweredNoEndsWithAClearedScreen) {
 TEST_F(SvqRun, UnchangedFileAnsweredYesOrATouchedFileDownloadsAgain) {
   Source("JET1.ADV", kJet1);
   dir.Write("SVQLOAD.DAT", "JET1.ADV\r\n" + kSavedStamp + "\r\nDD\r\n");
-  t.keys.TypeAt('Y', 1 * kSecond);
-  t.keys.TypeAt(console::kEnter, 2 * kSecond);
-  t.keys.TypeAt(' ', 900 * kSecond);
+  user.When(20, 17, kQuestion, "Y");
   EXPECT_EQ(Run({"JET1"}), 0);
-  EXPECT_TRUE(history.Showed(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"));
+  EXPECT_TRUE(user.Showed(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"));
   EXPECT_TRUE(Received().ok());
 
   dir.SetMtime("JET1.ADV", kSaved + 60);
-  history.Clear();
-  TypeDownloadKeys();
-  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
-  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
   EXPECT_EQ(Run({"JET1"}), 0);
-  EXPECT_EQ(history.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
+  EXPECT_EQ(user.FirstWith(21, 14, "THE SPECIFIED ADV FILE IS ALREADY LOADED"), -1);
   EXPECT_TRUE(Received().ok());
   EXPECT_EQ(Record(),
             "JET1.ADV\r\n" + std::to_string(platform::PackDosStamp(kSaved + 60)) + "\r\nDD\r\n");
@@ -330,16 +311,19 @@ TEST_F(SvqRun, UnchangedFileAnsweredYesOrATouchedFileDownloadsAgain) {
 
 TEST_F(SvqRun, StepOneWaitsForEnterOnly) {
   Source("JET1.ADV", kJet1);
-  t.keys.TypeAt(console::kBackspace, 1 * kSecond);
-  t.keys.TypeAt('x', 2 * kSecond);
-  t.keys.TypeAt(console::kEnter, 3 * kSecond);
-  t.keys.TypeAt(' ', 900 * kSecond);
+  answerStepOne = false;
+  user.When(5, 8, kStep1, "\b", 1 * kSecond);
+  user.When(5, 8, kStep1, "x", 2 * kSecond);
+  user.When(5, 8, kStep1, "\r", 3 * kSecond);
   EXPECT_EQ(Run({"JET1"}), 0);
-  const int step2 = history.FirstWith(5, 11, "2. To begin Download");
+  const int step1 = user.FirstWith(5, 8, kStep1);
+  const int step2 = user.FirstWith(5, 11, "2. To begin Download");
+  ASSERT_GE(step1, 0);
   ASSERT_GE(step2, 0);
-  // Shown just after the ENTER at three seconds, not at the keys before it.
-  EXPECT_GE(history.atUs[static_cast<std::size_t>(step2)], 3 * kSecond);
-  EXPECT_LT(history.atUs[static_cast<std::size_t>(step2)], 3 * kSecond + 100'000);
+  // Shown just after the ENTER three seconds into step 1, not at the keys before it.
+  const std::int64_t enterAt = user.times[static_cast<std::size_t>(step1)] + 3 * kSecond;
+  EXPECT_GE(user.times[static_cast<std::size_t>(step2)], enterAt);
+  EXPECT_LT(user.times[static_cast<std::size_t>(step2)], enterAt + 100'000);
   EXPECT_TRUE(Received().ok());
   EXPECT_EQ(t.tone.Tones().front(), 1000);
 }
@@ -352,8 +336,6 @@ TEST_F(SvqRun, SecondParameterSelectsTheBiosPath) {
   } cases[] = {{{"JET1", "X"}, " bios "}, {{"JET1"}, " kbc "}};
   for (const auto& c : cases) {
     dir.Write("SVQLOAD.DAT", "NONE\r\n10000\r\nDD\r\n");
-    t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
-    t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
     ledlink::SimOptions traced;
     traced.traceFile = dir.Path("trace.txt");
     EXPECT_EQ(Run(c.args, traced), 0);
@@ -375,7 +357,6 @@ TEST_F(SvqRun, SecondParameterSelectsTheBiosPath) {
 TEST_F(SvqRun, SettingsComeFromCvCfg) {
   Source("JET1.ADV", kJet1);
   dir.Write("cv.cfg", "DLMSSGPAPER=2\r\nDLDELAY=15\r\nDLBEEP=0\r\n");
-  TypeDownloadKeys();
   ledlink::SimOptions traced;
   traced.traceFile = dir.Path("trace.txt");
   EXPECT_EQ(Run({"JET1"}, traced), 0);
@@ -404,8 +385,6 @@ TEST_F(SvqRun, FileErrorsEndTheRunWithTheirCode) {
   // The disk fills up by the time the download is recorded.
   const std::string old = "OLD.ADV\r\n2162688\r\nDA\r\n";
   dir.Write("SVQLOAD.DAT", old);
-  t.keys.TypeAt(console::kEnter, t.clock.NowUs() + 1 * kSecond);
-  t.keys.TypeAt(' ', t.clock.NowUs() + 900 * kSecond);
   int status;
   {
     FullDisk full(8);
@@ -450,7 +429,6 @@ TEST_F(SvqRun, ARecordAnotherRunHoldsEndsTheRunAsBusy) {
 TEST_F(SvqRun, AFileErrorWhileCompilingCarriesTheLineNumber) {
   Source("JET1.ADV", "GAME 1 20\r\nREM macros next\r\nMDEF KEYS\r\nEOF\r\n");
   std::filesystem::create_directory(dir.Path("KEYS.MDF"));
-  t.keys.TypeAt(console::kEnter, 1 * kSecond);
   EXPECT_EQ(Run({"JET1"}), platform::kAccessDenied);
   EXPECT_EQ(flow->reporter().Text(),
             "ERROR at line 3: Disk/Directory Full or File is Write-Protected");
@@ -460,7 +438,6 @@ TEST_F(SvqRun, MacrosComeFromTheSourcesDirectory) {
   std::filesystem::create_directory(dir.Path("games"));
   Source("games/jet1.adv", "MDEF FLIGHT\r\nGAME 1 20\r\nBTN W1 FIRE\r\nTHR 2 3 a b c d e f\r\n");
   dir.Write("games/flight.mdf", "FIRE=SHF a b\r\n");
-  TypeDownloadKeys();
   EXPECT_EQ(Run({"games/jet1"}), 0);
   EXPECT_FALSE(flow->reporter().ErrorFlag()) << flow->reporter().Text();
   EXPECT_EQ(Received().image, CompileAlone(dir, "GAMES/JET1.ADV", 124).image);
@@ -493,13 +470,12 @@ TEST_F(SvqRun, AnInterruptedTransferLeavesTheOldRecord) {
   Source("JET1.ADV", kJet1);
   const std::string old = "OLD.ADV\r\n2162688\r\nDA\r\n";
   dir.Write("SVQLOAD.DAT", old);
-  TypeDownloadKeys();
   {
-    test_support::TransferInterrupter ctrlC(t.screen, history);
+    test_support::TransferInterrupter ctrlC(t.screen, user);
     EXPECT_THROW(Run({"JET1"}), console::Interrupted);
     EXPECT_TRUE(ctrlC.fired);
   }
-  t.screen.SetObserver(&history);
+  t.screen.SetObserver(&user);
   EXPECT_FALSE(Received().ok());
   EXPECT_EQ(Record(), old);
 

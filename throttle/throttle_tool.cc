@@ -10,6 +10,7 @@
 #include "throttle_compiler/compile.h"
 #include "throttle_compiler/macro_store.h"
 #include "throttle/run_flow.h"
+#include "throttle/title_screen.h"
 
 namespace throttle {
 namespace {

@@ -1,0 +1,14 @@
+#include "throttle/title_screen.h"
+
+#include <string>
+
+#include "app/tool_screens.h"
+
+namespace throttle {
+
+void OpenInstructionScreen(console::ConsoleHelpers& ui) {
+  app::OpenInstructionScreen(
+      ui, 15, std::string("Corvane Sarvek ZRK Compile/Download Utility v") + kVersion);
+}
+
+}  // namespace throttle
