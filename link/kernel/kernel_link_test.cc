@@ -372,15 +372,27 @@ TEST(ConsoleLeds, SetsReadsBackAndRestoresOnTheRealConsole) {
   } catch (const LinkError& e) {
     GTEST_SKIP() << e.what();
   }
-  for (std::uint8_t state : {std::uint8_t{5}, std::uint8_t{2}}) {
-    console.ShowLeds(state, LedPath::Bios);
-    EXPECT_EQ(console.ReadFlags() & 7, state) << "lock flags";
-    console.ShowLeds(state ^ 7, LedPath::Kbc);
-    EXPECT_EQ(console.ReadLeds(), state ^ 7) << "LEDs set directly";
+  // The console is the machine's: whatever else sets its lock flags at the same moment (a
+  // probe of another test binary writes back what it read) can change one read. A console
+  // that does not do what it is told fails every round; one other writer fails one at most.
+  std::string failed;
+  for (int round = 0; round < 3; ++round) {
+    failed.clear();
+    for (std::uint8_t state : {std::uint8_t{5}, std::uint8_t{2}}) {
+      console.ShowLeds(state, LedPath::Bios);
+      if ((console.ReadFlags() & 7) != state)
+        failed += "lock flags " + std::to_string(state) + "; ";
+      console.ShowLeds(state ^ 7, LedPath::Kbc);
+      if (console.ReadLeds() != (state ^ 7))
+        failed += "LEDs set directly " + std::to_string(state ^ 7) + "; ";
+    }
+    console.Restore(saved);
+    if (console.ReadFlags() != saved.flags) failed += "flags back; ";
+    if (console.ReadLeds() != (saved.flags & 7)) failed += "the LEDs follow the lock flags again; ";
+    if (failed.empty()) break;
+    usleep(100 * 1000);
   }
-  console.Restore(saved);
-  EXPECT_EQ(console.ReadFlags(), saved.flags);
-  EXPECT_EQ(console.ReadLeds(), saved.flags & 7) << "the LEDs follow the lock flags again";
+  EXPECT_EQ(failed, "") << "in each of three rounds";
 }
 
 }  // namespace
