@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/unique_fd.h"
 #include <cstring>
 #include <algorithm>
 #include <cstdint>
@@ -66,13 +68,13 @@ class ReferenceTokenizer {
   // Words of the file at `path` that are keywords; -1 when the file cannot be read. The file
   // is read in blocks of 1 MiB into one buffer, a word cut by a block's end carried over.
   long CountKeywords(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return -1;
     if (block_.size() < kBlock + kLongest) block_.resize(kBlock + kLongest);
     long hits = 0;
     std::size_t carried = 0;  // the start of a word cut by the last block's end
     for (;;) {
-      const ssize_t n = ::read(fd, block_.data() + carried, kBlock);
+      const ssize_t n = ::read(fd.Get(), block_.data() + carried, kBlock);
       const std::size_t size = carried + static_cast<std::size_t>(n > 0 ? n : 0);
       const char* t = block_.data();
       std::size_t i = 0, start = 0;
@@ -87,7 +89,6 @@ class ReferenceTokenizer {
       carried = std::min(size - start, kLongest);
       std::memmove(block_.data(), t + size - carried, carried);
     }
-    ::close(fd);
     return hits;
   }
 

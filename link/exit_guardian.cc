@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "link/link_error.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 namespace {
@@ -31,7 +32,7 @@ void CloseAllBut(int a, int b) {
   const auto closeRange = [](int from, int to) {
     if (from > to) return;
     if (close_range(static_cast<unsigned>(from), static_cast<unsigned>(to), 0) == 0) return;
-    for (int fd = from; fd <= to && fd < 4096; ++fd) close(fd);
+    for (int fd = from; fd <= to && fd < 4096; ++fd) platform::UniqueFd(fd).Reset();
   };
   closeRange(0, a - 1);
   closeRange(a + 1, b - 1);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "link/kernel/evdev_device.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 namespace {
@@ -54,11 +55,11 @@ std::vector<HidrawKeyboard> FindHidrawKeyboards(const std::string& sysRoot,
 std::optional<std::uint32_t> ReadKernelLeds(const HidrawKeyboard& keyboard) {
   // EVIOCGLED needs no read access: a write-only descriptor answers it, and the key presses
   // stay unread.
-  const int fd = open(keyboard.event.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0) {
+  platform::UniqueFd fd(open(keyboard.event.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (fd) {
     unsigned char bits[8] = {};
-    const int r = ioctl(fd, EVIOCGLED(sizeof bits), bits);
-    close(fd);
+    const int r = ioctl(fd.Get(), EVIOCGLED(sizeof bits), bits);
+    fd.Reset();
     if (r >= 0)
       return std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
              std::uint32_t{bits[3]} << 24;

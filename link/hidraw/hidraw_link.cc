@@ -17,6 +17,7 @@
 #include "link/kernel/evdev_device.h"
 #include "link/link_error.h"
 #include "link/quiet_sleep.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 namespace {
@@ -81,21 +82,20 @@ struct HidrawLink::RescuePlan {
     if (!taken) return;
     const auto& plan = *static_cast<const RescuePlan*>(p);
     std::uint32_t leds = plan.savedLeds;
-    const int ev = open(plan.event, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (ev >= 0) {
+    // In the forked guardian: UniqueFd's close is the plain system call.
+    if (const platform::UniqueFd ev(open(plan.event, O_WRONLY | O_NOCTTY | O_CLOEXEC)); ev) {
       unsigned char bits[4] = {};
-      if (ioctl(ev, EVIOCGLED(sizeof bits), bits) >= 0)
+      if (ioctl(ev.Get(), EVIOCGLED(sizeof bits), bits) >= 0)
         leds = std::uint32_t{bits[0]} | std::uint32_t{bits[1]} << 8 | std::uint32_t{bits[2]} << 16 |
                std::uint32_t{bits[3]} << 24;
-      close(ev);
     }
     std::uint8_t out[kMaxLedReportBytes + 1];
     const std::size_t len = FillLedReport(plan.report, LedStateFromEvdevBits(leds), leds, out);
     for (int attempt = 0; attempt < 5; ++attempt) {
-      const int fd = open(plan.node, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd >= 0) {
-        const ssize_t n = write(fd, out, len);
-        close(fd);
+      platform::UniqueFd fd(open(plan.node, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+      if (fd) {
+        const ssize_t n = write(fd.Get(), out, len);
+        fd.Reset();
         if (n == static_cast<ssize_t>(len)) return;
       }
       timespec ts{0, 100'000'000};

@@ -20,6 +20,7 @@
 #include "link/transfer.h"
 #include "testing/link_test_support.h"
 #include "testing/no_keys.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 namespace {
@@ -347,28 +348,29 @@ TEST(HidrawLink, ASignalMidTransferStillPutsTheUsersLedsBack) {
 TEST(HidrawLink, TheGuardianPutsTheUsersLedsBackAfterSigkill) {
   Bench b;
   b.usb.Keyboard(0, "QEMU USB Keyboard");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  platform::UniqueFd ready[2] = {platform::UniqueFd(pipeFds[0]), platform::UniqueFd(pipeFds[1])};
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    close(ready[0]);
+    ready[0].Reset();
     try {
       const auto link = b.Open();
       auto channel = link->NewChannel(Controller::Stick);
       link->TransferBegins();
       channel->WriteLeds(kCapsLock | kScrollLock);
       const char c = 'w';
-      if (write(ready[1], &c, 1) != 1) _exit(2);
+      if (write(ready[1].Get(), &c, 1) != 1) _exit(2);
       pause();
     } catch (...) {
     }
     _exit(1);
   }
-  close(ready[1]);
+  ready[1].Reset();
   char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  close(ready[0]);
+  ASSERT_EQ(read(ready[0].Get(), &c, 1), 1);
+  ready[0].Reset();
   EXPECT_EQ(b.usb.Read("hidraw0"), "") << "nothing written to the node before the kill";
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);

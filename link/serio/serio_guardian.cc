@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "link/link_error.h"
+#include "platform/unique_fd.h"
 
 namespace ledlink {
 namespace {
@@ -41,11 +42,11 @@ struct SerioGuardian::Plan {
     const auto& plan = *static_cast<const Plan*>(p);
     if (!taken && plan.DriverIsAtkbd()) return;
     for (int attempt = 0; attempt < 5; ++attempt) {
-      const int fd = open(plan.drvctl, O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd >= 0) {
+      platform::UniqueFd fd(open(plan.drvctl, O_WRONLY | O_TRUNC | O_CLOEXEC));
+      if (fd) {
         const auto len = std::strlen(kAtkbdDriver);
-        const ssize_t n = write(fd, kAtkbdDriver, len);
-        close(fd);
+        const ssize_t n = write(fd.Get(), kAtkbdDriver, len);
+        fd.Reset();
         if (n == static_cast<ssize_t>(len)) return;
       }
       timespec ts{0, 100'000'000};

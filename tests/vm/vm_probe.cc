@@ -124,11 +124,10 @@ int SetFlags(int flags) {
 }
 
 int Grabbed(const char* path) {
-  const int fd = open(path, O_RDONLY);
-  if (fd < 0) return perror(path), 1;
-  const bool busy = ioctl(fd, EVIOCGRAB, 1) < 0 && errno == EBUSY;
-  if (!busy) ioctl(fd, EVIOCGRAB, 0);
-  close(fd);
+  const platform::UniqueFd fd(open(path, O_RDONLY));
+  if (!fd) return perror(path), 1;
+  const bool busy = ioctl(fd.Get(), EVIOCGRAB, 1) < 0 && errno == EBUSY;
+  if (!busy) ioctl(fd.Get(), EVIOCGRAB, 0);
   std::printf("grabbed=%d\n", busy ? 1 : 0);
   return 0;
 }
