@@ -227,13 +227,7 @@ void HidrawLink::Send(std::uint8_t state) {
 
 void HidrawLink::RestoreNow(bool unwinding) {
   if (!saved_ || !changed_) return;
-  if (const auto end = spacer_.lastWriteEndUs()) {
-    const std::int64_t deadline = *end + spacer_.spacingUs();
-    if (unwinding)
-      SleepUntilEvenInterrupted(clock_, deadline);
-    else
-      clock_.SleepUntilUs(deadline);
-  }
+  WaitOutLastGap(spacer_, clock_, unwinding);
   // What the kernel holds now: a lock key pressed during the run counts.
   const std::uint32_t leds = KernelLeds();
   saved_ = leds;

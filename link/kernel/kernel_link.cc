@@ -75,13 +75,7 @@ void KernelLink::Write(std::uint8_t state, LedPath path, std::int16_t ledDelayMs
 
 void KernelLink::RestoreNow(bool unwinding) {
   if (!saved_ || !changed_) return;
-  if (const auto end = spacer_.lastWriteEndUs()) {
-    const std::int64_t deadline = *end + spacer_.spacingUs();
-    if (unwinding)
-      SleepUntilEvenInterrupted(clock_, deadline);
-    else
-      clock_.SleepUntilUs(deadline);
-  }
+  WaitOutLastGap(spacer_, clock_, unwinding);
   // The transfer's last state must reach the keyboard before the user's LEDs replace it.
   try {
     acked_.AwaitLast();
