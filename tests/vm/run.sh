@@ -53,6 +53,12 @@ run_one() {
   machine=$(case_machine "$name")
   [ "$machine" = ps2 ] || source=(--usb)
   vm_run "$VMDIR" "$dir" "vmcase=$name vmstick=$VM_STICK vmrepeat=$VM_REPEAT" "${VM_CASE_TIMEOUT:-1800}" "$machine"
+  # A VM that never booted is booted once more; the case's result is that second boot's.
+  if grep -q '^no sign of life' "$dir/error" 2>/dev/null; then
+    echo "vm: $name: the VM did not boot; booting it again" >&2
+    cp "$dir/error" "$dir/first-boot-error"
+    vm_run "$VMDIR" "$dir" "vmcase=$name vmstick=$VM_STICK vmrepeat=$VM_REPEAT" "${VM_CASE_TIMEOUT:-1800}" "$machine"
+  fi
   local wants=() ps2wants=()
   mapfile -t wants < <(ls "$dir"/want*.bin 2>/dev/null | sort -V)
   "$BUILD/tests/vm/vm_led_wire" "${source[@]}" "$dir/trace.log" "${wants[@]}" > "$dir/wire.txt" 2>&1

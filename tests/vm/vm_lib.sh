@@ -48,6 +48,13 @@ vm_run() {
       break
     fi
     total=$(wc -l < "$dir/serial.log")
+    # A guest that has said nothing at all by now never booted (QEMU under TCG, seldom, hangs
+    # before the kernel runs): the caller may boot it again.
+    if [ "$total" -eq 0 ] && [ $((SECONDS - start)) -gt "${VM_BOOT_TIMEOUT:-240}" ]; then
+      echo "no sign of life after ${VM_BOOT_TIMEOUT:-240}s" > "$dir/error"
+      kill "$qpid" 2>/dev/null
+      break
+    fi
     if [ "$total" -gt "$seen" ]; then
       while IFS= read -r line; do
         line=${line%$'\r'}
