@@ -109,6 +109,10 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
   }
   std::swap(rest_, joined_);
   restSize_ = n;
+  // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
+  // at its end keeps one place here, not one per use.
+  std::erase_if(segments_,
+                [this](const Segment& s) { return s.end <= static_cast<long>(restPos_); });
   // Everything after the text moved by the same amount.
   const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
   sourceStart_ += shift;
