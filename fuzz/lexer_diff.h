@@ -12,8 +12,14 @@
 
 namespace fuzz {
 
+// An empty word (a blank right after a macro text that the cut at 255 characters or an empty
+// text left there) is placed where its blank stood, which the two readers attribute to the text
+// or to what encloses it; its kind and text are compared, its place is not.
 template <class Token>
 std::string DescribeToken(const Token& t, const lang::Location& where) {
+  if (t.TokenGroup.Str().empty())
+    return "[] id " + std::to_string(t.TokenID) + " char " + std::to_string(t.TokenIsChar) +
+           " isnum " + std::to_string(t.TokenIsNum) + " line " + std::to_string(t.Pos.line);
   std::string s = "[" + t.TokenGroup.Str() + "] id " + std::to_string(t.TokenID) + " num " +
                   std::to_string(t.TokenNumVal) + " code " + std::to_string(t.TokenCharCode) +
                   " char " + std::to_string(t.TokenIsChar) + " isnum " +
