@@ -36,7 +36,8 @@ void WordReader::Start(const std::string& sourceName) {
   word_.clear();
   lineCount_ = 0;
   sourcePath_ = sourceName;
-  rawLine_.clear();
+  rawLine_ = {};
+  lastRawLine_.clear();
   sourceStart_ = 0;
   segments_.clear();
   expansions_.clear();
@@ -62,19 +63,25 @@ const std::string& WordReader::NextWord() {
 bool WordReader::NextLine() {
   if (!opened_) Open();
   while (restPos_ >= restSize_ && !atEnd_) {
+    std::string_view raw;
     // No file after a failed open: whoever goes on reading past that error gets the end.
-    if (!file_ || !file_->ReadLine(line_)) {
+    if (!file_ || !file_->ReadLineView(raw)) {
       atEnd_ = true;
       word_ = "EOF";
+      // The last line is still asked where its words stood once the reader is gone.
+      lastRawLine_.assign(rawLine_);
+      rawLine_ = lastRawLine_;
       if (file_) file_->Close();
       file_.reset();
       segments_.clear();
       expansions_.clear();
     } else {
-      restSize_ = NormaliseLineInto(line_, rules_.brackets, rest_);
+      const std::string_view prepared = PrepareLineView(raw, rules_.brackets, buffers_.get());
+      rest_ = prepared.data();
+      restSize_ = prepared.size();
       restPos_ = 0;
       ++lineCount_;
-      rawLine_.swap(line_);
+      rawLine_ = raw;
       sourceStart_ = 0;
       segments_.clear();
       expansions_.clear();
@@ -97,17 +104,19 @@ WordReader::Place WordReader::PlaceInMacroText(long at) {
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
-  // Built in the other buffer, which then becomes the line: no allocation per macro use.
+  // Built in the buffer the line is not in, which then becomes the line: no allocation per
+  // macro use.
   constexpr std::size_t kMax = platform::kShortStringMax;
+  char* const joined = rest_ == buffers_.get() ? buffers_.get() + kBuffer : buffers_.get();
   std::size_t n = std::min(text.size(), kMax);
-  std::memcpy(joined_, text.data(), n);
-  if (n < kMax) joined_[n++] = ' ';
+  std::memcpy(joined, text.data(), n);
+  if (n < kMax) joined[n++] = ' ';
   if (n < kMax && restPos_ < restSize_) {
     const std::size_t more = std::min(restSize_ - restPos_, kMax - n);
-    std::memcpy(joined_ + n, rest_ + restPos_, more);
+    std::memcpy(joined + n, rest_ + restPos_, more);
     n += more;
   }
-  std::swap(rest_, joined_);
+  rest_ = joined;
   restSize_ = n;
   // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
   // at its end keeps one place here, not one per use.

@@ -123,13 +123,14 @@ class WordReader {
   // The current line as prepared, with macro texts put in front, read from restPos_ on; and
   // where ExpandMacro builds the next one. Each buffer holds a line as it is built and room to
   // read 16 characters past any word.
+  // A line that preparing leaves as it is stays where the file reader holds it, which has the
+  // same room after it.
   static constexpr std::size_t kBuffer = kPreparedBuffer + kReadableAfterWord;
+  static_assert(platform::TextFileReader::kLineSlack >= kReadableAfterWord);
   std::unique_ptr<char[]> buffers_{new char[2 * kBuffer]()};
-  char* rest_ = buffers_.get();
-  char* joined_ = buffers_.get() + kBuffer;
+  const char* rest_ = buffers_.get();
   std::size_t restSize_ = 0;
   std::size_t restPos_ = 0;
-  std::string line_;
   std::string word_;
   long lineCount_ = 0;
 
@@ -150,7 +151,9 @@ class WordReader {
   mutable long cachedLine_ = 0;
   mutable std::optional<std::string> cachedText_;
   std::string sourcePath_;
-  std::string rawLine_;
+  // The current raw line, where the file reader holds it; its own copy once the file is done.
+  std::string_view rawLine_;
+  std::string lastRawLine_;
   long sourceStart_ = 0;
   std::vector<Segment> segments_;
   std::vector<Expansion> expansions_;  // of the current line only
