@@ -5,12 +5,28 @@
 #include <cstring>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
 
 namespace lang {
 namespace {
+
+// The blanks among the 16 characters at `p`, one bit each.
+unsigned BlanksAt(const char* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<unsigned>(p[i] == ' ') << i;
+  return bits;
+#endif
+}
 
 [[noreturn]] void ThrowNotFound(const std::string& dosName, const std::string& base,
                                 bool tellMissingDirectory) {
@@ -32,7 +48,8 @@ void WordReader::Start(const std::string& sourceName) {
   opened_ = false;
   atEnd_ = false;
   restSize_ = 0;
-  restPos_ = 0;
+  wordCount_ = 0;
+  nextWord_ = 0;
   word_.clear();
   lineCount_ = 0;
   sourcePath_ = sourceName;
@@ -62,7 +79,7 @@ const std::string& WordReader::NextWord() {
 
 bool WordReader::NextLine() {
   if (!opened_) Open();
-  while (restPos_ >= restSize_ && !atEnd_) {
+  while (nextWord_ >= wordCount_ && !atEnd_) {
     std::string_view raw;
     // No file after a failed open: whoever goes on reading past that error gets the end.
     if (!file_ || !file_->ReadLineView(raw)) {
@@ -79,28 +96,66 @@ bool WordReader::NextLine() {
       const std::string_view prepared = PrepareLineView(raw, rules_.brackets, buffers_.get());
       rest_ = prepared.data();
       restSize_ = prepared.size();
-      restPos_ = 0;
       ++lineCount_;
       rawLine_ = raw;
       sourceStart_ = 0;
       segments_.clear();
       expansions_.clear();
+      IndexWords();
     }
   }
   return !atEnd_;
 }
 
-std::string_view WordReader::EndWord() {
+const WordReader::Word& WordReader::EndWord() {
   wordPos_ = TokenPos{lineCount_, -1, -1};
   static constexpr char kEof[kReadableAfterWord] = "EOF";
-  return std::string_view(kEof, 3);
+  endWord_.text = kEof;
+  endWord_.size = 3;
+  endWord_.key = WordKey::OfReadable(std::string_view(kEof, 3));
+  endWord_.hash = endWord_.key.Hash();
+  endWord_.offset = -1;
+  endWord_.expansion = -1;
+  return endWord_;
 }
 
-WordReader::Place WordReader::PlaceInMacroText(long at) {
-  // Macro texts already read through are left behind.
-  while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
-  if (segments_.empty()) return Place{at - sourceStart_, -1};
-  return Place{at - segments_.back().start, segments_.back().expansion};
+void WordReader::IndexWords() {
+  const char* const text = rest_;
+  const std::size_t n = restSize_;
+  std::size_t count = 0;
+  // Where each word stands: macro texts already passed are left behind as the words go on.
+  std::size_t segment = segments_.size();
+  auto add = [&](std::size_t start, std::size_t end) {
+    Word& w = words_[count++];
+    w.text = text + start;
+    w.size = static_cast<std::uint32_t>(end - start);
+    w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
+    w.hash = w.key.Hash();
+    const long at = static_cast<long>(start);
+    while (segment > 0 && segments_[segment - 1].end <= at) --segment;
+    if (segment == 0) {
+      w.offset = static_cast<std::int32_t>(at - sourceStart_);
+      w.expansion = -1;
+    } else {
+      w.offset = static_cast<std::int32_t>(at - segments_[segment - 1].start);
+      w.expansion = segments_[segment - 1].expansion;
+    }
+  };
+  std::size_t start = 0;
+  if (n > 0) {
+    for (std::size_t i = 0; i < n; i += 16) {
+      unsigned blanks = BlanksAt(text + i);
+      if (n - i < 16) blanks &= (1u << (n - i)) - 1;
+      for (; blanks != 0; blanks &= blanks - 1) {
+        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(blanks));
+        add(start, at);
+        start = at + 1;
+      }
+    }
+    if (start < n) add(start, n);
+  }
+  wordCount_ = count;
+  nextWord_ = 0;
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
@@ -108,12 +163,15 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
   // macro use.
   constexpr std::size_t kMax = platform::kShortStringMax;
   char* const joined = rest_ == buffers_.get() ? buffers_.get() + kBuffer : buffers_.get();
+  // Where the rest of the line starts: at the next word, or at the end.
+  const std::size_t restPos =
+      nextWord_ < wordCount_ ? static_cast<std::size_t>(words_[nextWord_].text - rest_) : restSize_;
   std::size_t n = std::min(text.size(), kMax);
   std::memcpy(joined, text.data(), n);
   if (n < kMax) joined[n++] = ' ';
-  if (n < kMax && restPos_ < restSize_) {
-    const std::size_t more = std::min(restSize_ - restPos_, kMax - n);
-    std::memcpy(joined + n, rest_ + restPos_, more);
+  if (n < kMax && restPos < restSize_) {
+    const std::size_t more = std::min(restSize_ - restPos, kMax - n);
+    std::memcpy(joined + n, rest_ + restPos, more);
     n += more;
   }
   rest_ = joined;
@@ -121,18 +179,18 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
   // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
   // at its end keeps one place here, not one per use.
   std::erase_if(segments_,
-                [this](const Segment& s) { return s.end <= static_cast<long>(restPos_); });
+                [restPos](const Segment& s) { return s.end <= static_cast<long>(restPos); });
   // Everything after the text moved by the same amount.
-  const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
+  const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos);
   sourceStart_ += shift;
   for (Segment& s : segments_) {
     s.start += shift;
     s.end += shift;
   }
-  restPos_ = 0;
   expansions_.push_back(Expansion{origin, wordPos_});
   segments_.push_back(
       Segment{0, static_cast<long>(text.size()), static_cast<int>(expansions_.size()) - 1});
+  IndexWords();
 }
 
 int WordReader::OlderColumn(const TokenPos& pos) const {

@@ -14,7 +14,9 @@
 
 #include "lang/line_prep.h"
 #include "lang/source_position.h"
+#include "lang/word_key.h"
 #include "platform/dos_files.h"
+#include "platform/short_string.h"
 
 namespace lang {
 
@@ -35,48 +37,37 @@ class WordReader {
   // The next word, or "EOF" from the end of the file on, again and again. File errors throw
   // platform::RunError.
   const std::string& NextWord();
+  // A word of the current line as the reader hands it out: its characters (16 of them may be
+  // read from its start, whatever its length), the key and hash of its first 16, and its place.
+  // Worked out for all the words of a line (or of a macro text with the rest of the line) at
+  // once, where the work of one word does not wait for the one before.
+  struct Word {
+    WordKey key;  // of its first 16 characters
+    std::uint64_t hash;
+    const char* text;
+    std::uint32_t size;  // whole, not cut at 16
+    std::int32_t offset;
+    std::int32_t expansion;
+    std::string_view View() const { return std::string_view(text, size); }
+    // Cut at 16 characters, as every token holds it.
+    std::string_view Cut() const { return std::string_view(text, key.size); }
+  };
+  // The next word, or "EOF" from the end of the file on: valid until the next NextWord,
+  // NextWordView, NextWordRecord or ExpandMacro. Its place is also WordPos().
+  const Word& NextWordRecord() {
+    if (nextWord_ >= wordCount_ && !NextLine()) return EndWord();
+    const Word& w = words_[nextWord_++];
+    wordPos_ = TokenPos{lineCount_, w.offset, w.expansion};
+    return w;
+  }
   // The same word without its copy: valid until the next NextWord, NextWordView or ExpandMacro.
   // The 16 characters from the word's start may all be read, whatever its length, so a word
   // can be loaded whole into machine words.
   // With `where`, its place goes there too (as WordPos() would give it).
   std::string_view NextWordView(TokenPos* where = nullptr) {
-    if (restPos_ >= restSize_ && !NextLine()) {
-      const std::string_view end = EndWord();
-      if (where) *where = wordPos_;
-      return end;
-    }
-    const long at = static_cast<long>(restPos_);
-    // Worked out in registers and stored whole: a place stored a field at a time and read
-    // back at once as a whole stalls the processor.
-    const Place place = segments_.empty() ? Place{at - sourceStart_, -1} : PlaceInMacroText(at);
-    TokenPos pos;
-    pos.line = lineCount_;
-    pos.offset = place.offset;
-    pos.expansion = static_cast<int>(place.expansion);
-    wordPos_ = pos;
-    if (where) *where = pos;
-    // Eight characters at a time, until one of them is a blank: the buffer has room past the
-    // line, and a blank found there is past its end.
-    const char* const from = rest_ + restPos_;
-    const char* const end = rest_ + restSize_;
-    const char* p = from;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    for (;;) {
-      std::uint64_t v;
-      std::memcpy(&v, p, 8);
-      if constexpr (std::endian::native != std::endian::little) v = ByteSwap(v);
-      const std::uint64_t x = v ^ (kOnes * ' ');
-      const std::uint64_t blanks = (x - kOnes) & ~x & kHighs;
-      if (blanks != 0) {
-        p += std::countr_zero(blanks) / 8;
-        break;
-      }
-      p += 8;
-      if (p >= end) break;
-    }
-    if (p > end) p = end;
-    restPos_ = p < end ? static_cast<std::size_t>(p - rest_) + 1 : restSize_;
-    return std::string_view(from, static_cast<std::size_t>(p - from));
+    const Word& w = NextWordRecord();
+    if (where) *where = wordPos_;
+    return w.View();
   }
   static constexpr std::size_t kReadableAfterWord = 16;
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
@@ -101,18 +92,11 @@ class WordReader {
   // Reads lines until one has a word; false from the end of the file on.
   bool NextLine();
   // "EOF", placed after the last line.
-  std::string_view EndWord();
-  // The place of a word at `at` while macro texts are in front of the line.
-  struct Place {
-    long offset;
-    long expansion;
-  };
-  Place PlaceInMacroText(long at);
-  static constexpr std::uint64_t ByteSwap(std::uint64_t v) {
-    std::uint64_t r = 0;
-    for (int i = 0; i < 8; ++i) r = r << 8 | ((v >> (8 * i)) & 0xFF);
-    return r;
-  }
+  const Word& EndWord();
+  // Splits rest_ into words_ at its blanks, each placed in the source line or the macro text it
+  // came from: a blank ends a word, a word starts at the start and after every blank but a
+  // last one, so two blanks make an empty word and a blank at the end none.
+  void IndexWords();
 
   WordReaderRules rules_;
   std::string baseDir_;
@@ -130,7 +114,12 @@ class WordReader {
   std::unique_ptr<char[]> buffers_{new char[2 * kBuffer]()};
   const char* rest_ = buffers_.get();
   std::size_t restSize_ = 0;
-  std::size_t restPos_ = 0;
+  // The words of rest_, the next to hand out at nextWord_.
+  static constexpr std::size_t kMaxWords = platform::kShortStringMax / 2 + 1;
+  Word words_[kMaxWords];
+  std::size_t wordCount_ = 0;
+  std::size_t nextWord_ = 0;
+  Word endWord_{};
   std::string word_;
   long lineCount_ = 0;
 

@@ -99,12 +99,12 @@ void Lexer::GetNewToken(bool second) {
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
   WordAnswer* a = nullptr;
   for (bool afterModifier = false;; afterModifier = true) {
-    const std::string_view word = reader_.NextWordView(&t.Pos).substr(0, kTokenGroupMax);
+    const lang::WordReader::Word& w = reader_.NextWordRecord();
+    t.Pos = reader_.WordPos();
+    const std::string_view word = w.Cut();
     t.TokenGroup.AssignReadable(word);
-    // The reader's words may be read 16 characters from their start; one cut at 16 too.
-    const auto key = decltype(answers_)::KeyOfReadable(word);
-    a = answers_.Find(key);
-    if (!a) a = &answers_.Insert(key, WorkOut(word));
+    a = answers_.Find(w.key, w.hash);
+    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
     // Most words are known, and no macro's name: the token is the one worked out before.
     if (a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {

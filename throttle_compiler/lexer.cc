@@ -96,12 +96,12 @@ void ThrottleLexer::GetNewToken() {
     token_.TokenCharCode = 0;
     token_.TokenIsChar = token_.TokenIsNum = false;
 
-    const std::string_view word = reader_.NextWordView(&token_.Pos).substr(0, kTokenMax);
+    const lang::WordReader::Word& w = reader_.NextWordRecord();
+    token_.Pos = reader_.WordPos();
+    const std::string_view word = w.Cut();
     token_.TokenGroup.AssignReadable(word);
-    // The reader's words may be read 16 characters from their start; one cut at 16 too.
-    const auto key = decltype(answers_)::KeyOfReadable(word);
-    a = answers_.Find(key);
-    if (!a) a = &answers_.Insert(key, WorkOut(word));
+    a = answers_.Find(w.key, w.hash);
+    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
 
     if (word.size() > 1) {
       token_.TokenID = a->id;
