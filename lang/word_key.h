@@ -68,7 +68,6 @@ struct WordKey {
       return Of(word);
     }
   }
-
 };
 
 }  // namespace lang

@@ -47,7 +47,9 @@ void WordReader::Start(const std::string& sourceName) {
   file_.reset();
   opened_ = false;
   atEnd_ = false;
-  restSize_ = 0;
+  line_ = prepared_.get();
+  inExpand_ = false;
+  lineEnd_ = 0;
   wordCount_ = 0;
   nextWord_ = 0;
   word_.clear();
@@ -93,15 +95,17 @@ bool WordReader::NextLine() {
       segments_.clear();
       expansions_.clear();
     } else {
-      const std::string_view prepared = PrepareLineView(raw, rules_.brackets, buffers_.get());
-      rest_ = prepared.data();
-      restSize_ = prepared.size();
+      const std::string_view prepared = PrepareLineView(raw, rules_.brackets, prepared_.get());
+      line_ = prepared.data();
+      inExpand_ = false;
+      lineEnd_ = static_cast<long>(prepared.size());
       ++lineCount_;
       rawLine_ = raw;
       sourceStart_ = 0;
       segments_.clear();
       expansions_.clear();
-      IndexWords();
+      nextWord_ = kFront;
+      wordCount_ = kFront + IndexWords(0, lineEnd_, kFront);
     }
   }
   return !atEnd_;
@@ -119,78 +123,138 @@ const WordReader::Word& WordReader::EndWord() {
   return endWord_;
 }
 
-void WordReader::IndexWords() {
-  const char* const text = rest_;
-  const std::size_t n = restSize_;
+std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
+  const char* const text = line_;
   std::size_t count = 0;
   // Where each word stands: macro texts already passed are left behind as the words go on.
   std::size_t segment = segments_.size();
-  auto add = [&](std::size_t start, std::size_t end) {
-    Word& w = words_[count++];
-    w.text = text + start;
-    w.size = static_cast<std::uint32_t>(end - start);
-    w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
-    w.hash = w.key.Hash();
-    const long at = static_cast<long>(start);
-    while (segment > 0 && segments_[segment - 1].end <= at) --segment;
+  auto add = [&](long start, long end) __attribute__((always_inline)) {
+    const std::size_t size = static_cast<std::size_t>(end - start);
+    const WordKey key = WordKey::OfReadable(std::string_view(text + start, std::min(size, 16ul)));
+    long offset;
+    int expansion;
+    while (segment > 0 && segments_[segment - 1].end <= start) --segment;
     if (segment == 0) {
-      w.offset = static_cast<std::int32_t>(at - sourceStart_);
-      w.expansion = -1;
+      offset = start - sourceStart_;
+      expansion = -1;
     } else {
-      w.offset = static_cast<std::int32_t>(at - segments_[segment - 1].start);
-      w.expansion = segments_[segment - 1].expansion;
+      offset = start - segments_[segment - 1].start;
+      expansion = segments_[segment - 1].expansion;
     }
+    // A field at a time: a record built whole on the stack is copied with wider loads than
+    // its stores, which stalls the processor.
+    Word& w = words_[at + count++];
+    w.key.low = key.low;
+    w.key.high = key.high;
+    w.key.size = key.size;
+    w.hash = key.Hash();
+    w.text = text + start;
+    w.size = static_cast<std::uint32_t>(size);
+    w.offset = static_cast<std::int32_t>(offset);
+    w.expansion = static_cast<std::int32_t>(expansion);
   };
-  std::size_t start = 0;
-  if (n > 0) {
-    for (std::size_t i = 0; i < n; i += 16) {
-      unsigned blanks = BlanksAt(text + i);
-      if (n - i < 16) blanks &= (1u << (n - i)) - 1;
-      for (; blanks != 0; blanks &= blanks - 1) {
-        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(blanks));
-        add(start, at);
-        start = at + 1;
-      }
+  long start = from;
+  for (long i = from; i < to; i += 16) {
+    unsigned blanks = BlanksAt(text + i);
+    if (to - i < 16) blanks &= (1u << (to - i)) - 1;
+    for (; blanks != 0; blanks &= blanks - 1) {
+      const long blank = i + std::countr_zero(blanks);
+      add(start, blank);
+      start = blank + 1;
     }
-    if (start < n) add(start, n);
   }
-  wordCount_ = count;
-  nextWord_ = 0;
+  if (start < to) add(start, to);
+  return count;
 }
 
-void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
-  // Built in the buffer the line is not in, which then becomes the line: no allocation per
-  // macro use.
-  constexpr std::size_t kMax = platform::kShortStringMax;
-  char* const joined = rest_ == buffers_.get() ? buffers_.get() + kBuffer : buffers_.get();
-  // Where the rest of the line starts: at the next word, or at the end.
-  const std::size_t restPos =
-      nextWord_ < wordCount_ ? static_cast<std::size_t>(words_[nextWord_].text - rest_) : restSize_;
-  std::size_t n = std::min(text.size(), kMax);
-  std::memcpy(joined, text.data(), n);
-  if (n < kMax) joined[n++] = ' ';
-  if (n < kMax && restPos < restSize_) {
-    const std::size_t more = std::min(restSize_ - restPos, kMax - n);
-    std::memcpy(joined + n, rest_ + restPos, more);
-    n += more;
-  }
-  rest_ = joined;
-  restSize_ = n;
-  // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
-  // at its end keeps one place here, not one per use.
-  std::erase_if(segments_,
-                [restPos](const Segment& s) { return s.end <= static_cast<long>(restPos); });
-  // Everything after the text moved by the same amount.
-  const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos);
-  sourceStart_ += shift;
+void WordReader::CutLastWord(Word& w, long end) {
+  w.size = static_cast<std::uint32_t>(end - (w.text - line_));
+  w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
+  w.hash = w.key.Hash();
+}
+
+long WordReader::MoveRestToExpansionBuffer(long restPos) {
+  // To the end of expand_: a macro text goes in front of it, and the next in front of that.
+  const long size = lineEnd_ - restPos;
+  const long to = static_cast<long>(kExpand) - size;
+  const long shift = to - restPos;
+  std::memmove(expand_.get() + to, line_ + restPos, static_cast<std::size_t>(size));
+  for (std::size_t i = nextWord_; i < wordCount_; ++i)
+    words_[i].text = expand_.get() + (words_[i].text - line_ + shift);
   for (Segment& s : segments_) {
     s.start += shift;
     s.end += shift;
   }
+  sourceStart_ += shift;
+  line_ = expand_.get();
+  inExpand_ = true;
+  lineEnd_ = static_cast<long>(kExpand);
+  return to;
+}
+
+void WordReader::MakeRoomBeforeNextWord() {
+  const std::size_t live = wordCount_ - nextWord_;
+  std::memmove(static_cast<void*>(words_ + kFront), words_ + nextWord_, live * sizeof(Word));
+  nextWord_ = kFront;
+  wordCount_ = kFront + live;
+}
+
+void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
+  // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
+  constexpr long kMax = static_cast<long>(platform::kShortStringMax);
+  const long size = static_cast<long>(text.size());
+  long restPos = nextWord_ < wordCount_ ? words_[nextWord_].text - line_ : lineEnd_;
+  // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
+  // at its end keeps one place here, not one per use.
+  std::erase_if(segments_, [restPos](const Segment& s) { return s.end <= restPos; });
   expansions_.push_back(Expansion{origin, wordPos_});
-  segments_.push_back(
-      Segment{0, static_cast<long>(text.size()), static_cast<int>(expansions_.size()) - 1});
-  IndexWords();
+  const int expansion = static_cast<int>(expansions_.size()) - 1;
+  char* const buffer = expand_.get();
+  if (size >= kMax - 1) {
+    // The text fills the line by itself: nothing of the rest is left. The places still count
+    // the old rest as standing after the text.
+    const long shift = size + 1 - restPos;
+    for (Segment& s : segments_) {
+      s.start += shift;
+      s.end += shift;
+    }
+    sourceStart_ += shift;
+    long n = std::min(size, kMax);
+    std::memcpy(buffer, text.data(), static_cast<std::size_t>(n));
+    if (n < kMax) buffer[n++] = ' ';
+    line_ = buffer;
+    inExpand_ = true;
+    lineEnd_ = n;
+    segments_.push_back(Segment{0, size, expansion});
+    nextWord_ = kFront;
+    wordCount_ = kFront + IndexWords(0, n, kFront);
+    return;
+  }
+  if (!inExpand_ || restPos < size + 1) restPos = MoveRestToExpansionBuffer(restPos);
+  const long begin = restPos - size - 1;
+  std::memcpy(buffer + begin, text.data(), static_cast<std::size_t>(size));
+  buffer[begin + size] = ' ';
+  const long end = begin + std::min(kMax, size + 1 + (lineEnd_ - restPos));
+  if (end < lineEnd_) {
+    // Cut at 255: the words past it are gone, one across it is cut short.
+    while (wordCount_ > nextWord_ && words_[wordCount_ - 1].text - line_ >= end) --wordCount_;
+    if (wordCount_ > nextWord_) {
+      Word& last = words_[wordCount_ - 1];
+      if (last.text - line_ + static_cast<long>(last.size) > end) CutLastWord(last, end);
+    }
+  }
+  lineEnd_ = end;
+  segments_.push_back(Segment{begin, begin + size, expansion});
+  // The text's words: one ended by each of its blanks and by the blank after it.
+  std::size_t words = 0;
+  for (long i = begin; i <= begin + size; i += 16) {
+    unsigned blanks = BlanksAt(buffer + i);
+    if (begin + size + 1 - i < 16) blanks &= (1u << (begin + size + 1 - i)) - 1;
+    words += static_cast<std::size_t>(std::popcount(blanks));
+  }
+  if (nextWord_ < words) MakeRoomBeforeNextWord();
+  nextWord_ -= words;
+  IndexWords(begin, begin + size + 1, nextWord_);
 }
 
 int WordReader::OlderColumn(const TokenPos& pos) const {

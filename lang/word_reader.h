@@ -54,10 +54,22 @@ class WordReader {
   };
   // The next word, or "EOF" from the end of the file on: valid until the next NextWord,
   // NextWordView, NextWordRecord or ExpandMacro. Its place is also WordPos().
-  const Word& NextWordRecord() {
-    if (nextWord_ >= wordCount_ && !NextLine()) return EndWord();
+  // Its place goes to `where` too.
+  const Word& NextWordRecord(TokenPos& where) {
+    if (nextWord_ >= wordCount_ && !NextLine()) {
+      const Word& end = EndWord();
+      where = wordPos_;
+      return end;
+    }
     const Word& w = words_[nextWord_++];
-    wordPos_ = TokenPos{lineCount_, w.offset, w.expansion};
+    // Worked out in registers and stored whole, twice: a place stored a field at a time and
+    // read back at once as a whole stalls the processor.
+    TokenPos pos;
+    pos.line = lineCount_;
+    pos.offset = w.offset;
+    pos.expansion = w.expansion;
+    wordPos_ = pos;
+    where = pos;
     return w;
   }
   // The same word without its copy: valid until the next NextWord, NextWordView or ExpandMacro.
@@ -65,8 +77,9 @@ class WordReader {
   // can be loaded whole into machine words.
   // With `where`, its place goes there too (as WordPos() would give it).
   std::string_view NextWordView(TokenPos* where = nullptr) {
-    const Word& w = NextWordRecord();
-    if (where) *where = wordPos_;
+    TokenPos pos;
+    const Word& w = NextWordRecord(pos);
+    if (where) *where = pos;
     return w.View();
   }
   static constexpr std::size_t kReadableAfterWord = 16;
@@ -93,10 +106,17 @@ class WordReader {
   bool NextLine();
   // "EOF", placed after the last line.
   const Word& EndWord();
-  // Splits rest_ into words_ at its blanks, each placed in the source line or the macro text it
-  // came from: a blank ends a word, a word starts at the start and after every blank but a
-  // last one, so two blanks make an empty word and a blank at the end none.
-  void IndexWords();
+  // A line's characters hold one word between two blanks: a blank ends a word, a word starts
+  // at the start and after every blank but a last one, so two blanks make an empty word and a
+  // blank at the end none. Splits line_[from, to) so, into words_ from `at` on, each placed in
+  // the source line or the macro text it came from; gives the words' count.
+  std::size_t IndexWords(long from, long to, std::size_t at);
+  // Puts the rest of the line, line_[restPos, lineEnd_), in expand_ with room before it for a
+  // macro text; gives its new start.
+  long MoveRestToExpansionBuffer(long restPos);
+  // Brings the words still to come back to kFront, so that a macro text's words fit before.
+  void MakeRoomBeforeNextWord();
+  void CutLastWord(Word& w, long end);
 
   WordReaderRules rules_;
   std::string baseDir_;
@@ -104,33 +124,39 @@ class WordReader {
   std::unique_ptr<platform::TextFileReader> file_;
   bool opened_ = false;
   bool atEnd_ = false;
-  // The current line as prepared, with macro texts put in front, read from restPos_ on; and
-  // where ExpandMacro builds the next one. Each buffer holds a line as it is built and room to
-  // read 16 characters past any word.
-  // A line that preparing leaves as it is stays where the file reader holds it, which has the
-  // same room after it.
-  static constexpr std::size_t kBuffer = kPreparedBuffer + kReadableAfterWord;
+  // The line being read, from its first word still to come to lineEnd_, and its words. A line
+  // that preparing leaves as it is stays where the file reader holds it; another is built in
+  // prepared_. Once a macro name is read, the rest of the line moves to expand_, where each
+  // macro text is put in front of what is left: the words after it stay where they are, so
+  // only the text is copied and split. Every buffer has room to read 16 characters past any
+  // word.
+  static constexpr std::size_t kPrepared = kPreparedBuffer + kReadableAfterWord;
+  static constexpr std::size_t kExpand = 4096;
   static_assert(platform::TextFileReader::kLineSlack >= kReadableAfterWord);
-  std::unique_ptr<char[]> buffers_{new char[2 * kBuffer]()};
-  const char* rest_ = buffers_.get();
-  std::size_t restSize_ = 0;
-  // The words of rest_, the next to hand out at nextWord_.
-  static constexpr std::size_t kMaxWords = platform::kShortStringMax / 2 + 1;
-  Word words_[kMaxWords];
+  std::unique_ptr<char[]> prepared_{new char[kPrepared]()};
+  std::unique_ptr<char[]> expand_{new char[kExpand + kReadableAfterWord]()};
+  const char* line_ = prepared_.get();
+  bool inExpand_ = false;
+  long lineEnd_ = 0;
+  // The words still to come are words_[nextWord_, wordCount_); a macro text's words go in
+  // front of them. A line of 255 characters holds at most 256 words (all empty but one).
+  static constexpr std::size_t kMaxWords = platform::kShortStringMax + 1;
+  static constexpr std::size_t kFront = kMaxWords;
+  Word words_[kFront + kMaxWords];
   std::size_t wordCount_ = 0;
   std::size_t nextWord_ = 0;
   Word endWord_{};
   std::string word_;
   long lineCount_ = 0;
 
-  // Positions: the current raw line, where its prepared text starts in rest_ (it moves as
-  // macro texts are put in front), and the macro texts still in rest_, innermost last.
+  // Positions: where the prepared line's first character is (or would be) in line_, and the
+  // macro texts still in line_, innermost (first) last.
   struct Expansion {
     const MacroOrigin* origin;
     TokenPos use;  // where the macro's name stood
   };
   struct Segment {
-    long start;  // in rest_, where the text begins (negative once partly read and shifted)
+    long start;  // in line_, where the text begins
     long end;    // one past its last character
     int expansion;
   };

@@ -99,8 +99,7 @@ void Lexer::GetNewToken(bool second) {
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
   WordAnswer* a = nullptr;
   for (bool afterModifier = false;; afterModifier = true) {
-    const lang::WordReader::Word& w = reader_.NextWordRecord();
-    t.Pos = reader_.WordPos();
+    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
     const std::string_view word = w.Cut();
     t.TokenGroup.AssignReadable(word);
     a = answers_.Find(w.key, w.hash);

@@ -96,8 +96,7 @@ void ThrottleLexer::GetNewToken() {
     token_.TokenCharCode = 0;
     token_.TokenIsChar = token_.TokenIsNum = false;
 
-    const lang::WordReader::Word& w = reader_.NextWordRecord();
-    token_.Pos = reader_.WordPos();
+    const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
     const std::string_view word = w.Cut();
     token_.TokenGroup.AssignReadable(word);
     a = answers_.Find(w.key, w.hash);
