@@ -199,6 +199,13 @@ void WordReader::MakeRoomBeforeNextWord() {
   wordCount_ = kFront + live;
 }
 
+void WordReader::AddSegment(long start, long end, int expansion) {
+  Segment& s = segments_.emplace_back();
+  s.start = start;
+  s.end = end;
+  s.expansion = expansion;
+}
+
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
   // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
   constexpr long kMax = static_cast<long>(platform::kShortStringMax);
@@ -207,7 +214,12 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
   // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
   // at its end keeps one place here, not one per use.
   std::erase_if(segments_, [restPos](const Segment& s) { return s.end <= restPos; });
-  expansions_.push_back(Expansion{origin, wordPos_});
+  // Field by field, as the place was stored.
+  Expansion& use = expansions_.emplace_back();
+  use.origin = origin;
+  use.use.line = wordPos_.line;
+  use.use.offset = wordPos_.offset;
+  use.use.expansion = wordPos_.expansion;
   const int expansion = static_cast<int>(expansions_.size()) - 1;
   char* const buffer = expand_.get();
   if (size >= kMax - 1) {
@@ -225,7 +237,7 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
     line_ = buffer;
     inExpand_ = true;
     lineEnd_ = n;
-    segments_.push_back(Segment{0, size, expansion});
+    AddSegment(0, size, expansion);
     nextWord_ = kFront;
     wordCount_ = kFront + IndexWords(0, n, kFront);
     return;
@@ -244,13 +256,13 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
     }
   }
   lineEnd_ = end;
-  segments_.push_back(Segment{begin, begin + size, expansion});
+  AddSegment(begin, begin + size, expansion);
   // The text's words: one ended by each of its blanks and by the blank after it.
   std::size_t words = 0;
   for (long i = begin; i <= begin + size; i += 16) {
     unsigned blanks = BlanksAt(buffer + i);
     if (begin + size + 1 - i < 16) blanks &= (1u << (begin + size + 1 - i)) - 1;
-    words += static_cast<std::size_t>(std::popcount(blanks));
+    for (; blanks != 0; blanks &= blanks - 1) ++words;
   }
   if (nextWord_ < words) MakeRoomBeforeNextWord();
   nextWord_ -= words;

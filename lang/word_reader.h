@@ -117,6 +117,7 @@ class WordReader {
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
   void CutLastWord(Word& w, long end);
+  void AddSegment(long start, long end, int expansion);
 
   WordReaderRules rules_;
   std::string baseDir_;

@@ -66,6 +66,10 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
     a.shifted = key->shifted;
     a.plain = key->plain;
   }
+  a.madeID = word.size() > 1 ? a.id : 0;
+  a.simple = a.madeID != kw::kSHF && a.madeID != kw::kALT && a.madeID != kw::kCTL &&
+             !(a.madeID == 0 && a.isNum && a.tooLarge);
+  a.noMacro = word.size() <= 1 || a.inTable;
   return a;
 }
 
@@ -101,6 +105,25 @@ void ThrottleLexer::GetNewToken() {
     token_.TokenGroup.AssignReadable(word);
     a = answers_.Find(w.key, w.hash);
     if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
+    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (a->simple &&
+        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+      token_.TokenID = a->madeID;
+      if (a->madeID != 0) return;
+      if (a->isNum) {
+        token_.TokenIsNum = true;
+        token_.TokenNumVal = a->value;
+      }
+      if (a->isChar) {
+        if (a->shifted) {
+          token_.TokenShift = true;
+          token_.TokenGroup.assign(1, a->plain);
+        }
+        token_.TokenCharCode = a->code;
+        token_.TokenIsChar = true;
+      }
+      return;
+    }
 
     if (word.size() > 1) {
       token_.TokenID = a->id;

@@ -89,6 +89,11 @@ class ThrottleLexer final : public lang::PositionSource {
     std::uint8_t code = 0;
     bool shifted = false;
     char plain = 0;
+    // A word with no more to it: no modifier, no number too large. Its token is the one below
+    // unless it names a macro; `noMacro` when it cannot (one character, or in the tables).
+    bool simple = false;
+    bool noMacro = false;
+    int madeID = 0;
     std::uint64_t macroGeneration = ~std::uint64_t{0};
     const lang::MacroStore::Slot* macro = nullptr;
   };
