@@ -48,8 +48,10 @@ void WordReader::Start(const std::string& sourceName) {
   opened_ = false;
   atEnd_ = false;
   line_ = prepared_.get();
-  inExpand_ = false;
   lineEnd_ = 0;
+  // Another compilation may hold other texts where these were.
+  for (TextWords& t : texts_) t.text = nullptr;
+  retired_.clear();
   wordCount_ = 0;
   nextWord_ = 0;
   word_.clear();
@@ -97,8 +99,8 @@ bool WordReader::NextLine() {
     } else {
       const std::string_view prepared = PrepareLineView(raw, rules_.brackets, prepared_.get());
       line_ = prepared.data();
-      inExpand_ = false;
       lineEnd_ = static_cast<long>(prepared.size());
+      retired_.clear();
       ++lineCount_;
       rawLine_ = raw;
       sourceStart_ = 0;
@@ -152,6 +154,7 @@ std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
     w.size = static_cast<std::uint32_t>(size);
     w.offset = static_cast<std::int32_t>(offset);
     w.expansion = static_cast<std::int32_t>(expansion);
+    w.pos = start;
   };
   long start = from;
   for (long i = from; i < to; i += 16) {
@@ -168,28 +171,9 @@ std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
 }
 
 void WordReader::CutLastWord(Word& w, long end) {
-  w.size = static_cast<std::uint32_t>(end - (w.text - line_));
+  w.size = static_cast<std::uint32_t>(end - w.pos);
   w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
   w.hash = w.key.Hash();
-}
-
-long WordReader::MoveRestToExpansionBuffer(long restPos) {
-  // To the end of expand_: a macro text goes in front of it, and the next in front of that.
-  const long size = lineEnd_ - restPos;
-  const long to = static_cast<long>(kExpand) - size;
-  const long shift = to - restPos;
-  std::memmove(expand_.get() + to, line_ + restPos, static_cast<std::size_t>(size));
-  for (std::size_t i = nextWord_; i < wordCount_; ++i)
-    words_[i].text = expand_.get() + (words_[i].text - line_ + shift);
-  for (Segment& s : segments_) {
-    s.start += shift;
-    s.end += shift;
-  }
-  sourceStart_ += shift;
-  line_ = expand_.get();
-  inExpand_ = true;
-  lineEnd_ = static_cast<long>(kExpand);
-  return to;
 }
 
 void WordReader::MakeRoomBeforeNextWord() {
@@ -206,11 +190,55 @@ void WordReader::AddSegment(long start, long end, int expansion) {
   s.expansion = expansion;
 }
 
+void WordReader::SplitText(const std::string& text, TextWords& into) {
+  // Once per text: a byte at a time, the text being read where it is kept.
+  into.size = text.size();
+  into.chars.reset(new char[text.size() + 1 + kReadableAfterWord]());
+  std::memcpy(into.chars.get(), text.data(), text.size());
+  into.chars[text.size()] = ' ';
+  into.words.clear();
+  // Each of the text's blanks and the one after it ends a word.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (into.chars[i] != ' ') continue;
+    Word& w = into.words.emplace_back();
+    w.text = into.chars.get() + start;
+    w.size = static_cast<std::uint32_t>(i - start);
+    w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
+    w.hash = w.key.Hash();
+    w.offset = static_cast<std::int32_t>(start);
+    w.expansion = 0;
+    w.pos = static_cast<long>(start);
+    start = i + 1;
+  }
+}
+
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
+  TextWords once;
+  SplitText(text, once);
+  Expand(once, origin);
+  retired_.push_back(std::move(once.chars));
+}
+
+void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
+                             std::uint64_t generation, std::size_t slot) {
+  if (slot >= texts_.size()) texts_.resize(slot + 1);
+  TextWords& t = texts_[slot];
+  if (t.text != &text || t.generation != generation) {
+    // The words of the line may still point into the text this one replaces.
+    if (t.chars) retired_.push_back(std::move(t.chars));
+    SplitText(text, t);
+    t.text = &text;
+    t.generation = generation;
+  }
+  Expand(t, origin);
+}
+
+void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
   constexpr long kMax = static_cast<long>(platform::kShortStringMax);
-  const long size = static_cast<long>(text.size());
-  long restPos = nextWord_ < wordCount_ ? words_[nextWord_].text - line_ : lineEnd_;
+  const long size = static_cast<long>(text.size);
+  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
   // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
   // at its end keeps one place here, not one per use.
   std::erase_if(segments_, [restPos](const Segment& s) { return s.end <= restPos; });
@@ -221,7 +249,6 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
   use.use.offset = wordPos_.offset;
   use.use.expansion = wordPos_.expansion;
   const int expansion = static_cast<int>(expansions_.size()) - 1;
-  char* const buffer = expand_.get();
   if (size >= kMax - 1) {
     // The text fills the line by itself: nothing of the rest is left. The places still count
     // the old rest as standing after the text.
@@ -232,41 +259,56 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
     }
     sourceStart_ += shift;
     long n = std::min(size, kMax);
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(n));
-    if (n < kMax) buffer[n++] = ' ';
-    line_ = buffer;
-    inExpand_ = true;
+    std::memcpy(filled_.get(), text.chars.get(), static_cast<std::size_t>(n));
+    if (n < kMax) filled_[n++] = ' ';
+    line_ = filled_.get();
     lineEnd_ = n;
     AddSegment(0, size, expansion);
     nextWord_ = kFront;
     wordCount_ = kFront + IndexWords(0, n, kFront);
     return;
   }
-  if (!inExpand_ || restPos < size + 1) restPos = MoveRestToExpansionBuffer(restPos);
   const long begin = restPos - size - 1;
-  std::memcpy(buffer + begin, text.data(), static_cast<std::size_t>(size));
-  buffer[begin + size] = ' ';
   const long end = begin + std::min(kMax, size + 1 + (lineEnd_ - restPos));
   if (end < lineEnd_) {
     // Cut at 255: the words past it are gone, one across it is cut short.
-    while (wordCount_ > nextWord_ && words_[wordCount_ - 1].text - line_ >= end) --wordCount_;
+    while (wordCount_ > nextWord_ && words_[wordCount_ - 1].pos >= end) --wordCount_;
     if (wordCount_ > nextWord_) {
       Word& last = words_[wordCount_ - 1];
-      if (last.text - line_ + static_cast<long>(last.size) > end) CutLastWord(last, end);
+      if (last.pos + static_cast<long>(last.size) > end) CutLastWord(last, end);
     }
   }
   lineEnd_ = end;
   AddSegment(begin, begin + size, expansion);
-  // The text's words: one ended by each of its blanks and by the blank after it.
-  std::size_t words = 0;
-  for (long i = begin; i <= begin + size; i += 16) {
-    unsigned blanks = BlanksAt(buffer + i);
-    if (begin + size + 1 - i < 16) blanks &= (1u << (begin + size + 1 - i)) - 1;
-    for (; blanks != 0; blanks &= blanks - 1) ++words;
+  const std::size_t count = text.words.size();
+  if (nextWord_ < count) MakeRoomBeforeNextWord();
+  nextWord_ -= count;
+  Word* to = words_ + nextWord_;
+  for (const Word& from : text.words) {
+    Word& w = *to++;
+    w.key.low = from.key.low;
+    w.key.high = from.key.high;
+    w.key.size = from.key.size;
+    w.hash = from.hash;
+    w.text = from.text;
+    w.size = from.size;
+    w.pos = begin + from.pos;
+    if (from.offset < size) {
+      w.offset = from.offset;
+      w.expansion = expansion;
+    } else {
+      // An empty word where the blank after the text stands belongs to what follows it.
+      std::size_t segment = segments_.size();
+      while (segment > 0 && segments_[segment - 1].end <= w.pos) --segment;
+      if (segment == 0) {
+        w.offset = static_cast<std::int32_t>(w.pos - sourceStart_);
+        w.expansion = -1;
+      } else {
+        w.offset = static_cast<std::int32_t>(w.pos - segments_[segment - 1].start);
+        w.expansion = segments_[segment - 1].expansion;
+      }
+    }
   }
-  if (nextWord_ < words) MakeRoomBeforeNextWord();
-  nextWord_ -= words;
-  IndexWords(begin, begin + size + 1, nextWord_);
 }
 
 int WordReader::OlderColumn(const TokenPos& pos) const {

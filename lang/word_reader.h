@@ -48,6 +48,10 @@ class WordReader {
     std::uint32_t size;  // whole, not cut at 16
     std::int32_t offset;
     std::int32_t expansion;
+    // Where it stands in the line as macro texts build it (the text a blank and the rest, cut
+    // at 255), counted from the source line's start; only its characters' count matters there,
+    // they are read where `text` points.
+    long pos;
     std::string_view View() const { return std::string_view(text, size); }
     // Cut at 16 characters, as every token holds it.
     std::string_view Cut() const { return std::string_view(text, key.size); }
@@ -86,6 +90,10 @@ class WordReader {
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
   // The words of `text` are placed in `origin` (when given), used where the last word stood.
   void ExpandMacro(const std::string& text, const MacroOrigin* origin = nullptr);
+  // The same for the text of macro slot `slot`, which stays as it is for as long as its
+  // store's `generation` does: split into words once, not at each use.
+  void ExpandMacro(const std::string& text, const MacroOrigin* origin, std::uint64_t generation,
+                   std::size_t slot);
 
   // Where the word NextWord last returned starts.
   const TokenPos& WordPos() const { return wordPos_; }
@@ -111,9 +119,17 @@ class WordReader {
   // blank at the end none. Splits line_[from, to) so, into words_ from `at` on, each placed in
   // the source line or the macro text it came from; gives the words' count.
   std::size_t IndexWords(long from, long to, std::size_t at);
-  // Puts the rest of the line, line_[restPos, lineEnd_), in expand_ with room before it for a
-  // macro text; gives its new start.
-  long MoveRestToExpansionBuffer(long restPos);
+  // A macro text's words, split once: its characters with a blank after them and room to
+  // read 16 past any word, and its words with their places in it.
+  struct TextWords {
+    const std::string* text = nullptr;
+    std::uint64_t generation = 0;
+    std::size_t size = 0;
+    std::unique_ptr<char[]> chars;
+    std::vector<Word> words;
+  };
+  static void SplitText(const std::string& text, TextWords& into);
+  void Expand(const TextWords& words, const MacroOrigin* origin);
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
   void CutLastWord(Word& w, long end);
@@ -125,20 +141,22 @@ class WordReader {
   std::unique_ptr<platform::TextFileReader> file_;
   bool opened_ = false;
   bool atEnd_ = false;
-  // The line being read, from its first word still to come to lineEnd_, and its words. A line
-  // that preparing leaves as it is stays where the file reader holds it; another is built in
-  // prepared_. Once a macro name is read, the rest of the line moves to expand_, where each
-  // macro text is put in front of what is left: the words after it stay where they are, so
-  // only the text is copied and split. Every buffer has room to read 16 characters past any
-  // word.
+  // The line being read: its words, and where it ends (lineEnd_, a Word::pos). A line that
+  // preparing leaves as it is stays where the file reader holds it; another is built in
+  // prepared_. A macro text is put in front of the words still to come as its words, split
+  // once, which read their characters from its own copy: nothing of the line is copied or
+  // split again. Every buffer has room to read 16 characters past any word.
   static constexpr std::size_t kPrepared = kPreparedBuffer + kReadableAfterWord;
-  static constexpr std::size_t kExpand = 4096;
   static_assert(platform::TextFileReader::kLineSlack >= kReadableAfterWord);
   std::unique_ptr<char[]> prepared_{new char[kPrepared]()};
-  std::unique_ptr<char[]> expand_{new char[kExpand + kReadableAfterWord]()};
+  // A text that fills the line by itself is built here, as a line.
+  std::unique_ptr<char[]> filled_{new char[kPrepared]()};
   const char* line_ = prepared_.get();
-  bool inExpand_ = false;
   long lineEnd_ = 0;
+  // Split macro texts by slot, and those replaced or used once, kept until the line whose
+  // words may point into them is done.
+  std::vector<TextWords> texts_;
+  std::vector<std::unique_ptr<char[]>> retired_;
   // The words still to come are words_[nextWord_, wordCount_); a macro text's words go in
   // front of them. A line of 255 characters holds at most 256 words (all empty but one).
   static constexpr std::size_t kMaxWords = platform::kShortStringMax + 1;

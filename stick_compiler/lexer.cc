@@ -136,7 +136,8 @@ void Lexer::GetNewToken(bool second) {
           a->macroGeneration = macros_.Generation();
         }
         if (a->macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
-          reader_.ExpandMacro(a->macro->text, &a->macro->origin);
+          reader_.ExpandMacro(a->macro->text, &a->macro->origin, macros_.Generation(),
+                              static_cast<std::size_t>(a->macro - &macros_.At(0)));
           macroExpanded_ = true;
         }
       }

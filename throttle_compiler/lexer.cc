@@ -38,7 +38,8 @@ void ThrottleLexer::SetSource(std::string sourceName) {
 }
 
 void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
-  reader_.ExpandMacro(macro.text, &macro.origin);
+  reader_.ExpandMacro(macro.text, &macro.origin, macros_.Generation(),
+                      static_cast<std::size_t>(&macro - &macros_.At(0)));
   macroExpanded_ = true;
 }
 
