@@ -70,7 +70,8 @@ class WordCache {
     return static_cast<std::uint8_t>(0x80 | ((hash >> (57 - kPlaceBits)) & 0x7F));
   }
 
-  struct Place {
+  // A place of 64 bytes or less starts a cache line of its own, so a probe touches one.
+  struct alignas(sizeof(Key) + sizeof(Answer) <= 64 ? 64 : alignof(Answer)) Place {
     Key key;
     Answer answer{};
   };

@@ -97,6 +97,8 @@ class ThrottleLexer final : public lang::PositionSource {
     std::uint64_t macroGeneration = ~std::uint64_t{0};
     const lang::MacroStore::Slot* macro = nullptr;
   };
+  // With its key in one 64-byte place of the cache, which a probe touches once.
+  static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   static WordAnswer WorkOut(std::string_view word);
   void GetNewToken();
   void ClassifyNonKeyword(const WordAnswer& a);
