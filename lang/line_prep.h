@@ -21,5 +21,9 @@ std::size_t NormaliseLineInto(std::string_view text, Brackets brackets, char* ou
 // end (as the text reader hands lines out): a line that preparing would leave as it is comes
 // back itself, uncopied; any other is built into `out` (kPreparedBuffer characters).
 std::string_view PrepareLineView(std::string_view text, Brackets brackets, char* out);
+// What preparing does to such a line: nothing; only marks its brackets (its words are single
+// blanks apart, no REM in it); or everything.
+enum class LineShape { kAsIs, kBracketsOnly, kFull };
+LineShape ShapeOfLine(std::string_view text, Brackets brackets);
 
 }  // namespace lang

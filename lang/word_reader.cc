@@ -40,6 +40,26 @@ unsigned BlanksAt(const char* p) {
   throw platform::RunError(platform::kFileNotFound, "open " + dosName, dosName);
 }
 
+// The blanks and brackets among the 16 characters at `p`, one bit each.
+unsigned SeparatorsAt(const char* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  const __m128i round =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+  const __m128i curly =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, _mm_or_si128(round, curly))));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) {
+    const char c = p[i];
+    bits |= static_cast<unsigned>(c == ' ' || c == '(' || c == ')' || c == '{' || c == '}') << i;
+  }
+  return bits;
+#endif
+}
+
 }  // namespace
 
 void WordReader::Start(const std::string& sourceName) {
@@ -97,9 +117,6 @@ bool WordReader::NextLine() {
       segments_.clear();
       expansions_.clear();
     } else {
-      const std::string_view prepared = PrepareLineView(raw, rules_.brackets, prepared_.get());
-      line_ = prepared.data();
-      lineEnd_ = static_cast<long>(prepared.size());
       retired_.clear();
       ++lineCount_;
       rawLine_ = raw;
@@ -107,7 +124,20 @@ bool WordReader::NextLine() {
       segments_.clear();
       expansions_.clear();
       nextWord_ = kFront;
-      wordCount_ = kFront + IndexWords(0, lineEnd_, kFront);
+      const LineShape shape = ShapeOfLine(raw, rules_.brackets);
+      if (shape == LineShape::kBracketsOnly) {
+        IndexBracketLine(raw);
+      } else {
+        // A line that preparing leaves as it is is read where it is.
+        if (shape == LineShape::kAsIs) {
+          line_ = raw.data();
+          lineEnd_ = static_cast<long>(raw.size());
+        } else {
+          line_ = prepared_.get();
+          lineEnd_ = static_cast<long>(NormaliseLineInto(raw, rules_.brackets, prepared_.get()));
+        }
+        wordCount_ = kFront + IndexWords(0, lineEnd_, kFront);
+      }
     }
   }
   return !atEnd_;
@@ -168,6 +198,56 @@ std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
   }
   if (start < to) add(start, to);
   return count;
+}
+
+void WordReader::IndexBracketLine(std::string_view raw) {
+  // The words of the prepared line without building it: the line's own words, split at each
+  // bracket, which becomes a word "@" and itself. Read where the file reader holds the line;
+  // what a buffer just written holds is slow to read back in whole pieces.
+  static constexpr char kMarks[4][kReadableAfterWord] = {"@(", "@)", "@{", "@}"};
+  std::size_t count = 0;
+  long pos = 0;  // where the next word starts in the prepared line
+  auto add = [&](const char* text, std::size_t size) __attribute__((always_inline)) {
+    const WordKey key = WordKey::OfReadable(std::string_view(text, std::min(size, 16ul)));
+    Word& w = words_[kFront + count++];
+    w.key.low = key.low;
+    w.key.high = key.high;
+    w.key.size = key.size;
+    w.hash = key.Hash();
+    w.text = text;
+    w.size = static_cast<std::uint32_t>(size);
+    w.offset = static_cast<std::int32_t>(pos);
+    w.expansion = -1;
+    w.pos = pos;
+    pos += static_cast<long>(size) + 1;
+  };
+  const char* const text = raw.data();
+  const std::size_t n = raw.size();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < n; i += 16) {
+    unsigned ends = SeparatorsAt(text + i);
+    if (n - i < 16) ends &= (1u << (n - i)) - 1;
+    for (; ends != 0; ends &= ends - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(ends));
+      if (at > start) add(text + start, at - start);
+      const char c = text[at];
+      if (c != ' ') add(kMarks[c == '(' ? 0 : c == ')' ? 1 : c == '{' ? 2 : 3], 2);
+      start = at + 1;
+    }
+  }
+  if (start < n) add(text + start, n - start);
+  // Cut at 255 like the prepared line: the words past it are gone, one across it cut short.
+  const long size = count > 0 ? pos - 1 : 0;
+  constexpr long kMax = static_cast<long>(platform::kShortStringMax);
+  lineEnd_ = std::min(size, kMax);
+  wordCount_ = kFront + count;
+  if (size > kMax) {
+    while (wordCount_ > nextWord_ && words_[wordCount_ - 1].pos >= kMax) --wordCount_;
+    if (wordCount_ > nextWord_) {
+      Word& last = words_[wordCount_ - 1];
+      if (last.pos + static_cast<long>(last.size) > kMax) CutLastWord(last, kMax);
+    }
+  }
 }
 
 void WordReader::CutLastWord(Word& w, long end) {

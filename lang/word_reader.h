@@ -133,6 +133,8 @@ class WordReader {
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
   void CutLastWord(Word& w, long end);
+  // Splits a line whose preparation only marks its brackets (LineShape::kBracketsOnly).
+  void IndexBracketLine(std::string_view raw);
   void AddSegment(long start, long end, int expansion);
 
   WordReaderRules rules_;
