@@ -20,8 +20,6 @@
 #include <sstream>
 #include <thread>
 
-#include "config/tool_config.h"
-#include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "testing/link_test_support.h"
@@ -340,8 +338,6 @@ std::vector<std::uint8_t> EventLedStates(const std::string& bytes) {
 
 struct Bench {
   console::TestConsole tc;
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{tc.console, cfg};
 };
 
 TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
@@ -599,11 +595,6 @@ TEST(SerioLink, CtrlCMidTransferGivesTheKeyboardBackWithTheUsersLeds) {
   FakeSerio fake(keyboard.slavePath());
   InterruptingClock clock;
   console::ScriptedKeys keys(clock);
-  console::Screen screen;
-  console::ToneRecorder tone(clock);
-  console::Console con{screen, keys, clock, tone};
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers(con, cfg);
   auto link = SerioLink::Open(OptionsFor(fake, nullptr), clock, keys);
   auto channel = link->NewChannel(Controller::Stick);
   clock.interruptAtUs = 500'000;
