@@ -18,7 +18,7 @@
 
 #include "console/helpers.h"
 #include "console/interrupt.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "platform/run_error.h"
 
 namespace {
