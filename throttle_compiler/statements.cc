@@ -74,32 +74,35 @@ inline void StatementCompiler::GameStatement() {
 void StatementCompiler::CompileStatements() {
   run_.EndOfSource = false;
   reporter_.ClearErrorFlag();
+  const bool listening = static_cast<bool>(onStatement);
   do {
     lexer_.GetNextToken();
     // The line the keyword stood on matters only to whoever is told of each statement.
-    const long line = onStatement ? lexer_.LineCount() : 0;
-    switch (lexer_.Current().TokenID) {
-      case kw::kGAME:
-        GameStatement();
-        break;
-      case kw::kBTN:
-      case kw::kRKR:
-        ButtonStatement();
-        break;
-      case kw::kTHR:
-        ThrStatement();
-        break;
-      case kw::kEOF:
-        run_.EndOfSource = true;
-        break;
-      case kw::kMDEF:
-        MdefStatement();
-        break;
-      default:
-        ReportAboutWord("GAME, MDEF, RKR, BTN, or THR Expected");
-        break;
+    const long line = listening ? lexer_.LineCount() : 0;
+    const int keyword = lexer_.Current().TokenID;
+    if (keyword == kw::kGAME) {
+      GameStatement();
+    } else {
+      switch (keyword) {
+        case kw::kBTN:
+        case kw::kRKR:
+          ButtonStatement();
+          break;
+        case kw::kTHR:
+          ThrStatement();
+          break;
+        case kw::kEOF:
+          run_.EndOfSource = true;
+          break;
+        case kw::kMDEF:
+          MdefStatement();
+          break;
+        default:
+          ReportAboutWord("GAME, MDEF, RKR, BTN, or THR Expected");
+          break;
+      }
     }
-    if (onStatement) onStatement(line, run_.EndOfSource);
+    if (listening) onStatement(line, run_.EndOfSource);
   } while ((nobodyTypes_ || !keys_()) && !run_.EndOfSource && !reporter_.ErrorFlag());
 }
 
