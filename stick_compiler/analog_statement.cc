@@ -1,7 +1,6 @@
 #include "stick_compiler/analog_statement.h"
 
 #include <array>
-#include <vector>
 
 #include "stick_compiler/keywords.h"
 
@@ -146,16 +145,18 @@ void AnalogStatement::GenAnalog(const Form& form) {
 }
 
 void AnalogStatement::ReverseKeys(int after) {
-  // A modifier byte stays in front of its key.
-  std::vector<std::vector<std::uint8_t>> units;
-  for (int pos = after + 1; pos <= blocks_.BlockLength; ++pos) {
-    std::vector<std::uint8_t> unit{blocks_.At(pos)};
-    if (IsModifierByte(unit[0]) && pos < blocks_.BlockLength) unit.push_back(blocks_.At(++pos));
-    units.push_back(std::move(unit));
+  // A modifier byte stays in front of its key: the keys are taken from the front in units of
+  // one or two bytes and laid down from the back.
+  std::array<std::uint8_t, BlockBuilder::kMaxBlockBytes + 1> keys;
+  const int length = blocks_.BlockLength - after;
+  for (int i = 0; i < length; ++i) keys[i] = blocks_.At(after + 1 + i);
+  int end = blocks_.BlockLength;
+  for (int i = 0; i < length;) {
+    const int unit = IsModifierByte(keys[i]) && i + 1 < length ? 2 : 1;
+    end -= unit;
+    for (int k = 0; k < unit; ++k) blocks_.At(end + 1 + k) = keys[i + k];
+    i += unit;
   }
-  int pos = after;
-  for (auto it = units.rbegin(); it != units.rend(); ++it)
-    for (std::uint8_t b : *it) blocks_.At(++pos) = b;
 }
 
 }  // namespace stick_compiler

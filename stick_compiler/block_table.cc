@@ -7,13 +7,7 @@ namespace stick_compiler {
 void BlockBuilder::Reset() {
   table_.fill(Block{});
   delayMarks_.fill(false);
-  CurrentBlock = 0;
-  BlockLength = 0;
-}
-
-void BlockBuilder::Start(int block) {
-  CurrentBlock = block;
-  BlockLength = 0;
+  Start(0);
 }
 
 void BlockBuilder::ReportTooLong() { ctx_.Report("Single Button Exceeds 127 Bytes"); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "stick_compiler/compile_context.h"
 #include "stick_compiler/lexer.h"
@@ -17,11 +18,13 @@ class MemoryEstimate {
   static constexpr int kStart = 122;
   static constexpr int kLimit = 999;
 
-  // `lineCount`: the lexer's line at this moment.
-  void AddToEstimate(int d, long lineCount) {
+  // `lines`: the lexer, whose line is asked only when the limit is passed.
+  template <class Lines>
+  void AddToEstimate(int d, const Lines& lines) {
     if (OverflowLine != 0) return;
     ByteEstimate += d;
-    if (ByteEstimate > kLimit) OverflowLine = lineCount;
+    if (ByteEstimate > kLimit) [[unlikely]]
+      OverflowLine = lines.LineCount();
   }
   void Reset() {
     ByteEstimate = kStart;
@@ -50,28 +53,37 @@ class BlockBuilder {
   void Reset();
   // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by
   // a word that names no block) are kept so the caller can reject them; nothing is written.
-  void Start(int block);
+  void Start(int block) {
+    CurrentBlock = block;
+    BlockLength = 0;
+    // Bytes added to a block outside the table go nowhere: At() reads 0 there.
+    bytes_ = CurrentInTable() ? table_[block].bytes.data() : sink_.data();
+  }
   void AddCommand(std::uint8_t b) {
-    if (BlockLength >= kMaxBlockBytes) {
+    if (BlockLength >= kMaxBlockBytes) [[unlikely]] {
       ReportTooLong();
       return;
     }
     AddToEstimate(1);
     ++BlockLength;
-    At(BlockLength) = b;
-    DelayMark(BlockLength) = false;
+    bytes_[BlockLength] = b;
+    delayMarks_[BlockLength] = false;
   }
   // Every `from` among positions 1 to BlockLength of the current block becomes `to`, as At()
-  // would see them (nothing outside the table or past position 128).
+  // would see them (nothing outside the table or past position 128). Strings seldom hold one,
+  // so the search for the first is all most calls do.
   void ReplaceInCurrent(std::uint8_t from, std::uint8_t to) {
     if (!CurrentInTable()) return;
-    auto& bytes = table_[CurrentBlock].bytes;
+    std::uint8_t* const bytes = table_[CurrentBlock].bytes.data();
     const int last = std::min(BlockLength, kMaxBlockBytes + 1);
-    if (last >= 1) std::replace(bytes.begin() + 1, bytes.begin() + 1 + last, from, to);
+    if (last < 1) return;
+    void* first = std::memchr(bytes + 1, from, static_cast<std::size_t>(last));
+    if (first != nullptr)
+      std::replace(static_cast<std::uint8_t*>(first), bytes + 1 + last, from, to);
   }
   // Stores BlockLength as the length byte of the current block.
   void StoreLength();
-  void AddToEstimate(int d) { estimate_.AddToEstimate(d, lines_.LineCount()); }
+  void AddToEstimate(int d) { estimate_.AddToEstimate(d, lines_); }
 
   // Position `pos` (0 = length byte) of the current block.
   std::uint8_t& At(int pos) {
@@ -86,7 +98,7 @@ class BlockBuilder {
   Block& operator[](int block) { return table_[block]; }
   bool CurrentInTable() const { return CurrentBlock >= 0 && CurrentBlock < kBlocks; }
 
-  int CurrentBlock = 0;
+  int CurrentBlock = 0;  // set through Start()
   int BlockLength = 0;
 
  private:
@@ -98,6 +110,9 @@ class BlockBuilder {
   std::array<bool, 129> delayMarks_{};
   std::uint8_t scratch_ = 0;
   bool scratchMark_ = false;
+  // The current block's bytes, or sink_ for a block outside the table.
+  std::uint8_t* bytes_ = table_[0].bytes.data();
+  std::array<std::uint8_t, 129> sink_{};
 };
 
 }  // namespace stick_compiler

@@ -1,6 +1,6 @@
 #include "stick_compiler/button_statement.h"
 
-#include <vector>
+#include <array>
 
 #include "stick_compiler/keywords.h"
 
@@ -158,9 +158,10 @@ void ButtonStatement::DoDUBtn() {
   keys_.AddCommand(kOuterInner);
   const int s = blocks_.BlockLength;
   GetIOPart();
-  std::vector<std::uint8_t> inner;
+  std::array<std::uint8_t, BlockBuilder::kMaxBlockBytes + 1> inner;
+  int innerLength = 0;
   for (int pos = s + 1; pos <= blocks_.BlockLength; ++pos) {
-    inner.push_back(blocks_.At(pos));
+    inner[innerLength++] = blocks_.At(pos);
     blocks_.AddToEstimate(-1);
   }
   Next();
@@ -174,7 +175,7 @@ void ButtonStatement::DoDUBtn() {
   }
   blocks_.BlockLength = s;
   GetIOPart();
-  for (std::uint8_t b : inner) keys_.AddCommand(b);
+  for (int i = 0; i < innerLength; ++i) keys_.AddCommand(inner[i]);
 }
 
 void ButtonStatement::DoUMDBtn() {

@@ -20,7 +20,8 @@ void KeySequence::EmitChar() {
 }
 
 void KeySequence::DoPRChar() {
-  if (Tok().TokenGroup != "/N") {
+  const lang::TokenText& word = Tok().TokenGroup;
+  if (word.size() != 2 || word[0] != '/' || word[1] != 'N') {
     EmitChar();
     return;
   }

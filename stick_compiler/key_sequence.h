@@ -2,6 +2,7 @@
 // Press and release strings: keys with their modifiers, "/N", hold groups, delays, repeats and
 // raw data, written as the stick's byte code into the block being defined.
 #include <cstdint>
+#include <utility>
 
 #include "stick_compiler/block_table.h"
 #include "stick_compiler/compile_context.h"
@@ -55,7 +56,7 @@ class KeySequence {
   int CountValue = 0;
   bool CountError = false;
   // Where a count's words went wrong, and what was looked for there.
-  std::pair<lang::TokenPos, std::string> CountLookedFor;
+  std::pair<lang::TokenPos, const char*> CountLookedFor{{}, ""};
 
  private:
   const Token& Tok() const { return lexer_.Current(); }
