@@ -149,7 +149,7 @@ void AnalogStatement::ReverseKeys(int after) {
   // one or two bytes and laid down from the back.
   std::array<std::uint8_t, BlockBuilder::kMaxBlockBytes + 1> keys;
   const int length = blocks_.BlockLength - after;
-  for (int i = 0; i < length; ++i) keys[i] = blocks_.At(after + 1 + i);
+  for (int i = 0; i < length; ++i) keys[i] = blocks_.Get(after + 1 + i);
   int end = blocks_.BlockLength;
   for (int i = 0; i < length;) {
     const int unit = IsModifierByte(keys[i]) && i + 1 < length ? 2 : 1;

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "stick_compiler/compile_context.h"
-#include "stick_compiler/lexer.h"
+#include "lang/diagnostics.h"
 
 namespace stick_compiler {
 
@@ -42,12 +41,22 @@ struct Block {
   int Length() const { return bytes[0] & 0x7F; }
 };
 
+// The string bytes that the end of a string looks at.
+namespace code {
+inline constexpr std::uint8_t kGroupEnd = 0x27;
+// Stands for the end of raw data until the string is closed, so that closing the string does
+// not drop it like the other group ends.
+inline constexpr std::uint8_t kRawEndPlaceholder = 0xEE;
+inline constexpr std::uint8_t kLastByte = 0x80;
+}  // namespace code
+
 class BlockBuilder {
  public:
   static constexpr int kBlocks = 100;
   static constexpr int kMaxBlockBytes = 127;
 
-  BlockBuilder(CompileContext& ctx, MemoryEstimate& estimate, const Lexer& lines)
+  // `lines`: the lexer, asked for its line when the estimate passes its limit.
+  BlockBuilder(CompileContext& ctx, MemoryEstimate& estimate, const lang::PositionSource& lines)
       : ctx_(ctx), estimate_(estimate), lines_(lines) {}
 
   void Reset();
@@ -58,38 +67,47 @@ class BlockBuilder {
     BlockLength = 0;
     // Bytes added to a block outside the table go nowhere: At() reads 0 there.
     bytes_ = CurrentInTable() ? table_[block].bytes.data() : sink_.data();
+    mayHoldRawEnd_ = false;
   }
   void AddCommand(std::uint8_t b) {
-    if (BlockLength >= kMaxBlockBytes) [[unlikely]] {
+    const int n = BlockLength + 1;
+    if (n > kMaxBlockBytes) [[unlikely]] {
       ReportTooLong();
       return;
     }
     AddToEstimate(1);
-    ++BlockLength;
-    bytes_[BlockLength] = b;
-    delayMarks_[BlockLength] = false;
+    BlockLength = n;
+    bytes_[n] = b;
+    delayMarks_[n] = false;
+    mayHoldRawEnd_ |= b == code::kRawEndPlaceholder;
   }
+  // The end of a string: the group ends it closes are dropped, the ends of raw data written,
+  // a byte added when the string would end inside a delay's count, and its last byte marked.
+  // Raw ends are looked for only when a byte that may be one was written since the last look.
+  void EndString() { EndString(false); }
+  // The same, looking over the whole string every time: the reference for the tests.
+  void PlainEndString() { EndString(true); }
   // Every `from` among positions 1 to BlockLength of the current block becomes `to`, as At()
-  // would see them (nothing outside the table or past position 128). Strings seldom hold one,
-  // so the search for the first is all most calls do.
+  // would see them (nothing outside the table or past position 128).
   void ReplaceInCurrent(std::uint8_t from, std::uint8_t to) {
     if (!CurrentInTable()) return;
-    std::uint8_t* const bytes = table_[CurrentBlock].bytes.data();
+    auto& bytes = table_[CurrentBlock].bytes;
     const int last = std::min(BlockLength, kMaxBlockBytes + 1);
-    if (last < 1) return;
-    void* first = std::memchr(bytes + 1, from, static_cast<std::size_t>(last));
-    if (first != nullptr)
-      std::replace(static_cast<std::uint8_t*>(first), bytes + 1 + last, from, to);
+    if (last >= 1) std::replace(bytes.begin() + 1, bytes.begin() + 1 + last, from, to);
   }
   // Stores BlockLength as the length byte of the current block.
   void StoreLength();
   void AddToEstimate(int d) { estimate_.AddToEstimate(d, lines_); }
 
-  // Position `pos` (0 = length byte) of the current block.
+  // Position `pos` (0 = length byte) of the current block, to be written: whatever it gets
+  // may be a raw end. Positions past BlockLength that come into the string other than by
+  // AddCommand are written through here.
   std::uint8_t& At(int pos) {
-    if (!CurrentInTable() || pos < 0 || pos > kMaxBlockBytes + 1) return scratch_ = 0;
-    return table_[CurrentBlock].bytes[pos];
+    mayHoldRawEnd_ = true;
+    return Raw(pos);
   }
+  // Position `pos` of the current block, read.
+  std::uint8_t Get(int pos) { return Raw(pos); }
   bool& DelayMark(int pos) {
     if (pos < 0 || pos > kMaxBlockBytes + 1) return scratchMark_ = false;
     return delayMarks_[pos];
@@ -103,9 +121,15 @@ class BlockBuilder {
 
  private:
   void ReportTooLong();
+  void EndString(bool plain);
+  std::uint8_t& Raw(int pos) {
+    if (!CurrentInTable() || pos < 0 || pos > kMaxBlockBytes + 1) return scratch_ = 0;
+    return table_[CurrentBlock].bytes[pos];
+  }
+
   CompileContext& ctx_;
   MemoryEstimate& estimate_;
-  const Lexer& lines_;
+  const lang::PositionSource& lines_;
   std::array<Block, kBlocks> table_{};
   std::array<bool, 129> delayMarks_{};
   std::uint8_t scratch_ = 0;
@@ -113,6 +137,8 @@ class BlockBuilder {
   // The current block's bytes, or sink_ for a block outside the table.
   std::uint8_t* bytes_ = table_[0].bytes.data();
   std::array<std::uint8_t, 129> sink_{};
+  // False while no position from 1 to BlockLength holds a raw end.
+  bool mayHoldRawEnd_ = false;
 };
 
 }  // namespace stick_compiler

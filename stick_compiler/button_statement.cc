@@ -161,7 +161,7 @@ void ButtonStatement::DoDUBtn() {
   std::array<std::uint8_t, BlockBuilder::kMaxBlockBytes + 1> inner;
   int innerLength = 0;
   for (int pos = s + 1; pos <= blocks_.BlockLength; ++pos) {
-    inner[innerLength++] = blocks_.At(pos);
+    inner[innerLength++] = blocks_.Get(pos);
     blocks_.AddToEstimate(-1);
   }
   Next();

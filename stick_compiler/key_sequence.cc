@@ -14,9 +14,11 @@ bool WantsLeadingZero(int block) {
 }  // namespace
 
 void KeySequence::EmitChar() {
-  const int m = (Tok().TokenShift ? 1 : 0) + (Tok().TokenCtl ? 2 : 0) + (Tok().TokenAlt ? 4 : 0);
+  const Token& t = Tok();
+  const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
+  const std::uint8_t key = t.TokenCharCode;  // read before a byte written could alias it
   if (m > 0) AddCommand(static_cast<std::uint8_t>(code::kModifierBase + m));
-  AddCommand(Tok().TokenCharCode);
+  AddCommand(key);
 }
 
 void KeySequence::DoPRChar() {
@@ -188,17 +190,7 @@ void KeySequence::GetRawData() {
   }
 }
 
-void KeySequence::TerminateString() {
-  // The end of the string closes the groups that end with it.
-  while (blocks_.BlockLength > 0 && blocks_.At(blocks_.BlockLength) == code::kGroupEnd) {
-    --blocks_.BlockLength;
-    blocks_.AddToEstimate(-1);
-  }
-  blocks_.ReplaceInCurrent(code::kRawEndPlaceholder, code::kGroupEnd);
-  // A string may not end inside a delay's count bytes.
-  if (blocks_.BlockLength > 2 && blocks_.DelayMark(blocks_.BlockLength - 2)) AddCommand(0);
-  blocks_.At(blocks_.BlockLength) |= code::kLastByte;
-}
+void KeySequence::TerminateString() { blocks_.EndString(); }
 
 void KeySequence::ReportUnclosed(const std::string& message, const lang::TokenPos& open) {
   ReportAt(message, open, "\")\" expected here");

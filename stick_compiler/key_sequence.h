@@ -19,13 +19,8 @@ inline constexpr std::uint8_t kParenString = 0x19;
 inline constexpr std::uint8_t kHoldString = 0x0F;
 inline constexpr std::uint8_t kRelease = 0x20;
 inline constexpr std::uint8_t kHoldRelease = 0x1F;
-inline constexpr std::uint8_t kGroupEnd = 0x27;
 inline constexpr std::uint8_t kRawData = 0x38;
-// Stands for the end of raw data until the string is closed, so that closing the string does
-// not drop it like the other group ends.
-inline constexpr std::uint8_t kRawEndPlaceholder = 0xEE;
 inline constexpr std::uint8_t kModifierBase = 94;
-inline constexpr std::uint8_t kLastByte = 0x80;
 }  // namespace code
 
 class KeySequence {
