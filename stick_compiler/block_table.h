@@ -81,6 +81,11 @@ class BlockBuilder {
     delayMarks_[n] = false;
     mayHoldRawEnd_ |= b == code::kRawEndPlaceholder;
   }
+  // A key and the modifier byte before it (0: none).
+  void AddKey(std::uint8_t modifier, std::uint8_t key) {
+    if (modifier != 0) AddCommand(modifier);
+    AddCommand(key);
+  }
   // The end of a string: the group ends it closes are dropped, the ends of raw data written,
   // a byte added when the string would end inside a delay's count, and its last byte marked.
   // Raw ends are looked for only when a byte that may be one was written since the last look.
@@ -109,12 +114,12 @@ class BlockBuilder {
   // Position `pos` of the current block, read.
   std::uint8_t Get(int pos) { return Raw(pos); }
   bool& DelayMark(int pos) {
-    if (pos < 0 || pos > kMaxBlockBytes + 1) return scratchMark_ = false;
+    if (static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratchMark_ = false;
     return delayMarks_[pos];
   }
 
   Block& operator[](int block) { return table_[block]; }
-  bool CurrentInTable() const { return CurrentBlock >= 0 && CurrentBlock < kBlocks; }
+  bool CurrentInTable() const { return static_cast<unsigned>(CurrentBlock) < kBlocks; }
 
   int CurrentBlock = 0;  // set through Start()
   int BlockLength = 0;
@@ -123,8 +128,8 @@ class BlockBuilder {
   void ReportTooLong();
   void EndString(bool plain);
   std::uint8_t& Raw(int pos) {
-    if (!CurrentInTable() || pos < 0 || pos > kMaxBlockBytes + 1) return scratch_ = 0;
-    return table_[CurrentBlock].bytes[pos];
+    if (!CurrentInTable() || static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratch_ = 0;
+    return bytes_[pos];
   }
 
   CompileContext& ctx_;

@@ -39,14 +39,16 @@ std::string Differences(Builder& fast, Builder& plain) {
 // in place, a shortened block, blocks outside the table) must leave the same bytes.
 TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
   std::mt19937 random(20);
-  const std::uint8_t likely[] = {code::kRawEndPlaceholder, code::kRawEndPlaceholder & 0x7F,
-                                 code::kGroupEnd, 0x00, 0x17, 0x1C};
+  const std::uint8_t likely[] = {
+      code::kRawEndPlaceholder, code::kRawEndPlaceholder & 0x7F, code::kGroupEnd, 0x00, 0x17, 0x1C};
   auto byte = [&] {
     return random() % 2 ? likely[random() % std::size(likely)]
                         : static_cast<std::uint8_t>(random());
   };
   // A place before `n` (0 when there is none).
-  auto Below = [&](int n) { return n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0; };
+  auto Below = [&](int n) {
+    return n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0;
+  };
   for (int run = 0; run < 1000; ++run) {
     Builder fast, plain;
     auto both = [&](auto op) {

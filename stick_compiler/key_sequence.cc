@@ -13,20 +13,7 @@ bool WantsLeadingZero(int block) {
 
 }  // namespace
 
-void KeySequence::EmitChar() {
-  const Token& t = Tok();
-  const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
-  const std::uint8_t key = t.TokenCharCode;  // read before a byte written could alias it
-  if (m > 0) AddCommand(static_cast<std::uint8_t>(code::kModifierBase + m));
-  AddCommand(key);
-}
-
-void KeySequence::DoPRChar() {
-  const lang::TokenText& word = Tok().TokenGroup;
-  if (word.size() != 2 || word[0] != '/' || word[1] != 'N') {
-    EmitChar();
-    return;
-  }
+void KeySequence::DoNoShift() {
   AddCommand(code::kNoShiftPrefix);
   Next();
   if (Tok().TokenIsChar)
@@ -48,20 +35,27 @@ void KeySequence::GetCharString() {
 void KeySequence::GetString() {
   while (!ctx_.Failed()) {
     Next();
-    if (Is(kw::kRPT)) {
-      GetRepeatGroup();
-    } else if (Is(kw::kOpenBrace)) {
-      GetHoldGroup();
-    } else if (Is(kw::kDLY)) {
-      GetDelayGroup();
-    } else if (Is(kw::kRAW)) {
-      GetRawData();
-    } else if (Tok().TokenIsChar) {
-      DoPRChar();
-    } else {
+    switch (Tok().TokenID) {
+      case kw::kRPT:
+        GetRepeatGroup();
+        continue;
+      case kw::kOpenBrace:
+        GetHoldGroup();
+        continue;
+      case kw::kDLY:
+        GetDelayGroup();
+        continue;
+      case kw::kRAW:
+        GetRawData();
+        continue;
+      default:
+        break;
+    }
+    if (!Tok().TokenIsChar) {
       Back();
       break;
     }
+    DoPRChar();
   }
   TerminateString();
 }

@@ -29,8 +29,20 @@ class KeySequence {
       : lexer_(lexer), blocks_(blocks), ctx_(ctx) {}
 
   void AddCommand(std::uint8_t b) { blocks_.AddCommand(b); }
-  void EmitChar();
-  void DoPRChar();
+  // The current key with its modifiers.
+  void EmitChar() {
+    const Token& t = Tok();
+    const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
+    blocks_.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);
+  }
+  // The current key, or "/N" and the key after it.
+  void DoPRChar() {
+    const lang::TokenText& word = Tok().TokenGroup;
+    if (word.size() == 2 && word[0] == '/' && word[1] == 'N') [[unlikely]]
+      DoNoShift();
+    else
+      EmitChar();
+  }
   void GetCharString();
   void GetString();
   void GetPString();
@@ -60,6 +72,7 @@ class KeySequence {
   void Back() { lexer_.PutTokenBack(); }
   // A bracket opened at `open` and not closed: the error is told at the bracket, with a note
   // where the closing one was looked for.
+  void DoNoShift();
   void ReportUnclosed(const std::string& message, const lang::TokenPos& open);
   // `message` placed at the word at `at`, with `note` where the lexer is now (or at `noteAt`).
   void ReportAt(const std::string& message, const lang::TokenPos& at, const std::string& note,
