@@ -32,6 +32,19 @@ constexpr std::uint8_t kZoneTable = 0x08;
 constexpr std::uint8_t kThreeZones = 0x0C;
 constexpr int kByteMax = 255;
 
+// The controls' keywords are consecutive: the control of a keyword at once.
+constexpr bool ControlsInKeywordOrder() {
+  for (std::size_t i = 0; i < kControls.size(); ++i)
+    if (kControls[i].keyword != kControls[0].keyword + static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(ControlsInKeywordOrder());
+
+const Control* FindControl(int keyword) {
+  const unsigned i = static_cast<unsigned>(keyword - kControls[0].keyword);
+  return i < kControls.size() ? &kControls[i] : nullptr;
+}
+
 bool IsModifierByte(std::uint8_t b) { return b >= 0x5E && b <= 0x65; }
 
 }  // namespace
@@ -42,19 +55,18 @@ void AnalogStatement::DoAnalog() {
   blocks_.Start(keyword);
   keys_.AddCommand(kAnalogBlock);
   GenAnalogType();
-  for (const Control& c : kControls) {
-    if (c.keyword != keyword) continue;
-    switch (c.kind) {
-      case Kind::Bipolar:
-        GenBipolar(c.buttonFlag, c.controlByte);
-        break;
-      case Kind::Unipolar:
-        GenUnipolar(c.buttonFlag, c.controlByte);
-        break;
-      case Kind::Throttle:
-        GenThrottle(c.buttonFlag, c.controlByte);
-        break;
-    }
+  const Control* c = FindControl(keyword);
+  if (c == nullptr) return;
+  switch (c->kind) {
+    case Kind::Bipolar:
+      GenBipolar(c->buttonFlag, c->controlByte);
+      break;
+    case Kind::Unipolar:
+      GenUnipolar(c->buttonFlag, c->controlByte);
+      break;
+    case Kind::Throttle:
+      GenThrottle(c->buttonFlag, c->controlByte);
+      break;
   }
 }
 

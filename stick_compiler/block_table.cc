@@ -29,8 +29,4 @@ void BlockBuilder::EndString(bool plain) {
   mayHoldRawEnd_ |= last == code::kRawEndPlaceholder;
 }
 
-void BlockBuilder::StoreLength() {
-  if (CurrentInTable()) table_[CurrentBlock].bytes[0] = static_cast<std::uint8_t>(BlockLength);
-}
-
 }  // namespace stick_compiler

@@ -18,12 +18,11 @@ class MemoryEstimate {
   static constexpr int kLimit = 999;
 
   // `lines`: the lexer, whose line is asked only when the limit is passed.
-  template <class Lines>
-  void AddToEstimate(int d, const Lines& lines) {
+  void AddToEstimate(int d, const lang::PositionSource& lines) {
     if (OverflowLine != 0) return;
     ByteEstimate += d;
     if (ByteEstimate > kLimit) [[unlikely]]
-      OverflowLine = lines.LineCount();
+      Overflow(lines);
   }
   void Reset() {
     ByteEstimate = kStart;
@@ -32,6 +31,11 @@ class MemoryEstimate {
 
   int ByteEstimate = kStart;
   long OverflowLine = 0;
+
+ private:
+  [[gnu::cold, gnu::noinline]] void Overflow(const lang::PositionSource& lines) {
+    OverflowLine = lines.LineCount();
+  }
 };
 
 struct Block {
@@ -56,8 +60,7 @@ class BlockBuilder {
   static constexpr int kMaxBlockBytes = 127;
 
   // `lines`: the lexer, asked for its line when the estimate passes its limit.
-  BlockBuilder(CompileContext& ctx, MemoryEstimate& estimate, const lang::PositionSource& lines)
-      : ctx_(ctx), estimate_(estimate), lines_(lines) {}
+  BlockBuilder(CompileContext& ctx, const lang::PositionSource& lines) : ctx_(ctx), lines_(lines) {}
 
   void Reset();
   // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by
@@ -101,8 +104,10 @@ class BlockBuilder {
     if (last >= 1) std::replace(bytes.begin() + 1, bytes.begin() + 1 + last, from, to);
   }
   // Stores BlockLength as the length byte of the current block.
-  void StoreLength();
-  void AddToEstimate(int d) { estimate_.AddToEstimate(d, lines_); }
+  void StoreLength() {
+    if (CurrentInTable()) bytes_[0] = static_cast<std::uint8_t>(BlockLength);
+  }
+  void AddToEstimate(int d) { estimate.AddToEstimate(d, lines_); }
 
   // Position `pos` (0 = length byte) of the current block, to be written: whatever it gets
   // may be a raw end. Positions past BlockLength that come into the string other than by
@@ -123,6 +128,8 @@ class BlockBuilder {
 
   int CurrentBlock = 0;  // set through Start()
   int BlockLength = 0;
+  // Here, where every byte added counts, rather than beside the blocks.
+  MemoryEstimate estimate;
 
  private:
   void ReportTooLong();
@@ -133,7 +140,6 @@ class BlockBuilder {
   }
 
   CompileContext& ctx_;
-  MemoryEstimate& estimate_;
   const lang::PositionSource& lines_;
   std::array<Block, kBlocks> table_{};
   std::array<bool, 129> delayMarks_{};

@@ -16,17 +16,17 @@ struct Builder {
   config::ToolConfig config;
   bool hbx = false, zrk = false, digital = false;
   CompileContext ctx{reporter, config, {hbx, zrk, digital}};
-  MemoryEstimate estimate;
   lang::LineCounter lines{[] { return 7L; }};
-  BlockBuilder blocks{ctx, estimate, lines};
+  BlockBuilder blocks{ctx, lines};
 };
 
 // What a string's end must leave: every block's bytes, the place reached, the estimate.
 std::string Differences(Builder& fast, Builder& plain) {
   std::string out;
   if (fast.blocks.BlockLength != plain.blocks.BlockLength) out += " length";
-  if (fast.estimate.ByteEstimate != plain.estimate.ByteEstimate) out += " estimate";
-  if (fast.estimate.OverflowLine != plain.estimate.OverflowLine) out += " overflow line";
+  if (fast.blocks.estimate.ByteEstimate != plain.blocks.estimate.ByteEstimate) out += " estimate";
+  if (fast.blocks.estimate.OverflowLine != plain.blocks.estimate.OverflowLine)
+    out += " overflow line";
   if (fast.reporter.ErrorFlag() != plain.reporter.ErrorFlag()) out += " error";
   for (int b = 0; b < BlockBuilder::kBlocks; ++b)
     if (fast.blocks[b].bytes != plain.blocks[b].bytes) out += " block " + std::to_string(b);

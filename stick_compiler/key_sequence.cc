@@ -22,19 +22,20 @@ void KeySequence::DoNoShift() {
     ctx_.Report("A Character Must Follow a /N Command");
 }
 
-void KeySequence::GetCharString() {
-  Next();
+void KeySequence::GetCharString(First first) {
+  if (first == First::kNext) Next();
   // A macro that names itself could feed keys forever; an error ends the run of keys.
   while (Tok().TokenIsChar && !ctx_.Failed()) {
     DoPRChar();
     Next();
   }
-  Back();
 }
 
-void KeySequence::GetString() {
+bool KeySequence::GetString(First first) {
+  bool inHand = first == First::kInHand;
   while (!ctx_.Failed()) {
-    Next();
+    Take(inHand);
+    inHand = false;
     switch (Tok().TokenID) {
       case kw::kRPT:
         GetRepeatGroup();
@@ -52,19 +53,19 @@ void KeySequence::GetString() {
         break;
     }
     if (!Tok().TokenIsChar) {
-      Back();
+      inHand = true;
       break;
     }
     DoPRChar();
   }
   TerminateString();
+  return inHand;
 }
 
 void KeySequence::GetHoldGroup() {
   const lang::TokenPos open = Tok().Pos;
   AddCommand(code::kHoldGroup);
-  GetCharString();
-  Next();
+  GetCharString(First::kNext);
   if (Is(kw::kCloseBrace))
     AddCommand(code::kGroupEnd);
   else
@@ -207,68 +208,57 @@ void KeySequence::ReportAt(const std::string& message, const lang::TokenPos& at,
 void KeySequence::GetRptMacGrp() {
   const lang::TokenPos open = Tok().Pos;
   AddCommand(code::kParenString);
-  GetString();
-  Next();
+  Take(GetString());
   if (!Is(kw::kCloseParen)) ReportUnclosed("Missing Right Parentheses", open);
 }
 
-void KeySequence::GetPString() {
-  Next();
+bool KeySequence::GetPString(First first) {
+  if (first == First::kNext) Next();
   if (Is(kw::kOpenParen)) {
     GetRptMacGrp();
-    return;
+    return false;
   }
-  Back();
-  if (WantsLeadingZero(blocks_.CurrentBlock)) {
-    Next();
-    if (Tok().TokenIsChar) AddCommand(0);
-    Back();
-  }
-  GetString();
+  if (WantsLeadingZero(blocks_.CurrentBlock) && Tok().TokenIsChar) AddCommand(0);
+  return GetString(First::kInHand);
 }
 
-void KeySequence::DoHoldString() {
+bool KeySequence::DoHoldString() {
   AddCommand(code::kHoldString);
   Next();
-  if (Tok().TokenIsChar) {
-    AddCommand(0);
-    Back();
-    GetCharString();
-  } else {
+  if (!Tok().TokenIsChar) {
     ctx_.Report("Illegal Hold Code");
+    return false;
   }
-  if (ctx_.Failed()) return;
+  AddCommand(0);
+  GetCharString(First::kInHand);
+  if (ctx_.Failed()) return true;
   TerminateString();
   AddCommand(code::kRelease);
   AddCommand(code::kHoldRelease);
-  Next();
-  if (Is(kw::kRelease))
-    GetRString();
-  else
-    Back();
+  const bool inHand = Is(kw::kRelease) ? GetRString() : true;
   TerminateString();
+  return inHand;
 }
 
-void KeySequence::GetPRStrings() {
-  Next();
+bool KeySequence::GetPRStrings(First first) {
+  if (first == First::kNext) Next();
   if (Is(kw::kPress)) Next();
   if (Is(kw::kRelease)) ctx_.Report("/R Codes Must Have /P Codes)");
+  bool inHand = false;
   if (Is(kw::kHold)) {
     if (blocks_.CurrentBlock == kw::kMT)
       ctx_.Report("/H Code in BTN MT String");
     else
-      DoHoldString();
+      inHand = DoHoldString();
   } else {
-    Back();
-    GetPString();
+    inHand = GetPString(First::kInHand);
   }
-  Next();
+  Take(inHand);
   if (Is(kw::kRelease)) {
     AddCommand(code::kRelease);
-    GetRString();
-  } else {
-    Back();
+    return GetRString();
   }
+  return true;
 }
 
 }  // namespace stick_compiler

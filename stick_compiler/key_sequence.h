@@ -23,6 +23,11 @@ inline constexpr std::uint8_t kRawData = 0x38;
 inline constexpr std::uint8_t kModifierBase = 94;
 }  // namespace code
 
+// Where the first word of a part is: still to be read, or the current token, read by the caller
+// and not taken. A part that returns true leaves the word after it so. A word left in hand is
+// what putting it back and reading it again would give, without the round trip.
+enum class First { kNext, kInHand };
+
 class KeySequence {
  public:
   KeySequence(Lexer& lexer, BlockBuilder& blocks, CompileContext& ctx)
@@ -43,10 +48,11 @@ class KeySequence {
     else
       EmitChar();
   }
-  void GetCharString();
-  void GetString();
-  void GetPString();
-  void GetRString() { GetString(); }
+  // Keys up to the first word that is not one, which is left in hand.
+  void GetCharString(First first);
+  [[nodiscard]] bool GetString(First first = First::kNext);
+  [[nodiscard]] bool GetPString(First first);
+  [[nodiscard]] bool GetRString() { return GetString(First::kNext); }
   void GetRptMacGrp();
   void GetHoldGroup();
   void GetDelayGroup();
@@ -57,8 +63,16 @@ class KeySequence {
   void GetCount();
   void EmitCount();
   void TerminateString();
-  void DoHoldString();
-  void GetPRStrings();
+  [[nodiscard]] bool DoHoldString();
+  [[nodiscard]] bool GetPRStrings(First first = First::kNext);
+  // Reads the next word unless the one in hand is it.
+  void Take(bool inHand) {
+    if (!inHand) Next();
+  }
+  // A word in hand is put back for whoever reads next.
+  void Leave(bool inHand) {
+    if (inHand) Back();
+  }
 
   int CountValue = 0;
   bool CountError = false;
@@ -70,9 +84,9 @@ class KeySequence {
   bool Is(int keyword) const { return lexer_.Is(keyword); }
   void Next() { lexer_.GetNextToken(); }
   void Back() { lexer_.PutTokenBack(); }
+  void DoNoShift();
   // A bracket opened at `open` and not closed: the error is told at the bracket, with a note
   // where the closing one was looked for.
-  void DoNoShift();
   void ReportUnclosed(const std::string& message, const lang::TokenPos& open);
   // `message` placed at the word at `at`, with `note` where the lexer is now (or at `noteAt`).
   void ReportAt(const std::string& message, const lang::TokenPos& at, const std::string& note,
