@@ -11,6 +11,17 @@ bool WantsLeadingZero(int block) {
          block == kw::kT7;
 }
 
+// The place of a word the lexer has just read, copied field by field: it stored the fields
+// one at a time, and a copy in one wide load cannot be fed from those stores but waits for
+// them to reach the cache.
+lang::TokenPos CopyPlace(const lang::TokenPos& p) {
+  lang::TokenPos copy;
+  copy.line = *static_cast<const volatile long*>(&p.line);
+  copy.offset = *static_cast<const volatile long*>(&p.offset);
+  copy.expansion = p.expansion;
+  return copy;
+}
+
 }  // namespace
 
 void KeySequence::DoNoShift() {
@@ -63,7 +74,7 @@ bool KeySequence::GetString(First first) {
 }
 
 void KeySequence::GetHoldGroup() {
-  const lang::TokenPos open = Tok().Pos;
+  const lang::TokenPos open = CopyPlace(Tok().Pos);
   AddCommand(code::kHoldGroup);
   GetCharString(First::kNext);
   if (Is(kw::kCloseBrace))
@@ -75,24 +86,20 @@ void KeySequence::GetHoldGroup() {
 void KeySequence::GetCount() {
   CountError = false;
   // All three words are read before anything is decided; a wrong one is told where it stood.
+  // Only a wrong word's place is kept: copying a token's place right after the lexer wrote it
+  // costs more than reading the word.
   Next();
   const bool open = Is(kw::kOpenParen);
-  const lang::TokenPos openAt = Tok().Pos;
+  if (!open) CountLookedFor = {CopyPlace(Tok().Pos), "\"(\" and the count expected here"};
   Next();
   const bool number = Tok().TokenIsNum;
   const int value = Tok().TokenNumVal;
-  const lang::TokenPos numberAt = Tok().Pos;
+  if (open && !number) CountLookedFor = {CopyPlace(Tok().Pos), "the count expected here"};
   Next();
   const bool close = Is(kw::kCloseParen);
   if (number) CountValue = value == 0 ? 1 : value;
   if (!open || !number || !close) CountError = true;
-  if (!open) {
-    CountLookedFor = {openAt, "\"(\" and the count expected here"};
-  } else if (!number) {
-    CountLookedFor = {numberAt, "the count expected here"};
-  } else {
-    CountLookedFor = {Tok().Pos, "\")\" expected here"};
-  }
+  if (open && number && !close) CountLookedFor = {CopyPlace(Tok().Pos), "\")\" expected here"};
 }
 
 void KeySequence::EmitCount() {
@@ -103,7 +110,7 @@ void KeySequence::EmitCount() {
 }
 
 void KeySequence::GetDelayGroup() {
-  const lang::TokenPos delay = Tok().Pos;
+  const lang::TokenPos delay = CopyPlace(Tok().Pos);
   AddCommand(code::kDelay);
   GetCount();
   if (CountError) {
@@ -115,7 +122,7 @@ void KeySequence::GetDelayGroup() {
 }
 
 void KeySequence::GetRepeatGroup() {
-  const lang::TokenPos repeat = Tok().Pos;
+  const lang::TokenPos repeat = CopyPlace(Tok().Pos);
   AddCommand(code::kRepeat);
   GetCount();
   if (CountError) {
@@ -167,7 +174,7 @@ void KeySequence::GetRawData() {
     ctx_.Report("Left Parenthesis Expected");
     return;
   }
-  const lang::TokenPos open = Tok().Pos;
+  const lang::TokenPos open = CopyPlace(Tok().Pos);
   Next();
   if (!Tok().TokenIsRaw) {
     ctx_.Report("Illegal Raw Data Code");
@@ -206,7 +213,7 @@ void KeySequence::ReportAt(const std::string& message, const lang::TokenPos& at,
 }
 
 void KeySequence::GetRptMacGrp() {
-  const lang::TokenPos open = Tok().Pos;
+  const lang::TokenPos open = CopyPlace(Tok().Pos);
   AddCommand(code::kParenString);
   Take(GetString());
   if (!Is(kw::kCloseParen)) ReportUnclosed("Missing Right Parentheses", open);

@@ -76,7 +76,7 @@ class KeySequence {
 
   int CountValue = 0;
   bool CountError = false;
-  // Where a count's words went wrong, and what was looked for there.
+  // Where a count's words went wrong, and what was looked for there (set when CountError).
   std::pair<lang::TokenPos, const char*> CountLookedFor{{}, ""};
 
  private:
