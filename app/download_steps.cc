@@ -10,16 +10,16 @@ constexpr int kBoxLeft = 8, kBoxTop = 14, kBoxRight = 73, kBoxBottom = 20;
 constexpr int kStepLeft = 5, kStepRight = 75;
 constexpr int kStep1Row = 8, kStep2Row = 11, kStep3Row = 22;
 
-void ShowStep(console::ConsoleHelpers& ui, int row, const std::string& line1, const char* line2) {
-  const auto prompt = console::ConsoleHelpers::Attr(ui.cfg().Prompt());
+void ShowStep(ToolUi& ui, int row, const std::string& line1, const char* line2) {
+  const auto prompt = ToolUi::Attr(ui.cfg().Prompt());
   ui.screen().WriteAt(kStepLeft, row, prompt, line1);
   ui.screen().WriteAt(kStepLeft, row + 1, prompt, line2);
 }
 
-void DimStep(console::ConsoleHelpers& ui, int row) { ui.Dim(kStepLeft, row, kStepRight, row + 1); }
+void DimStep(ToolUi& ui, int row) { ui.Dim(kStepLeft, row, kStepRight, row + 1); }
 
-int ControllerAnswer(console::ConsoleHelpers& ui, const ControllerSteps& steps,
-                     const DownloadActions& actions, bool dimOnAnswer) {
+int ControllerAnswer(ToolUi& ui, const ControllerSteps& steps, const DownloadActions& actions,
+                     bool dimOnAnswer) {
   if (!steps.answersAreHbxSupport) return WaitThrottleAnswer(ui, actions.throttleSize, dimOnAnswer);
   const int key = ui.WaitEnterOrBackspace();
   if (actions.stickAnswered) actions.stickAnswered(key);
@@ -28,7 +28,7 @@ int ControllerAnswer(console::ConsoleHelpers& ui, const ControllerSteps& steps,
 
 }  // namespace
 
-int WaitThrottleAnswer(console::ConsoleHelpers& ui, formats::ThrottleSize* size, bool dim) {
+int WaitThrottleAnswer(ToolUi& ui, formats::ThrottleSize* size, bool dim) {
   const int k = ui.WaitEnterOrBackspace();
   if (size && size->ThrottleSizeOpen) {
     size->ThrottleImageLast =
@@ -40,8 +40,8 @@ int WaitThrottleAnswer(console::ConsoleHelpers& ui, formats::ThrottleSize* size,
   return k;
 }
 
-bool RunDownloadSteps(console::ConsoleHelpers& ui, ledlink::LedChannel& channel,
-                      const ControllerSteps& steps, const DownloadActions& actions) {
+bool RunDownloadSteps(ToolUi& ui, ledlink::LedChannel& channel, const ControllerSteps& steps,
+                      const DownloadActions& actions) {
   ShowStep(ui, kStep1Row, steps.step1[0], steps.step1[1]);
   ui.WaitEnter();
   ui.ShortBeep();

@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 #include "formats/throttle_layout.h"
 #include "link/led_channel.h"
 
@@ -65,10 +65,10 @@ struct DownloadActions {
 // A throttle's answer at step 2 or 3: ENTER from a 128-byte throttle, BACKSPACE from a 256-byte
 // one. The first answer while `size` is open fixes it (a null `size` is left alone); `dim` dims
 // the transfer box; then the throttle gets a second before the next step.
-int WaitThrottleAnswer(console::ConsoleHelpers& ui, formats::ThrottleSize* size, bool dim);
+int WaitThrottleAnswer(ToolUi& ui, formats::ThrottleSize* size, bool dim);
 
 // Returns whether the image went out whole.
-bool RunDownloadSteps(console::ConsoleHelpers& ui, ledlink::LedChannel& channel,
-                      const ControllerSteps& steps, const DownloadActions& actions);
+bool RunDownloadSteps(ToolUi& ui, ledlink::LedChannel& channel, const ControllerSteps& steps,
+                      const DownloadActions& actions);
 
 }  // namespace app

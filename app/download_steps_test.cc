@@ -12,7 +12,7 @@ struct ThrottleSide {
   console::TestConsole t;
   config::ToolConfig cfg;
   formats::ThrottleSize size;
-  console::ConsoleHelpers ui{t.console, cfg};
+  ToolUi ui{t.console, cfg};
 };
 
 TEST(ThrottleAnswer, TheFirstAnswerFixesTheMemorySizeAndLaterOnesDoNot) {

@@ -90,6 +90,29 @@ std::vector<std::string> DumpProgram::Faults() const {
   return faults;
 }
 
+std::string ImageRoundTrip(const std::string& dir, const Bytes& image,
+                           const std::string& sourceName, const DumpImage& dump,
+                           const CompileSource& compile) {
+  std::string error;
+  std::ostringstream text;
+  const std::string fault = dump(image, text);
+  if (!fault.empty()) return "the dump finds: " + fault + "\n" + text.str();
+  std::ofstream(dir + "/" + sourceName, std::ios::binary) << text.str();
+  const Bytes back = compile(dir, sourceName, error);
+  if (back.empty()) return "the dump does not compile: " + error + "\n" + text.str();
+  if (back != image)
+    return "the dump gives " + HexLines(back, 1000).front() + "\nnot " +
+           HexLines(image, 1000).front() + "\n" + text.str();
+  return {};
+}
+
+std::string DumpProgram::FaultSummary() const {
+  const auto faults = Faults();
+  if (faults.empty()) return {};
+  return faults.front() +
+         (faults.size() > 1 ? " (and " + std::to_string(faults.size() - 1) + " more, marked)" : "");
+}
+
 bool CheckByCompiling(DumpProgram& program, const Bytes& image, const std::string& sourceName,
                       const CompileBack& compile, const ImageParts& parts,
                       const std::function<void(DumpProgram&)>& adjust) {

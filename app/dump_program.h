@@ -6,6 +6,7 @@
 // gives the image byte for byte.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,7 +33,15 @@ struct DumpProgram {
   std::string Render(std::vector<std::pair<long, long>>* lines = nullptr) const;
   // One line per fault: "BTN S1: ..." as the entries name themselves.
   std::vector<std::string> Faults() const;
+  // The first fault, and how many more are marked; empty when there is none.
+  std::string FaultSummary() const;
 };
+
+inline DumpEntry Entry(std::string name, int part, std::vector<std::string> comments,
+                       std::string statement = {}, std::string fault = {}) {
+  return DumpEntry{std::move(name), std::move(comments), std::move(statement), std::move(fault),
+                   part};
+}
 
 // The outcome of compiling a program text: the image, or the language's error and its line.
 struct CompiledBack {
@@ -57,6 +66,17 @@ using ImageParts = std::function<std::map<int, Bytes>(const Bytes& image)>;
 bool CheckByCompiling(DumpProgram& program, const Bytes& image, const std::string& sourceName,
                       const CompileBack& compile, const ImageParts& parts,
                       const std::function<void(DumpProgram&)>& adjust = nullptr);
+
+// The dump's promise for one image: `dump` writes the image as a program (returning its
+// faults, empty when none), the program is written to `dir` as `sourceName` and `compile`
+// compiles it back (an empty image, with `error` said, when it does not compile). Empty when
+// the dump is clean and gives the image byte for byte; otherwise what went wrong and the dump.
+using DumpImage = std::function<std::string(const Bytes& image, std::ostream& out)>;
+using CompileSource =
+    std::function<Bytes(const std::string& dir, const std::string& name, std::string& error)>;
+std::string ImageRoundTrip(const std::string& dir, const Bytes& image,
+                           const std::string& sourceName, const DumpImage& dump,
+                           const CompileSource& compile);
 
 // "1C 9C A0", at most `perLine` bytes a line.
 std::vector<std::string> HexLines(const Bytes& bytes, std::size_t perLine = 24);

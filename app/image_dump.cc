@@ -23,6 +23,26 @@ std::string ScanCodeName(std::uint8_t code, std::uint8_t f7Code) {
   return HexByte(code);
 }
 
+std::optional<std::string> KeyWord(std::uint8_t code, std::uint8_t f7Code) {
+  if (code == 0) return std::nullopt;
+  for (const auto& k : lang::KeyNameTableWithF7(f7Code)) {
+    if (k.code != code) continue;
+    std::string name(k.name);
+    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+      name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    return name;
+  }
+  return std::nullopt;
+}
+
+std::string ModifierWords(int group) {
+  std::string s;
+  if (group & 1) s += "SHF ";
+  if (group & 2) s += "CTL ";
+  if (group & 4) s += "ALT ";
+  return s;
+}
+
 int DumpMain(const std::string& program, const ImageDumper& dump, const ToolSettings& settings,
              std::ostream& out, std::ostream& err) {
   const auto& path = settings.dumpImage;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,10 @@ int DumpMain(const std::string& program, const ImageDumper& dump, const ToolSett
 std::string ScanCodeName(std::uint8_t code, std::uint8_t f7Code);
 // "0x3A"
 std::string HexByte(unsigned v);
+// A key's word in a source: its name, a letter small (a capital is SHIFT with it); none for 0
+// or a code no key has.
+std::optional<std::string> KeyWord(std::uint8_t code, std::uint8_t f7Code);
+// "SHF CTL ALT " for the bits 1, 2 and 4 of a modifier group, each with its blank.
+std::string ModifierWords(int group);
 
 }  // namespace app

@@ -15,11 +15,11 @@ std::uint32_t SourceStamp(const std::string& dir, const std::string& sourceName)
 
 }  // namespace
 
-formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& side) {
+formats::RecordLock::Sleep SleepOn(ToolUi& side) {
   return [&side](int ms) { side.console().clock.DelayMs(ms); };
 }
 
-CheckedSource CheckDownloadRecord(console::ConsoleHelpers& side, const std::string& dir,
+CheckedSource CheckDownloadRecord(ToolUi& side, const std::string& dir,
                                   const std::string& sourceName, const RecordCheckTool& tool) {
   platform::RequireOneRecordLine(sourceName);
   std::uint32_t stamp;

@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 #include "formats/record_lock.h"
 
 namespace app {
 
 // Waits for a busy record on the side's clock.
-formats::RecordLock::Sleep SleepOn(console::ConsoleHelpers& side);
+formats::RecordLock::Sleep SleepOn(ToolUi& side);
 
 // The name and stamp a record holds (the stamp as the record's text gave it).
 struct RecordedSource {
@@ -38,7 +38,7 @@ struct CheckedSource {
 // Compares `sourceName` and its stamp with the tool's record. The record is left as it is: it
 // names a file only once that file was sent. `sourceName` must name an existing entry (it is
 // opened for its stamp); a name a record line could not hold is refused first.
-CheckedSource CheckDownloadRecord(console::ConsoleHelpers& side, const std::string& dir,
+CheckedSource CheckDownloadRecord(ToolUi& side, const std::string& dir,
                                   const std::string& sourceName, const RecordCheckTool& tool);
 
 }  // namespace app

@@ -4,14 +4,14 @@
 
 namespace app {
 
-bool AskDownloadAnyway(console::ConsoleHelpers& ui, const AlreadyLoadedQuestion& q) {
+bool AskDownloadAnyway(ToolUi& ui, const AlreadyLoadedQuestion& q) {
   console::Screen& screen = ui.screen();
   const auto& cfg = ui.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
+  const auto message = ToolUi::Attr(cfg.Message());
   const int bottom = q.reminder ? 18 : 17;
   screen.OpenWindow(q.left, 13, q.right, bottom, cfg.MessagePaper, cfg.MessagePaper, 0);
   ui.RaisedBox(q.left, 13, q.right, bottom, cfg.MessageFrameInk, cfg.MessagePaper);
-  screen.WriteAt(21, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()), q.title);
+  screen.WriteAt(21, 14, ToolUi::Attr(cfg.MessageTitle()), q.title);
   screen.WriteAt(19 - static_cast<int>(q.baseName.size() / 2), 15, message,
                  platform::Join(q.baseName + q.ext, q.lastByLine));
   int row = 16;

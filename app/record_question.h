@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 
 namespace app {
 
@@ -22,6 +22,6 @@ struct AlreadyLoadedQuestion {
 
 // Draws the box in a window of its own, sounds the alert, reads keys until Y, y, N or n and
 // closes the window again. True for Y or y: download anyway.
-bool AskDownloadAnyway(console::ConsoleHelpers& ui, const AlreadyLoadedQuestion& q);
+bool AskDownloadAnyway(ToolUi& ui, const AlreadyLoadedQuestion& q);
 
 }  // namespace app

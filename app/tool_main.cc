@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/interrupt.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "app/doctor.h"
 #include "app/output_check.h"
 #include "app/run_error_line.h"

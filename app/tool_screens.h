@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lang/diagnostics.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 
 namespace app {
 
@@ -16,16 +16,16 @@ namespace app {
 
 // A full-screen black window with the title bar (`title` written from `titleCol`) and the
 // empty instruction window, in the colours of `ui`.
-void OpenInstructionScreen(console::ConsoleHelpers& ui, int titleCol, const std::string& title);
+void OpenInstructionScreen(ToolUi& ui, int titleCol, const std::string& title);
 
 // What the compiler reported, and that `sourceName` cannot go to `controller`; that line
 // becomes the reported text. Ends with the alert beep.
-void ShowCompilerErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
-                          const std::string& sourceName, const std::string& controller);
+void ShowCompilerErrorBox(ToolUi& ui, lang::ErrorReporter& reporter, const std::string& sourceName,
+                          const std::string& controller);
 
 // The result box of a run that failed. After a compiler error box it says the file has not
 // been downloaded to `controller`; an error found before compiling keeps its own text.
-void ShowLoadErrorBox(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
-                      const std::string& sourceName, const std::string& controller);
+void ShowLoadErrorBox(ToolUi& ui, lang::ErrorReporter& reporter, const std::string& sourceName,
+                      const std::string& controller);
 
 }  // namespace app

@@ -26,8 +26,8 @@ void TransferBox::Opened() {
   const config::ToolConfig& cfg = helpers_.cfg();
   console::Screen& screen = helpers_.screen();
   helpers_.RaisedBox(8, 14, 73, 20, cfg.MessageFrameInk, cfg.MessagePaper);
-  const std::uint8_t message = console::ConsoleHelpers::Attr(cfg.Message());
-  screen.WriteAt(kTextColumn, 15, console::ConsoleHelpers::Attr(cfg.MessageTitle()), kHeading);
+  const std::uint8_t message = ToolUi::Attr(cfg.Message());
+  screen.WriteAt(kTextColumn, 15, ToolUi::Attr(cfg.MessageTitle()), kHeading);
   screen.WriteAt(kTextColumn, 16, message,
                  controller_ == ledlink::Controller::Stick ? kStickLine1 : kThrottleLine1);
   screen.WriteAt(kTextColumn, 17, message, kLine2);
@@ -40,13 +40,13 @@ void TransferBox::CellFilled() {
                                  std::string(1, static_cast<char>(console::cp437::kDarkShade)));
 }
 
-void TransferStickImage(ledlink::LedChannel& channel, console::ConsoleHelpers& helpers,
+void TransferStickImage(ledlink::LedChannel& channel, ToolUi& helpers,
                         std::span<const std::uint8_t> image) {
   TransferBox box(helpers, ledlink::Controller::Stick);
   ledlink::TransferStickImage(channel, box, image);
 }
 
-void TransferThrottleImage(ledlink::LedChannel& channel, console::ConsoleHelpers& helpers,
+void TransferThrottleImage(ledlink::LedChannel& channel, ToolUi& helpers,
                            std::span<const std::uint8_t, 253> image, int throttleImageLast) {
   TransferBox box(helpers, ledlink::Controller::Throttle);
   ledlink::TransferThrottleImage(channel, box, image, throttleImageLast);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "link/transfer.h"
@@ -13,20 +13,20 @@ namespace app {
 
 class TransferBox : public ledlink::TransferProgress {
  public:
-  TransferBox(console::ConsoleHelpers& helpers, ledlink::Controller controller)
+  TransferBox(ToolUi& helpers, ledlink::Controller controller)
       : helpers_(helpers), controller_(controller) {}
   void Opened() override;
   void CellFilled() override;
 
  private:
-  console::ConsoleHelpers& helpers_;
+  ToolUi& helpers_;
   ledlink::Controller controller_;
   int column_ = 0;
 };
 
-void TransferStickImage(ledlink::LedChannel& channel, console::ConsoleHelpers& helpers,
+void TransferStickImage(ledlink::LedChannel& channel, ToolUi& helpers,
                         std::span<const std::uint8_t> image);
-void TransferThrottleImage(ledlink::LedChannel& channel, console::ConsoleHelpers& helpers,
+void TransferThrottleImage(ledlink::LedChannel& channel, ToolUi& helpers,
                            std::span<const std::uint8_t, 253> image, int throttleImageLast);
 
 }  // namespace app

@@ -68,7 +68,7 @@ SimOptions KernelModel(bool spaced) {
 struct Rig {
   console::TestConsole tc;
   config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{tc.console, cfg};
+  ToolUi helpers{tc.console, cfg};
   BarWatcher watcher{tc.clock, tc.screen};
   KeyboardModel keyboard{watcher};
   LedChannel channel{tc.clock, keyboard, keyboard};
@@ -195,7 +195,7 @@ TEST(TransferRoundTrip, SimulatedControllerDecodesWhatWasSent) {
     for (std::int16_t delay : {std::int16_t{0}, std::int16_t{5}}) {
       console::TestConsole tc;
       config::ToolConfig cfg;
-      console::ConsoleHelpers helpers{tc.console, cfg};
+      ToolUi helpers{tc.console, cfg};
       SimLink sim(tc.clock, tc.keys, BackspaceAnswer());
       auto stick = sim.NewChannel(Controller::Stick);
       auto throttle = sim.NewChannel(Controller::Throttle);
@@ -238,7 +238,7 @@ TEST(TransferRoundTrip, SimulatedControllerReportsABadImage) {
   for (const auto& c : cases) {
     console::TestConsole tc;
     config::ToolConfig cfg;
-    console::ConsoleHelpers helpers{tc.console, cfg};
+    ToolUi helpers{tc.console, cfg};
     SimLink sim(tc.clock, tc.keys);
     auto channel = sim.NewChannel(Controller::Stick);
     TransferStickImage(*channel, helpers, c.image);
@@ -252,7 +252,7 @@ TEST(TransferRoundTrip, KernelMergingCorruptsCloseWritesAndTheSpacingPreventsIt)
   for (bool spaced : {false, true}) {
     console::TestConsole tc;
     config::ToolConfig cfg;
-    console::ConsoleHelpers helpers{tc.console, cfg};
+    ToolUi helpers{tc.console, cfg};
     SimLink sim(tc.clock, tc.keys, KernelModel(spaced));
     auto channel = sim.NewChannel(Controller::Throttle);
     TransferThrottleImage(*channel, helpers, ThrottleImageOf(124), 124);

@@ -15,9 +15,8 @@ void ConsoleHelpers::WriteCentred(int row, std::uint8_t attr, const std::string&
   con_.screen.WriteAt(std::max(1, CentreColumn(text)), row, attr, text);
 }
 
-void ConsoleHelpers::Dim(int x1, int y1, int x2, int y2) {
-  const auto d = cfg_.Dimmed();
-  con_.screen.Recolour(x1, y1, x2, y2, d.ink, d.paper);
+void ConsoleHelpers::Dim(int x1, int y1, int x2, int y2, int ink, int paper) {
+  con_.screen.Recolour(x1, y1, x2, y2, ink, paper);
 }
 
 void ConsoleHelpers::Sound(int hz, int ms) {
@@ -26,8 +25,8 @@ void ConsoleHelpers::Sound(int hz, int ms) {
   con_.tone.Off();
 }
 
-void ConsoleHelpers::ShortBeep() {
-  if (cfg_.Beep != 0) Sound(1000, 20);
+void ConsoleHelpers::ShortBeep(bool on) {
+  if (on) Sound(1000, 20);
 }
 
 void ConsoleHelpers::AlertBeep() {
@@ -60,13 +59,13 @@ void ConsoleHelpers::WaitEnter() {
   }
 }
 
-int ConsoleHelpers::WaitEnterOrBackspace() {
+int ConsoleHelpers::WaitEnterOrBackspace(bool beep) {
   con_.keys.ControllerAnswerAwaited();
   int k;
   do {
     k = ReadKey();
   } while (k != kEnter && k != kBackspace);
-  ShortBeep();
+  ShortBeep(beep);
   return k;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-// The console helpers of one tool side: boxes, beeps and the key waits, in that side's colours
-// and with its Beep setting. The stick tool has two sides, so two instances.
+// The console helpers: boxes, beeps and the key waits. They know no tool's settings: colours
+// and whether the short beep sounds come in with each call (app::ToolUi adds a side's
+// settings on top).
 #include <cstdint>
 #include <string>
 
-#include "config/tool_config.h"
 #include "console/ports.h"
 #include "console/screen.h"
 
@@ -16,27 +16,26 @@ inline int CentreColumn(const std::string& text) { return 41 - static_cast<int>(
 
 class ConsoleHelpers {
  public:
-  ConsoleHelpers(Console& console, const config::ToolConfig& cfg) : con_(console), cfg_(cfg) {}
+  explicit ConsoleHelpers(Console& console) : con_(console) {}
 
   Console& console() { return con_; }
   Screen& screen() { return con_.screen; }
-  const config::ToolConfig& cfg() const { return cfg_; }
-
-  static std::uint8_t Attr(config::Colour c) { return Screen::MakeAttr(c.ink, c.paper); }
 
   void RaisedBox(int x1, int y1, int x2, int y2, int frameInk, int paper);
   // Writes at a column; texts that would start left of column 1 start there instead.
   void WriteCentred(int row, std::uint8_t attr, const std::string& text);
-  void Dim(int x1, int y1, int x2, int y2);
+  // Recolours the area in the dimmed colours, its characters kept.
+  void Dim(int x1, int y1, int x2, int y2, int ink, int paper);
 
-  void ShortBeep();
+  // The key click, sounded only when `on` (a side's Beep setting).
+  void ShortBeep(bool on);
   void AlertBeep();
 
   int WaitAnyKey();
   int WaitFreshKey();
   void WaitEnter();
-  // ENTER or BACKSPACE; others are dropped. Sounds ShortBeep.
-  int WaitEnterOrBackspace();
+  // ENTER or BACKSPACE; others are dropped. Then ShortBeep(beep).
+  int WaitEnterOrBackspace(bool beep);
   void WaitKeyboardQuiet();
   void FlushKeyboard();
   // Drops keys until one of Y y N n; returns it.
@@ -50,7 +49,6 @@ class ConsoleHelpers {
   int ReadKey();
 
   Console& con_;
-  const config::ToolConfig& cfg_;
 };
 
 }  // namespace console

@@ -9,8 +9,7 @@ namespace {
 
 struct Side {
   TestConsole t;
-  config::ToolConfig cfg;
-  ConsoleHelpers h{t.console, cfg};
+  ConsoleHelpers h{t.console};
 };
 
 TEST(RaisedBox, BottomAndRightEdgesTurnBlack) {
@@ -23,15 +22,14 @@ TEST(RaisedBox, BottomAndRightEdgesTurnBlack) {
   EXPECT_EQ(s.t.screen.At(1, 2).attr, 0x7F);
 }
 
-TEST(Beeps, ShortBeepFollowsTheSettingAlertAlwaysSounds) {
+TEST(Beeps, ShortBeepOnlyWhenAskedAlertAlwaysSounds) {
   Side s;
-  s.h.ShortBeep();
+  s.h.ShortBeep(true);
   s.h.AlertBeep();
   EXPECT_EQ(s.t.tone.Tones(), (std::vector<int>{1000, 800, 600}));
   EXPECT_EQ(s.t.clock.NowUs(), (20 + 150 + 100) * 1000);
   Side quiet;
-  quiet.cfg.Beep = 0;
-  quiet.h.ShortBeep();
+  quiet.h.ShortBeep(false);
   quiet.h.AlertBeep();
   EXPECT_EQ(quiet.t.tone.Tones(), (std::vector<int>{800, 600}));
   EXPECT_EQ(quiet.t.tone.events.back().hz, 0);  // every beep ends in silence
@@ -48,7 +46,7 @@ TEST(KeyWaits, EnterIgnoresBackspaceAndOtherKeys) {
 TEST(KeyWaits, EnterOrBackspaceReturnsEitherAndBeepsOnce) {
   Side s;
   s.t.keys.TypeText(std::string("a\0b\b", 4));
-  EXPECT_EQ(s.h.WaitEnterOrBackspace(), kBackspace);
+  EXPECT_EQ(s.h.WaitEnterOrBackspace(true), kBackspace);
   EXPECT_EQ(s.t.tone.Tones(), std::vector<int>{1000});
   EXPECT_EQ(s.t.keys.controllerAnswersAwaited, 1);
 }
@@ -124,7 +122,7 @@ TEST(KeyWaits, AKeyWithoutACharacterIsReadWholeAndDropped) {
   {
     Side s;
     typeThen(s, kEnter, kBackspace);
-    EXPECT_EQ(s.h.WaitEnterOrBackspace(), kBackspace);
+    EXPECT_EQ(s.h.WaitEnterOrBackspace(true), kBackspace);
   }
   {
     Side s;

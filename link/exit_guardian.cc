@@ -20,6 +20,9 @@ namespace {
 constexpr int kTerminalSignals[] = {SIGINT,  SIGQUIT, SIGHUP,  SIGTERM,
                                     SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU};
 
+// Real time, not the link's clock: the waits are for the guardian, a process of its own, to
+// end, and they run in destructors while a signal unwinds the run. On a virtual clock they
+// would not wait at all.
 void PauseMs(long ms) {
   timespec ts{ms / 1000, (ms % 1000) * 1'000'000};
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {

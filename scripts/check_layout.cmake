@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # RULES: a file setting LAYOUT_ROOMS, ROOM_<room> and TEST_<room> as the top CMakeLists.txt
 # states them.
 # A room's tests (*_test.cc and test-only headers) may also use its test rooms, except that
-# nothing under a compiler room may include the screen (console/) or the link (link/).
+# nothing under a compiler room may include the screen (console/) or the link (link/), and
+# nothing under console/ but its tests may include a room other than platform/: the screen and
+# the keys know no tool's settings, whatever ROOM_console says.
 include(${RULES})
 set(rooms ${LAYOUT_ROOMS})
 foreach(room ${rooms})
@@ -18,8 +20,10 @@ foreach(room ${rooms})
     file(RELATIVE_PATH name ${SOURCE_DIR}/${room} ${src})
     if(name MATCHES "(_test|_bench)\\.cc$|(test_support|_fixture|test_console)\\.h$")
       set(ok ${test_allowed_${room}})
+      set(is_test TRUE)
     else()
       set(ok ${allowed_${room}})
+      set(is_test FALSE)
     endif()
     file(STRINGS ${src} includes REGEX "^#include \"[a-z_]+/")
     foreach(line ${includes})
@@ -32,6 +36,9 @@ foreach(room ${rooms})
         set(bad TRUE)
       endif()
       if(room MATCHES "_compiler$" AND used MATCHES "^(console|link)$")
+        set(bad TRUE)
+      endif()
+      if(room STREQUAL "console" AND NOT is_test AND NOT used MATCHES "^(console|platform)$")
         set(bad TRUE)
       endif()
       if(bad)

@@ -1,8 +1,5 @@
 #include "stick/dump_round_trip.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "app/dump_program.h"
 #include "platform/run_error.h"
 #include "stick/image_dump.h"
@@ -39,17 +36,7 @@ std::string StickDumpRoundTrip(const std::string& dir, const std::string& source
 }
 
 std::string StickImageRoundTrip(const std::string& dir, const std::vector<std::uint8_t>& image) {
-  std::string error;
-  std::ostringstream dump;
-  const std::string fault = DumpStickImage(image, dump);
-  if (!fault.empty()) return "the dump finds: " + fault + "\n" + dump.str();
-  std::ofstream(dir + "/ROUNDTRIP.K7R", std::ios::binary) << dump.str();
-  const auto back = CompileIn(dir, "ROUNDTRIP.K7R", error);
-  if (back.empty()) return "the dump does not compile: " + error + "\n" + dump.str();
-  if (back != image)
-    return "the dump gives " + app::HexLines(back, 1000).front() + "\nnot " +
-           app::HexLines(image, 1000).front() + "\n" + dump.str();
-  return {};
+  return app::ImageRoundTrip(dir, image, "ROUNDTRIP.K7R", DumpStickImage, CompileIn);
 }
 
 }  // namespace stick

@@ -17,6 +17,7 @@ namespace {
 
 using app::Bytes;
 using app::DumpEntry;
+using app::Entry;
 using app::HexByte;
 
 constexpr std::uint8_t kStickF7 = 0x2F;
@@ -28,28 +29,9 @@ constexpr int kHeaderPart = 1000;
 constexpr int kEndPart = 99;
 constexpr int kMousePart = 98;
 
-// A key's word in a source: its name, a letter small (a capital is SHIFT with it).
-std::optional<std::string> KeyWord(std::uint8_t code) {
-  if (code == 0) return std::nullopt;
-  for (const auto& k : lang::KeyNameTableWithF7(kStickF7)) {
-    if (k.code != code) continue;
-    std::string name(k.name);
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
-      name[0] = static_cast<char>(name[0] - 'A' + 'a');
-    return name;
-  }
-  return std::nullopt;
-}
+std::optional<std::string> KeyWord(std::uint8_t code) { return app::KeyWord(code, kStickF7); }
 
 bool IsModifier(std::uint8_t v) { return v >= 0x5F && v <= 0x65; }
-
-std::string Modifiers(int m) {
-  std::string s;
-  if (m & 1) s += "SHF ";
-  if (m & 2) s += "CTL ";
-  if (m & 4) s += "ALT ";
-  return s;
-}
 
 // The smallest count 1..32767 whose two count bytes are (low, high): n mod 128, then
 // (n div 128) mod 128, plus 2 unless n mod 256 is 0. Several counts share their bytes.
@@ -151,7 +133,7 @@ class BlockDecoder {
       const std::uint8_t k = V(i_ + 1);
       const auto name = k == 0 ? std::optional<std::string>("/n") : KeyWord(k);
       if (!name) return Fail("byte " + HexByte(d_[i_ + 1]) + " after a modifier is no key");
-      words_.push_back(Modifiers(v - 94) + *name);
+      words_.push_back(app::ModifierWords(v - 94) + *name);
       ended = M(i_ + 1);
       i_ += 2;
       return true;
@@ -510,7 +492,7 @@ std::string AnalogStatement(const Bytes& d, std::string& fault) {
     const std::uint8_t v = d[i];
     std::string prefix;
     if (IsModifier(v) && i + 1 < d.size()) {
-      prefix = Modifiers(v - 94);
+      prefix = app::ModifierWords(v - 94);
       ++i;
     }
     const std::uint8_t k = d[i];
@@ -564,12 +546,6 @@ std::string FlagNames(std::uint8_t flags) {
   for (int bit = 0; bit < 8; ++bit)
     if (flags & (1 << bit)) s += std::string(s.empty() ? "" : " ") + kNames[bit];
   return s.empty() ? "none" : s;
-}
-
-DumpEntry Entry(std::string name, int part, std::vector<std::string> comments,
-                std::string statement = {}, std::string fault = {}) {
-  return DumpEntry{std::move(name), std::move(comments), std::move(statement), std::move(fault),
-                   part};
 }
 
 // The image's parts as the entries name them; a part the image does not have is absent.
@@ -857,10 +833,7 @@ std::string DumpStickImage(const std::vector<std::uint8_t>& image, std::ostream&
         StickParts);
   }
   out << p.Render();
-  const auto faults = p.Faults();
-  if (faults.empty()) return {};
-  return faults.front() +
-         (faults.size() > 1 ? " (and " + std::to_string(faults.size() - 1) + " more, marked)" : "");
+  return p.FaultSummary();
 }
 
 }  // namespace stick

@@ -12,7 +12,7 @@ namespace stick {
 namespace {
 
 // Without a throttle record the box is one row shorter and has no reminder.
-bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceName,
+bool AskDownloadAnyway(app::ToolUi& ui, const std::string& sourceName,
                        const std::optional<std::string>& reminder) {
   const platform::DosNameParts split = platform::SplitDosName(sourceName);
   app::AlreadyLoadedQuestion q;
@@ -39,7 +39,7 @@ std::string ThrottleRecordProgram(const std::string& dir) {
   return formats::ReadSvqRecordLines(dir).name;
 }
 
-CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+CheckedSource CheckDownloadRecord(app::ToolUi& ui, const std::string& dir,
                                   const std::string& sourceName, bool quietRun) {
   const app::RecordCheckTool tool{
       formats::kStickRecordFile,
@@ -61,8 +61,8 @@ CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string
   return app::CheckDownloadRecord(ui, dir, sourceName, tool);
 }
 
-void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
-                    const std::string& sourceName, std::uint32_t stamp) {
+void RecordDownload(app::ToolUi& ui, const std::string& dir, const std::string& sourceName,
+                    std::uint32_t stamp) {
   const formats::RecordLock lock(dir, formats::kStickRecordFile, SleepOn(ui));
   formats::WriteStickRecord(dir, {sourceName, stamp});
 }

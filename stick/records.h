@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/record_check.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 
 namespace stick {
 
@@ -20,11 +20,11 @@ std::string ThrottleRecordProgram(const std::string& dir);
 
 // The record check (app/record_check.h) with K7RLOAD.DAT: an unchanged file in a quiet run is
 // taken as loaded without asking.
-CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+CheckedSource CheckDownloadRecord(app::ToolUi& ui, const std::string& dir,
                                   const std::string& sourceName, bool quietRun);
 
 // After a stick transfer that went out whole.
-void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
-                    const std::string& sourceName, std::uint32_t stamp);
+void RecordDownload(app::ToolUi& ui, const std::string& dir, const std::string& sourceName,
+                    std::uint32_t stamp);
 
 }  // namespace stick

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 #include "console/test_console.h"
 #include "formats/k7rload_record.h"
 #include "platform/dos_files.h"
@@ -21,7 +21,7 @@ struct RecordFixture : ::testing::Test {
   ScratchDir dir;
   console::TestConsole t;
   config::ToolConfig cfg;
-  console::ConsoleHelpers ui{t.console, cfg};
+  app::ToolUi ui{t.console, cfg};
 
   RecordFixture() {
     dir.Write("JET1.K7R", "USE ZRK\r\n");
@@ -76,7 +76,7 @@ TEST_F(RecordFixture, UnchangedFileAsksAndOnlyYesOrNoAnswer) {
   };
   for (const auto& c : cases) {
     console::TestConsole tc;
-    console::ConsoleHelpers side{tc.console, cfg};
+    app::ToolUi side{tc.console, cfg};
     RecordLastDownload("JET1.K7R");
     tc.keys.TypeText(c.keys);
     EXPECT_EQ(CheckDownloadRecord(side, dir.path(), "JET1.K7R", false).alreadyLoaded,
@@ -114,7 +114,7 @@ TEST_F(RecordFixture, QuestionBoxWithAndWithoutTheThrottleReminder) {
   };
   for (const auto& c : cases) {
     console::TestConsole tc;
-    console::ConsoleHelpers side{tc.console, cfg};
+    app::ToolUi side{tc.console, cfg};
     testing::ScreenUser user(tc.screen, tc.keys, tc.clock);
     user.When(20, c.questionRow, "Do You Wish to Download It Anyway(Y or N)?", "N");
     std::filesystem::remove(dir.Path("SVQLOAD.DAT"));

@@ -15,17 +15,16 @@ std::string UsedBytesLine(const ResultFacts& facts) {
 
 }  // namespace
 
-void ShowCompilerError(console::ConsoleHelpers& side, lang::ErrorReporter& reporter,
+void ShowCompilerError(app::ToolUi& side, lang::ErrorReporter& reporter,
                        const std::string& sourceName) {
   app::ShowCompilerErrorBox(side, reporter, sourceName, "VELK");
   side.console().clock.DelayMs(500);
 }
 
-void ShowResult(console::ConsoleHelpers& side, lang::ErrorReporter& reporter,
-                const ResultFacts& facts) {
+void ShowResult(app::ToolUi& side, lang::ErrorReporter& reporter, const ResultFacts& facts) {
   const auto& cfg = side.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
-  const auto title = console::ConsoleHelpers::Attr(cfg.MessageTitle());
+  const auto message = app::ToolUi::Attr(cfg.Message());
+  const auto title = app::ToolUi::Attr(cfg.MessageTitle());
   console::Screen& screen = side.screen();
   if (reporter.ErrorFlag()) {
     app::ShowLoadErrorBox(side, reporter, facts.sourceName, "VELK");

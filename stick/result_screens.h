@@ -3,12 +3,12 @@
 #include <string>
 
 #include "lang/diagnostics.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 
 namespace stick {
 
 // Over the instruction window; ResultLine1 then holds the "Can Not Be Transferred" line.
-void ShowCompilerError(console::ConsoleHelpers& stickSide, lang::ErrorReporter& reporter,
+void ShowCompilerError(app::ToolUi& stickSide, lang::ErrorReporter& reporter,
                        const std::string& sourceName);
 
 struct ResultFacts {
@@ -20,7 +20,6 @@ struct ResultFacts {
 
 // The error, or the bytes used (with the switch advice when the ZRK throttle is in use); waits
 // for a fresh key.
-void ShowResult(console::ConsoleHelpers& stickSide, lang::ErrorReporter& reporter,
-                const ResultFacts& facts);
+void ShowResult(app::ToolUi& stickSide, lang::ErrorReporter& reporter, const ResultFacts& facts);
 
 }  // namespace stick

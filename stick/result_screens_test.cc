@@ -10,7 +10,7 @@ namespace {
 struct ResultFixture : ::testing::Test {
   console::TestConsole t;
   config::ToolConfig cfg;
-  console::ConsoleHelpers ui{t.console, cfg};
+  app::ToolUi ui{t.console, cfg};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::First};
 
   std::string Centred(int row, const std::string& text) const {
@@ -69,7 +69,7 @@ TEST_F(ResultFixture, SuccessFormsWithAndWithoutTheZrk) {
   };
   for (const auto& c : cases) {
     console::TestConsole tc;
-    console::ConsoleHelpers side{tc.console, cfg};
+    app::ToolUi side{tc.console, cfg};
     lang::ErrorReporter r{lang::ErrorReporter::Keep::First};
     // Keys already waiting are dropped: only a fresh key ends the wait.
     tc.keys.TypeText("ab");

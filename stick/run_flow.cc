@@ -82,7 +82,7 @@ int RunFlow::RunFromCommandLine() {
 }
 
 void RunFlow::DownloadSteps() {
-  console::ConsoleHelpers& ui = stick_.helpers;
+  app::ToolUi& ui = stick_.helpers;
   app::DownloadActions actions;
   actions.stickAnswered = [this](int key) {
     if (key == console::kBackspace) stickSupportsHbx_ = true;

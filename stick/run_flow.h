@@ -7,7 +7,7 @@
 
 #include "config/tool_config.h"
 #include "lang/diagnostics.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "platform/run_error.h"
@@ -45,7 +45,7 @@ class RunFlow {
   struct StickSide {
     StickSide(console::Console& console, ledlink::Link& link);
     config::ToolConfig cfg;
-    console::ConsoleHelpers helpers;
+    app::ToolUi helpers;
     std::unique_ptr<ledlink::LedChannel> channel;
   };
 

@@ -6,7 +6,7 @@
 
 namespace stick {
 
-using console::ConsoleHelpers;
+using app::ToolUi;
 
 ThrottleSetupSide::ThrottleSetupSide(console::Console& console, ledlink::Link& link)
     : helpers_(console, cfg_), channel_(link.NewChannel(ledlink::Controller::Throttle)) {}
@@ -21,10 +21,10 @@ void ThrottleSetupSide::ReadConfig(const std::string& dir) {
 
 bool ThrottleSetupSide::AskThrottleSetup() {
   console::Screen& screen = helpers_.screen();
-  const auto message = ConsoleHelpers::Attr(cfg_.Message());
+  const auto message = ToolUi::Attr(cfg_.Message());
   screen.OpenWindow(9, 13, 72, 18, cfg_.MessagePaper, cfg_.MessagePaper, 0);
   helpers_.RaisedBox(9, 13, 72, 18, cfg_.MessageFrameInk, cfg_.MessagePaper);
-  screen.WriteAt(19, 14, ConsoleHelpers::Attr(cfg_.MessageTitle()),
+  screen.WriteAt(19, 14, ToolUi::Attr(cfg_.MessageTitle()),
                  "THE SVQ HAS NOT BEEN SET UP FOR VELK OPERATION");
   screen.WriteAt(18, 15, message, "You must download the special VELK Setup Program");
   screen.WriteAt(18, 16, message, "          before you can use the SVQ.");
@@ -52,9 +52,9 @@ void ThrottleSetupSide::RunThrottleSetup(bool throttleDigital, bool useBiosLeds)
 }
 
 void ThrottleSetupSide::ShowSetupResult(bool throttleDigital) {
-  const auto message = ConsoleHelpers::Attr(cfg_.Message());
+  const auto message = ToolUi::Attr(cfg_.Message());
   helpers_.RaisedBox(8, 13, 73, 18, cfg_.MessageFrameInk, cfg_.MessagePaper);
-  helpers_.screen().WriteAt(33, 14, ConsoleHelpers::Attr(cfg_.MessageTitle()), "DOWNLOAD COMPLETE");
+  helpers_.screen().WriteAt(33, 14, ToolUi::Attr(cfg_.MessageTitle()), "DOWNLOAD COMPLETE");
   helpers_.WriteCentred(15, message, "VELK Interface Program Successfully Downloaded");
   helpers_.WriteCentred(16, message,
                         throttleDigital

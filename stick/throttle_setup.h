@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/tool_config.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 #include "link/led_channel.h"
 #include "link/link.h"
 #include "formats/setup_image.h"
@@ -35,7 +35,7 @@ class ThrottleSetupSide {
  private:
   config::ToolConfig cfg_;
   formats::ThrottleSize size_;
-  console::ConsoleHelpers helpers_;
+  app::ToolUi helpers_;
   std::unique_ptr<ledlink::LedChannel> channel_;
   formats::ThrottleImageBuffer image_{};
 };

@@ -6,12 +6,12 @@
 
 namespace stick {
 
-void OpenInstructionScreen(console::ConsoleHelpers& side) {
+void OpenInstructionScreen(app::ToolUi& side) {
   app::OpenInstructionScreen(side, 17,
                              std::string("Corvane VELK Compile/Download Utility v") + kVersion);
 }
 
-void ShowTitleScreen(console::ConsoleHelpers& stickSide) {
+void ShowTitleScreen(app::ToolUi& stickSide) {
   stickSide.screen().ClearScreen();
   OpenInstructionScreen(stickSide);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The title bar and the empty instruction window both download screens start from.
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 
 namespace stick {
 
@@ -8,9 +8,9 @@ inline constexpr const char* kVersion = "3.10";
 
 // A full-screen black window with the title bar and the instruction window, in the colours of
 // `side`. The stick screens and the throttle setup screens both open one.
-void OpenInstructionScreen(console::ConsoleHelpers& side);
+void OpenInstructionScreen(app::ToolUi& side);
 
 // The stick tool's first screen: the screen cleared, then the instruction screen.
-void ShowTitleScreen(console::ConsoleHelpers& stickSide);
+void ShowTitleScreen(app::ToolUi& stickSide);
 
 }  // namespace stick

@@ -1,7 +1,6 @@
 #include "stick_compiler/analog_statement.h"
 
 #include <array>
-#include <vector>
 
 #include "stick_compiler/keywords.h"
 
@@ -33,6 +32,19 @@ constexpr std::uint8_t kZoneTable = 0x08;
 constexpr std::uint8_t kThreeZones = 0x0C;
 constexpr int kByteMax = 255;
 
+// The controls' keywords are consecutive: the control of a keyword at once.
+constexpr bool ControlsInKeywordOrder() {
+  for (std::size_t i = 0; i < kControls.size(); ++i)
+    if (kControls[i].keyword != kControls[0].keyword + static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(ControlsInKeywordOrder());
+
+const Control* FindControl(int keyword) {
+  const unsigned i = static_cast<unsigned>(keyword - kControls[0].keyword);
+  return i < kControls.size() ? &kControls[i] : nullptr;
+}
+
 bool IsModifierByte(std::uint8_t b) { return b >= 0x5E && b <= 0x65; }
 
 }  // namespace
@@ -43,19 +55,18 @@ void AnalogStatement::DoAnalog() {
   blocks_.Start(keyword);
   keys_.AddCommand(kAnalogBlock);
   GenAnalogType();
-  for (const Control& c : kControls) {
-    if (c.keyword != keyword) continue;
-    switch (c.kind) {
-      case Kind::Bipolar:
-        GenBipolar(c.buttonFlag, c.controlByte);
-        break;
-      case Kind::Unipolar:
-        GenUnipolar(c.buttonFlag, c.controlByte);
-        break;
-      case Kind::Throttle:
-        GenThrottle(c.buttonFlag, c.controlByte);
-        break;
-    }
+  const Control* c = FindControl(keyword);
+  if (c == nullptr) return;
+  switch (c->kind) {
+    case Kind::Bipolar:
+      GenBipolar(c->buttonFlag, c->controlByte);
+      break;
+    case Kind::Unipolar:
+      GenUnipolar(c->buttonFlag, c->controlByte);
+      break;
+    case Kind::Throttle:
+      GenThrottle(c->buttonFlag, c->controlByte);
+      break;
   }
 }
 
@@ -146,16 +157,18 @@ void AnalogStatement::GenAnalog(const Form& form) {
 }
 
 void AnalogStatement::ReverseKeys(int after) {
-  // A modifier byte stays in front of its key.
-  std::vector<std::vector<std::uint8_t>> units;
-  for (int pos = after + 1; pos <= blocks_.BlockLength; ++pos) {
-    std::vector<std::uint8_t> unit{blocks_.At(pos)};
-    if (IsModifierByte(unit[0]) && pos < blocks_.BlockLength) unit.push_back(blocks_.At(++pos));
-    units.push_back(std::move(unit));
+  // A modifier byte stays in front of its key: the keys are taken from the front in units of
+  // one or two bytes and laid down from the back.
+  std::array<std::uint8_t, BlockBuilder::kMaxBlockBytes + 1> keys;
+  const int length = blocks_.BlockLength - after;
+  for (int i = 0; i < length; ++i) keys[i] = blocks_.Get(after + 1 + i);
+  int end = blocks_.BlockLength;
+  for (int i = 0; i < length;) {
+    const int unit = IsModifierByte(keys[i]) && i + 1 < length ? 2 : 1;
+    end -= unit;
+    for (int k = 0; k < unit; ++k) blocks_.At(end + 1 + k) = keys[i + k];
+    i += unit;
   }
-  int pos = after;
-  for (auto it = units.rbegin(); it != units.rend(); ++it)
-    for (std::uint8_t b : *it) blocks_.At(++pos) = b;
 }
 
 }  // namespace stick_compiler

@@ -7,19 +7,26 @@ namespace stick_compiler {
 void BlockBuilder::Reset() {
   table_.fill(Block{});
   delayMarks_.fill(false);
-  CurrentBlock = 0;
-  BlockLength = 0;
-}
-
-void BlockBuilder::Start(int block) {
-  CurrentBlock = block;
-  BlockLength = 0;
+  Start(0);
 }
 
 void BlockBuilder::ReportTooLong() { ctx_.Report("Single Button Exceeds 127 Bytes"); }
 
-void BlockBuilder::StoreLength() {
-  if (CurrentInTable()) table_[CurrentBlock].bytes[0] = static_cast<std::uint8_t>(BlockLength);
+void BlockBuilder::EndString(bool plain) {
+  while (BlockLength > 0 && Raw(BlockLength) == code::kGroupEnd) {
+    --BlockLength;
+    AddToEstimate(-1);
+  }
+  if (plain || mayHoldRawEnd_) {
+    ReplaceInCurrent(code::kRawEndPlaceholder, code::kGroupEnd);
+    mayHoldRawEnd_ = false;
+  }
+  if (BlockLength > 2 && DelayMark(BlockLength - 2)) AddCommand(0);
+  // The mark can make a raw end of a key's byte, which the next string's end then turns into
+  // a group end.
+  std::uint8_t& last = Raw(BlockLength);
+  last |= code::kLastByte;
+  mayHoldRawEnd_ |= last == code::kRawEndPlaceholder;
 }
 
 }  // namespace stick_compiler

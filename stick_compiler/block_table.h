@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "stick_compiler/compile_context.h"
-#include "stick_compiler/lexer.h"
+#include "lang/diagnostics.h"
 
 namespace stick_compiler {
 
@@ -17,11 +17,12 @@ class MemoryEstimate {
   static constexpr int kStart = 122;
   static constexpr int kLimit = 999;
 
-  // `lineCount`: the lexer's line at this moment.
-  void AddToEstimate(int d, long lineCount) {
+  // `lines`: the lexer, whose line is asked only when the limit is passed.
+  void AddToEstimate(int d, const lang::PositionSource& lines) {
     if (OverflowLine != 0) return;
     ByteEstimate += d;
-    if (ByteEstimate > kLimit) OverflowLine = lineCount;
+    if (ByteEstimate > kLimit) [[unlikely]]
+      Overflow(lines);
   }
   void Reset() {
     ByteEstimate = kStart;
@@ -30,6 +31,11 @@ class MemoryEstimate {
 
   int ByteEstimate = kStart;
   long OverflowLine = 0;
+
+ private:
+  [[gnu::cold, gnu::noinline]] void Overflow(const lang::PositionSource& lines) {
+    OverflowLine = lines.LineCount();
+  }
 };
 
 struct Block {
@@ -39,28 +45,56 @@ struct Block {
   int Length() const { return bytes[0] & 0x7F; }
 };
 
+// The string bytes that the end of a string looks at.
+namespace code {
+inline constexpr std::uint8_t kGroupEnd = 0x27;
+// Stands for the end of raw data until the string is closed, so that closing the string does
+// not drop it like the other group ends.
+inline constexpr std::uint8_t kRawEndPlaceholder = 0xEE;
+inline constexpr std::uint8_t kLastByte = 0x80;
+}  // namespace code
+
 class BlockBuilder {
  public:
   static constexpr int kBlocks = 100;
   static constexpr int kMaxBlockBytes = 127;
 
-  BlockBuilder(CompileContext& ctx, MemoryEstimate& estimate, const Lexer& lines)
-      : ctx_(ctx), estimate_(estimate), lines_(lines) {}
+  // `lines`: the lexer, asked for its line when the estimate passes its limit.
+  BlockBuilder(CompileContext& ctx, const lang::PositionSource& lines) : ctx_(ctx), lines_(lines) {}
 
   void Reset();
   // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by
   // a word that names no block) are kept so the caller can reject them; nothing is written.
-  void Start(int block);
+  void Start(int block) {
+    CurrentBlock = block;
+    BlockLength = 0;
+    // Bytes added to a block outside the table go nowhere: At() reads 0 there.
+    bytes_ = CurrentInTable() ? table_[block].bytes.data() : sink_.data();
+    mayHoldRawEnd_ = false;
+  }
   void AddCommand(std::uint8_t b) {
-    if (BlockLength >= kMaxBlockBytes) {
+    const int n = BlockLength + 1;
+    if (n > kMaxBlockBytes) [[unlikely]] {
       ReportTooLong();
       return;
     }
     AddToEstimate(1);
-    ++BlockLength;
-    At(BlockLength) = b;
-    DelayMark(BlockLength) = false;
+    BlockLength = n;
+    bytes_[n] = b;
+    delayMarks_[n] = false;
+    mayHoldRawEnd_ |= b == code::kRawEndPlaceholder;
   }
+  // A key and the modifier byte before it (0: none).
+  void AddKey(std::uint8_t modifier, std::uint8_t key) {
+    if (modifier != 0) AddCommand(modifier);
+    AddCommand(key);
+  }
+  // The end of a string: the group ends it closes are dropped, the ends of raw data written,
+  // a byte added when the string would end inside a delay's count, and its last byte marked.
+  // Raw ends are looked for only when a byte that may be one was written since the last look.
+  void EndString() { EndString(false); }
+  // The same, looking over the whole string every time: the reference for the tests.
+  void PlainEndString() { EndString(true); }
   // Every `from` among positions 1 to BlockLength of the current block becomes `to`, as At()
   // would see them (nothing outside the table or past position 128).
   void ReplaceInCurrent(std::uint8_t from, std::uint8_t to) {
@@ -70,34 +104,52 @@ class BlockBuilder {
     if (last >= 1) std::replace(bytes.begin() + 1, bytes.begin() + 1 + last, from, to);
   }
   // Stores BlockLength as the length byte of the current block.
-  void StoreLength();
-  void AddToEstimate(int d) { estimate_.AddToEstimate(d, lines_.LineCount()); }
-
-  // Position `pos` (0 = length byte) of the current block.
-  std::uint8_t& At(int pos) {
-    if (!CurrentInTable() || pos < 0 || pos > kMaxBlockBytes + 1) return scratch_ = 0;
-    return table_[CurrentBlock].bytes[pos];
+  void StoreLength() {
+    if (CurrentInTable()) bytes_[0] = static_cast<std::uint8_t>(BlockLength);
   }
+  void AddToEstimate(int d) { estimate.AddToEstimate(d, lines_); }
+
+  // Position `pos` (0 = length byte) of the current block, to be written: whatever it gets
+  // may be a raw end. Positions past BlockLength that come into the string other than by
+  // AddCommand are written through here.
+  std::uint8_t& At(int pos) {
+    mayHoldRawEnd_ = true;
+    return Raw(pos);
+  }
+  // Position `pos` of the current block, read.
+  std::uint8_t Get(int pos) { return Raw(pos); }
   bool& DelayMark(int pos) {
-    if (pos < 0 || pos > kMaxBlockBytes + 1) return scratchMark_ = false;
+    if (static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratchMark_ = false;
     return delayMarks_[pos];
   }
 
   Block& operator[](int block) { return table_[block]; }
-  bool CurrentInTable() const { return CurrentBlock >= 0 && CurrentBlock < kBlocks; }
+  bool CurrentInTable() const { return static_cast<unsigned>(CurrentBlock) < kBlocks; }
 
-  int CurrentBlock = 0;
+  int CurrentBlock = 0;  // set through Start()
   int BlockLength = 0;
+  // Here, where every byte added counts, rather than beside the blocks.
+  MemoryEstimate estimate;
 
  private:
   void ReportTooLong();
+  void EndString(bool plain);
+  std::uint8_t& Raw(int pos) {
+    if (!CurrentInTable() || static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratch_ = 0;
+    return bytes_[pos];
+  }
+
   CompileContext& ctx_;
-  MemoryEstimate& estimate_;
-  const Lexer& lines_;
+  const lang::PositionSource& lines_;
   std::array<Block, kBlocks> table_{};
   std::array<bool, 129> delayMarks_{};
   std::uint8_t scratch_ = 0;
   bool scratchMark_ = false;
+  // The current block's bytes, or sink_ for a block outside the table.
+  std::uint8_t* bytes_ = table_[0].bytes.data();
+  std::array<std::uint8_t, 129> sink_{};
+  // False while no position from 1 to BlockLength holds a raw end.
+  bool mayHoldRawEnd_ = false;
 };
 
 }  // namespace stick_compiler

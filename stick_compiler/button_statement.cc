@@ -1,6 +1,6 @@
 #include "stick_compiler/button_statement.h"
 
-#include <vector>
+#include <array>
 
 #include "stick_compiler/keywords.h"
 
@@ -30,43 +30,45 @@ std::uint8_t StickButtonBit(int block) {
 
 }  // namespace
 
-void ButtonStatement::DoButton() {
+bool ButtonStatement::DoButton() {
   Next();
   blocks_.Start(lexer_.Current().TokenID);
   const int block = blocks_.CurrentBlock;
   Next();
-  if (Is(kw::kAuto)) {
+  // A word other than /A is the first of the definition.
+  const bool automatic = Is(kw::kAuto);
+  if (automatic) {
     if (block < kw::kS4 || block > kw::kTG1) ctx_.Report("/A Only Works With Stick Buttons");
   } else {
-    Back();
     ctx_.ButtonFlags |= StickButtonBit(block);
   }
-  if (ctx_.Failed()) return;
-  if (block >= kw::kH4M && block <= kw::kLastButton) {
-    DoStdBtn();
-  } else if (block == kw::kMT) {
-    keys_.GetPRStrings();
+  const First first = automatic ? First::kNext : First::kInHand;
+  if (ctx_.Failed()) return !automatic;
+  if (block >= kw::kH4M && block <= kw::kLastButton) return DoStdBtn(first);
+  if (block == kw::kMT) {
+    const bool inHand = keys_.GetPRStrings(first);
     blocks_.StoreLength();
-  } else {
-    ctx_.Report("Invalid Button ID");
+    return inHand;
   }
+  ctx_.Report("Invalid Button ID");
+  return !automatic;
 }
 
-void ButtonStatement::DoStdBtn() {
-  Next();
-  if (Is(kw::kHold)) {
-    keys_.DoHoldString();
-  } else if (Is(kw::kOuter)) {
-    DoUDBtn();
-  } else if (Is(kw::kInner)) {
-    DoDUBtn();
-  } else if (Is(kw::kUp)) {
-    DoUMDBtn();
-  } else {
-    Back();
-    DoToggleBtn();
-  }
+bool ButtonStatement::DoStdBtn(First first) {
+  if (first == First::kNext) Next();
+  bool inHand = false;
+  if (Is(kw::kHold))
+    inHand = keys_.DoHoldString();
+  else if (Is(kw::kOuter))
+    inHand = DoUDBtn();
+  else if (Is(kw::kInner))
+    inHand = DoDUBtn();
+  else if (Is(kw::kUp))
+    inHand = DoUMDBtn();
+  else
+    inHand = DoToggleBtn(First::kInHand);
   blocks_.StoreLength();
+  return inHand;
 }
 
 void ButtonStatement::InsertStateBytes(int at) {
@@ -79,36 +81,27 @@ void ButtonStatement::InsertStateBytes(int at) {
   blocks_.BlockLength += 2;
 }
 
-void ButtonStatement::DoToggleBtn() {
-  Next();
-  if (!Is(kw::kToggle)) {
-    Back();
-    keys_.GetPRStrings();
-    return;
-  }
+bool ButtonStatement::DoToggleBtn(First first) {
+  if (first == First::kNext) Next();
+  if (!Is(kw::kToggle)) return keys_.GetPRStrings(First::kInHand);
   keys_.AddCommand(kTwoStateToggle);
   const int s = blocks_.BlockLength;
-  keys_.GetPRStrings();
-  Next();
+  Take(keys_.GetPRStrings());
   if (!Is(kw::kToggle)) {
     ctx_.Report("Second Toggle Definition is Missing");
-    return;
+    return false;
   }
-  keys_.GetPRStrings();
-  Next();
-  if (!Is(kw::kToggle)) {
-    Back();
-    return;
-  }
+  Take(keys_.GetPRStrings());
+  if (!Is(kw::kToggle)) return true;
   if (MultiToggleCount >= kMaxMultiToggles) {
     ctx_.Report("Too Many Multiple Toggles");
-    return;
+    return false;
   }
   ++MultiToggleCount;
   int states = 2;
   if (blocks_.BlockLength + 2 > BlockBuilder::kMaxBlockBytes) {
     ctx_.Report("Single Button Exceeds 127 Bytes");
-    return;
+    return false;
   }
   // The two inserted bytes are not part of the estimate.
   InsertStateBytes(s);
@@ -117,95 +110,88 @@ void ButtonStatement::DoToggleBtn() {
     if (states > kMaxToggleStates) {
       ctx_.Report("Too Many Toggles");
     } else {
-      keys_.GetPRStrings();
-      Next();
+      Take(keys_.GetPRStrings());
     }
   }
-  Back();
   blocks_.At(s + 1) = static_cast<std::uint8_t>(states);
   blocks_.DelayMark(s + 1) = false;
   blocks_.At(s + 2) = static_cast<std::uint8_t>(ToggleVariable);
   blocks_.DelayMark(s + 2) = false;
   ++ToggleVariable;
+  return true;
 }
 
-void ButtonStatement::GetIOPart() {
+bool ButtonStatement::GetIOPart() {
   Next();
-  if (!Is(kw::kPress)) Back();
-  Next();
+  if (Is(kw::kPress)) Next();
   if (Is(kw::kHold)) {
     ctx_.Report("/H Code In /I or /O String");
-    return;
+    return false;
   }
-  Back();
-  DoToggleBtn();
+  return DoToggleBtn(First::kInHand);
 }
 
-void ButtonStatement::DoUDBtn() {
+bool ButtonStatement::DoUDBtn() {
   keys_.AddCommand(kOuterInner);
-  GetIOPart();
-  Next();
-  if (Is(kw::kInner))
-    GetIOPart();
-  else if (Is(kw::kHold))
+  Take(GetIOPart());
+  if (Is(kw::kInner)) return GetIOPart();
+  if (Is(kw::kHold))
     ctx_.Report("/H Code Found In /I String");
   else
     ctx_.Report("Missing /I Strings");
+  return false;
 }
 
-void ButtonStatement::DoDUBtn() {
+bool ButtonStatement::DoDUBtn() {
   // Written /I first, stored /O first: the /I part is lifted out and put back after /O.
   keys_.AddCommand(kOuterInner);
   const int s = blocks_.BlockLength;
-  GetIOPart();
-  std::vector<std::uint8_t> inner;
+  const bool afterInner = GetIOPart();
+  std::array<std::uint8_t, BlockBuilder::kMaxBlockBytes + 1> inner;
+  int innerLength = 0;
   for (int pos = s + 1; pos <= blocks_.BlockLength; ++pos) {
-    inner.push_back(blocks_.At(pos));
+    inner[innerLength++] = blocks_.Get(pos);
     blocks_.AddToEstimate(-1);
   }
-  Next();
+  Take(afterInner);
   if (Is(kw::kHold)) {
     ctx_.Report("/H Code Found In /I String");
-    return;
+    return false;
   }
   if (!Is(kw::kOuter)) {
     ctx_.Report("Missing /O Strings");
-    return;
+    return false;
   }
   blocks_.BlockLength = s;
-  GetIOPart();
-  for (std::uint8_t b : inner) keys_.AddCommand(b);
+  const bool inHand = GetIOPart();
+  for (int i = 0; i < innerLength; ++i) keys_.AddCommand(inner[i]);
+  return inHand;
 }
 
-void ButtonStatement::DoUMDBtn() {
+bool ButtonStatement::DoUMDBtn() {
   keys_.AddCommand(kUpMiddleDown);
-  GetUMDPart();
-  Next();
+  Take(GetUMDPart());
   if (!Is(kw::kMiddle)) {
     ctx_.Report("Missing /M Strings");
-    return;
+    return false;
   }
-  GetUMDPart();
-  Next();
+  Take(GetUMDPart());
   if (!Is(kw::kDown)) {
     ctx_.Report("Missing /D Strings");
-    return;
+    return false;
   }
-  GetUMDPart();
+  return GetUMDPart();
 }
 
-void ButtonStatement::GetUMDPart() {
+bool ButtonStatement::GetUMDPart() {
   Next();
   if (Is(kw::kHold)) {
     ctx_.Report("/H Code In UMD String");
-  } else if (Is(kw::kOuter)) {
-    DoUDBtn();
-  } else if (Is(kw::kInner)) {
-    DoDUBtn();
-  } else {
-    Back();
-    DoToggleBtn();
+    return false;
   }
+  if (Is(kw::kOuter)) return DoUDBtn();
+  if (Is(kw::kInner)) return DoDUBtn();
+  return DoToggleBtn(First::kInHand);
 }
 
 }  // namespace stick_compiler

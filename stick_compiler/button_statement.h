@@ -20,24 +20,27 @@ class ButtonStatement {
     ToggleVariable = kFirstToggleVariable;
   }
 
-  void DoButton();
+  // True: the word after the statement is the current token, not taken (see First).
+  [[nodiscard]] bool DoButton();
 
   int MultiToggleCount = 0;
   int ToggleVariable = kFirstToggleVariable;
 
  private:
-  void DoStdBtn();
-  void DoToggleBtn();
-  void DoUDBtn();
-  void DoDUBtn();
-  void DoUMDBtn();
-  void GetIOPart();
-  void GetUMDPart();
+  // Each part returns true when it leaves the word after it in hand.
+  [[nodiscard]] bool DoStdBtn(First first);
+  [[nodiscard]] bool DoToggleBtn(First first);
+  [[nodiscard]] bool DoUDBtn();
+  [[nodiscard]] bool DoDUBtn();
+  [[nodiscard]] bool DoUMDBtn();
+  [[nodiscard]] bool GetIOPart();
+  [[nodiscard]] bool GetUMDPart();
   void InsertStateBytes(int at);
 
   bool Is(int keyword) const { return lexer_.Is(keyword); }
   void Next() { lexer_.GetNextToken(); }
   void Back() { lexer_.PutTokenBack(); }
+  void Take(bool inHand) { keys_.Take(inHand); }
 
   Lexer& lexer_;
   BlockBuilder& blocks_;

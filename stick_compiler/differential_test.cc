@@ -40,8 +40,9 @@ CompileOutcome CompileOneWay(const std::string& dir, const std::string& sourceNa
 
 TEST(StickDifferential, TheLexerAgreesWithThePlainOneOnRandomPrograms) {
   const int programs = test_support::DifferentialPrograms(3000);
-  const auto run = test_support::RunDifferential(test_support::GenLanguage::Stick, 20261221,
-                                                 programs, CompileOneWay);
+  const auto run = test_support::RunDifferential(test_support::GenLanguage::Stick,
+                                                 test_support::DifferentialSeed(20261221), programs,
+                                                 CompileOneWay);
   ASSERT_EQ(run.firstDifference, "");
   // The programs must reach both ends: compiles that make images and compiles that fail.
   EXPECT_GT(run.images, programs / 10);

@@ -11,19 +11,20 @@ bool WantsLeadingZero(int block) {
          block == kw::kT7;
 }
 
-}  // namespace
-
-void KeySequence::EmitChar() {
-  const int m = (Tok().TokenShift ? 1 : 0) + (Tok().TokenCtl ? 2 : 0) + (Tok().TokenAlt ? 4 : 0);
-  if (m > 0) AddCommand(static_cast<std::uint8_t>(code::kModifierBase + m));
-  AddCommand(Tok().TokenCharCode);
+// The place of a word the lexer has just read, copied field by field: it stored the fields
+// one at a time, and a copy in one wide load cannot be fed from those stores but waits for
+// them to reach the cache.
+lang::TokenPos CopyPlace(const lang::TokenPos& p) {
+  lang::TokenPos copy;
+  copy.line = *static_cast<const volatile long*>(&p.line);
+  copy.offset = *static_cast<const volatile long*>(&p.offset);
+  copy.expansion = p.expansion;
+  return copy;
 }
 
-void KeySequence::DoPRChar() {
-  if (Tok().TokenGroup != "/N") {
-    EmitChar();
-    return;
-  }
+}  // namespace
+
+void KeySequence::DoNoShift() {
   AddCommand(code::kNoShiftPrefix);
   Next();
   if (Tok().TokenIsChar)
@@ -32,42 +33,50 @@ void KeySequence::DoPRChar() {
     ctx_.Report("A Character Must Follow a /N Command");
 }
 
-void KeySequence::GetCharString() {
-  Next();
+void KeySequence::GetCharString(First first) {
+  if (first == First::kNext) Next();
   // A macro that names itself could feed keys forever; an error ends the run of keys.
   while (Tok().TokenIsChar && !ctx_.Failed()) {
     DoPRChar();
     Next();
   }
-  Back();
 }
 
-void KeySequence::GetString() {
+bool KeySequence::GetString(First first) {
+  bool inHand = first == First::kInHand;
   while (!ctx_.Failed()) {
-    Next();
-    if (Is(kw::kRPT)) {
-      GetRepeatGroup();
-    } else if (Is(kw::kOpenBrace)) {
-      GetHoldGroup();
-    } else if (Is(kw::kDLY)) {
-      GetDelayGroup();
-    } else if (Is(kw::kRAW)) {
-      GetRawData();
-    } else if (Tok().TokenIsChar) {
-      DoPRChar();
-    } else {
-      Back();
+    Take(inHand);
+    inHand = false;
+    switch (Tok().TokenID) {
+      case kw::kRPT:
+        GetRepeatGroup();
+        continue;
+      case kw::kOpenBrace:
+        GetHoldGroup();
+        continue;
+      case kw::kDLY:
+        GetDelayGroup();
+        continue;
+      case kw::kRAW:
+        GetRawData();
+        continue;
+      default:
+        break;
+    }
+    if (!Tok().TokenIsChar) {
+      inHand = true;
       break;
     }
+    DoPRChar();
   }
   TerminateString();
+  return inHand;
 }
 
 void KeySequence::GetHoldGroup() {
-  const lang::TokenPos open = Tok().Pos;
+  const lang::TokenPos open = CopyPlace(Tok().Pos);
   AddCommand(code::kHoldGroup);
-  GetCharString();
-  Next();
+  GetCharString(First::kNext);
   if (Is(kw::kCloseBrace))
     AddCommand(code::kGroupEnd);
   else
@@ -77,24 +86,20 @@ void KeySequence::GetHoldGroup() {
 void KeySequence::GetCount() {
   CountError = false;
   // All three words are read before anything is decided; a wrong one is told where it stood.
+  // Only a wrong word's place is kept: copying a token's place right after the lexer wrote it
+  // costs more than reading the word.
   Next();
   const bool open = Is(kw::kOpenParen);
-  const lang::TokenPos openAt = Tok().Pos;
+  if (!open) CountLookedFor = {CopyPlace(Tok().Pos), "\"(\" and the count expected here"};
   Next();
   const bool number = Tok().TokenIsNum;
   const int value = Tok().TokenNumVal;
-  const lang::TokenPos numberAt = Tok().Pos;
+  if (open && !number) CountLookedFor = {CopyPlace(Tok().Pos), "the count expected here"};
   Next();
   const bool close = Is(kw::kCloseParen);
   if (number) CountValue = value == 0 ? 1 : value;
   if (!open || !number || !close) CountError = true;
-  if (!open) {
-    CountLookedFor = {openAt, "\"(\" and the count expected here"};
-  } else if (!number) {
-    CountLookedFor = {numberAt, "the count expected here"};
-  } else {
-    CountLookedFor = {Tok().Pos, "\")\" expected here"};
-  }
+  if (open && number && !close) CountLookedFor = {CopyPlace(Tok().Pos), "\")\" expected here"};
 }
 
 void KeySequence::EmitCount() {
@@ -105,7 +110,7 @@ void KeySequence::EmitCount() {
 }
 
 void KeySequence::GetDelayGroup() {
-  const lang::TokenPos delay = Tok().Pos;
+  const lang::TokenPos delay = CopyPlace(Tok().Pos);
   AddCommand(code::kDelay);
   GetCount();
   if (CountError) {
@@ -117,7 +122,7 @@ void KeySequence::GetDelayGroup() {
 }
 
 void KeySequence::GetRepeatGroup() {
-  const lang::TokenPos repeat = Tok().Pos;
+  const lang::TokenPos repeat = CopyPlace(Tok().Pos);
   AddCommand(code::kRepeat);
   GetCount();
   if (CountError) {
@@ -169,7 +174,7 @@ void KeySequence::GetRawData() {
     ctx_.Report("Left Parenthesis Expected");
     return;
   }
-  const lang::TokenPos open = Tok().Pos;
+  const lang::TokenPos open = CopyPlace(Tok().Pos);
   Next();
   if (!Tok().TokenIsRaw) {
     ctx_.Report("Illegal Raw Data Code");
@@ -187,17 +192,7 @@ void KeySequence::GetRawData() {
   }
 }
 
-void KeySequence::TerminateString() {
-  // The end of the string closes the groups that end with it.
-  while (blocks_.BlockLength > 0 && blocks_.At(blocks_.BlockLength) == code::kGroupEnd) {
-    --blocks_.BlockLength;
-    blocks_.AddToEstimate(-1);
-  }
-  blocks_.ReplaceInCurrent(code::kRawEndPlaceholder, code::kGroupEnd);
-  // A string may not end inside a delay's count bytes.
-  if (blocks_.BlockLength > 2 && blocks_.DelayMark(blocks_.BlockLength - 2)) AddCommand(0);
-  blocks_.At(blocks_.BlockLength) |= code::kLastByte;
-}
+void KeySequence::TerminateString() { blocks_.EndString(); }
 
 void KeySequence::ReportUnclosed(const std::string& message, const lang::TokenPos& open) {
   ReportAt(message, open, "\")\" expected here");
@@ -218,70 +213,59 @@ void KeySequence::ReportAt(const std::string& message, const lang::TokenPos& at,
 }
 
 void KeySequence::GetRptMacGrp() {
-  const lang::TokenPos open = Tok().Pos;
+  const lang::TokenPos open = CopyPlace(Tok().Pos);
   AddCommand(code::kParenString);
-  GetString();
-  Next();
+  Take(GetString());
   if (!Is(kw::kCloseParen)) ReportUnclosed("Missing Right Parentheses", open);
 }
 
-void KeySequence::GetPString() {
-  Next();
+bool KeySequence::GetPString(First first) {
+  if (first == First::kNext) Next();
   if (Is(kw::kOpenParen)) {
     GetRptMacGrp();
-    return;
+    return false;
   }
-  Back();
-  if (WantsLeadingZero(blocks_.CurrentBlock)) {
-    Next();
-    if (Tok().TokenIsChar) AddCommand(0);
-    Back();
-  }
-  GetString();
+  if (WantsLeadingZero(blocks_.CurrentBlock) && Tok().TokenIsChar) AddCommand(0);
+  return GetString(First::kInHand);
 }
 
-void KeySequence::DoHoldString() {
+bool KeySequence::DoHoldString() {
   AddCommand(code::kHoldString);
   Next();
-  if (Tok().TokenIsChar) {
-    AddCommand(0);
-    Back();
-    GetCharString();
-  } else {
+  if (!Tok().TokenIsChar) {
     ctx_.Report("Illegal Hold Code");
+    return false;
   }
-  if (ctx_.Failed()) return;
+  AddCommand(0);
+  GetCharString(First::kInHand);
+  if (ctx_.Failed()) return true;
   TerminateString();
   AddCommand(code::kRelease);
   AddCommand(code::kHoldRelease);
-  Next();
-  if (Is(kw::kRelease))
-    GetRString();
-  else
-    Back();
+  const bool inHand = Is(kw::kRelease) ? GetRString() : true;
   TerminateString();
+  return inHand;
 }
 
-void KeySequence::GetPRStrings() {
-  Next();
+bool KeySequence::GetPRStrings(First first) {
+  if (first == First::kNext) Next();
   if (Is(kw::kPress)) Next();
   if (Is(kw::kRelease)) ctx_.Report("/R Codes Must Have /P Codes)");
+  bool inHand = false;
   if (Is(kw::kHold)) {
     if (blocks_.CurrentBlock == kw::kMT)
       ctx_.Report("/H Code in BTN MT String");
     else
-      DoHoldString();
+      inHand = DoHoldString();
   } else {
-    Back();
-    GetPString();
+    inHand = GetPString(First::kInHand);
   }
-  Next();
+  Take(inHand);
   if (Is(kw::kRelease)) {
     AddCommand(code::kRelease);
-    GetRString();
-  } else {
-    Back();
+    return GetRString();
   }
+  return true;
 }
 
 }  // namespace stick_compiler

@@ -2,6 +2,7 @@
 // Press and release strings: keys with their modifiers, "/N", hold groups, delays, repeats and
 // raw data, written as the stick's byte code into the block being defined.
 #include <cstdint>
+#include <utility>
 
 #include "stick_compiler/block_table.h"
 #include "stick_compiler/compile_context.h"
@@ -18,14 +19,14 @@ inline constexpr std::uint8_t kParenString = 0x19;
 inline constexpr std::uint8_t kHoldString = 0x0F;
 inline constexpr std::uint8_t kRelease = 0x20;
 inline constexpr std::uint8_t kHoldRelease = 0x1F;
-inline constexpr std::uint8_t kGroupEnd = 0x27;
 inline constexpr std::uint8_t kRawData = 0x38;
-// Stands for the end of raw data until the string is closed, so that closing the string does
-// not drop it like the other group ends.
-inline constexpr std::uint8_t kRawEndPlaceholder = 0xEE;
 inline constexpr std::uint8_t kModifierBase = 94;
-inline constexpr std::uint8_t kLastByte = 0x80;
 }  // namespace code
+
+// Where the first word of a part is: still to be read, or the current token, read by the caller
+// and not taken. A part that returns true leaves the word after it so. A word left in hand is
+// what putting it back and reading it again would give, without the round trip.
+enum class First { kNext, kInHand };
 
 class KeySequence {
  public:
@@ -33,12 +34,25 @@ class KeySequence {
       : lexer_(lexer), blocks_(blocks), ctx_(ctx) {}
 
   void AddCommand(std::uint8_t b) { blocks_.AddCommand(b); }
-  void EmitChar();
-  void DoPRChar();
-  void GetCharString();
-  void GetString();
-  void GetPString();
-  void GetRString() { GetString(); }
+  // The current key with its modifiers.
+  void EmitChar() {
+    const Token& t = Tok();
+    const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
+    blocks_.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);
+  }
+  // The current key, or "/N" and the key after it.
+  void DoPRChar() {
+    const lang::TokenText& word = Tok().TokenGroup;
+    if (word.size() == 2 && word[0] == '/' && word[1] == 'N') [[unlikely]]
+      DoNoShift();
+    else
+      EmitChar();
+  }
+  // Keys up to the first word that is not one, which is left in hand.
+  void GetCharString(First first);
+  [[nodiscard]] bool GetString(First first = First::kNext);
+  [[nodiscard]] bool GetPString(First first);
+  [[nodiscard]] bool GetRString() { return GetString(First::kNext); }
   void GetRptMacGrp();
   void GetHoldGroup();
   void GetDelayGroup();
@@ -49,19 +63,28 @@ class KeySequence {
   void GetCount();
   void EmitCount();
   void TerminateString();
-  void DoHoldString();
-  void GetPRStrings();
+  [[nodiscard]] bool DoHoldString();
+  [[nodiscard]] bool GetPRStrings(First first = First::kNext);
+  // Reads the next word unless the one in hand is it.
+  void Take(bool inHand) {
+    if (!inHand) Next();
+  }
+  // A word in hand is put back for whoever reads next.
+  void Leave(bool inHand) {
+    if (inHand) Back();
+  }
 
   int CountValue = 0;
   bool CountError = false;
-  // Where a count's words went wrong, and what was looked for there.
-  std::pair<lang::TokenPos, std::string> CountLookedFor;
+  // Where a count's words went wrong, and what was looked for there (set when CountError).
+  std::pair<lang::TokenPos, const char*> CountLookedFor{{}, ""};
 
  private:
   const Token& Tok() const { return lexer_.Current(); }
   bool Is(int keyword) const { return lexer_.Is(keyword); }
   void Next() { lexer_.GetNextToken(); }
   void Back() { lexer_.PutTokenBack(); }
+  void DoNoShift();
   // A bracket opened at `open` and not closed: the error is told at the bracket, with a note
   // where the closing one was looked for.
   void ReportUnclosed(const std::string& message, const lang::TokenPos& open);

@@ -8,8 +8,11 @@ namespace stick_compiler {
 
 void StatementLoop::FetchNext() {
   ctx_.reporter.ClearErrorFlag();
+  // A statement may end having read the first word of the next one (see First).
+  bool inHand = false;
   for (;;) {
-    lexer_.GetNextToken();
+    if (!inHand) lexer_.GetNextToken();
+    inHand = false;
     const long line = lexer_.LineCount();
     switch (lexer_.Current().TokenID) {
       case kw::kRATE:
@@ -19,7 +22,7 @@ void StatementLoop::FetchNext() {
         DoUse();
         break;
       case kw::kBTN:
-        buttons_.DoButton();
+        inHand = buttons_.DoButton();
         break;
       case kw::kSWAPTG:
         ctx_.ImageFlags |= image_flag::kSwapTg;
@@ -48,7 +51,10 @@ void StatementLoop::FetchNext() {
         ReportWithSuggestion("Device ID or Command Function Expected");
     }
     if (onStatement) onStatement(line, ctx_.EndOfSource);
-    if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) return;
+    if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) {
+      if (inHand) lexer_.PutTokenBack();
+      return;
+    }
   }
 }
 

@@ -22,12 +22,12 @@ struct StickCompiler::State {
         reader(baseDir),
         macros(keywords, reporter, baseDir),
         lexer(reader, keywords, macros, reporter, keySource),
-        blocks(ctx, estimate, lexer),
+        blocks(ctx, lexer),
         keys(lexer, blocks, ctx),
         buttons(lexer, blocks, keys, ctx),
         analog(lexer, blocks, keys, ctx),
         statements(lexer, blocks, keys, buttons, analog, macros, reader, keySource, ctx),
-        image(blocks, estimate, statements, ctx) {}
+        image(blocks, blocks.estimate, statements, ctx) {}
 
   lang::ErrorReporter& reporter;
   CompileContext ctx;
@@ -35,7 +35,6 @@ struct StickCompiler::State {
   SourceReader reader;
   MacroStore macros;
   Lexer lexer;
-  MemoryEstimate estimate;
   BlockBuilder blocks;
   KeySequence keys;
   ButtonStatement buttons;
@@ -59,7 +58,7 @@ void StickCompiler::InitCompiler() {
   State& s = *s_;
   s.blocks.Reset();
   s.image.Reset();
-  s.estimate.Reset();
+  s.blocks.estimate.Reset();
   s.buttons.Reset();
   s.ctx.Rate = 1;
   s.ctx.ImageFlags = 0;
@@ -89,8 +88,9 @@ void StickCompiler::SetStatementObserver(lang::StatementObserver observer) {
   // Nothing but statements moves the estimate during the loop, so one statement starts where
   // the one before ended.
   s_->statements.onStatement = [state = s_.get(), observer = std::move(observer),
-                                before = s_->estimate.ByteEstimate](long line, bool end) mutable {
-    const int after = state->estimate.ByteEstimate;
+                                before = s_->blocks.estimate.ByteEstimate](long line,
+                                                                           bool end) mutable {
+    const int after = state->blocks.estimate.ByteEstimate;
     observer({line, before, after, end});
     before = after;
   };
@@ -98,7 +98,7 @@ void StickCompiler::SetStatementObserver(lang::StatementObserver observer) {
 
 void StickCompiler::BuildStickImage() { s_->image.BuildStickImage(); }
 
-int StickCompiler::ByteEstimate() const { return s_->estimate.ByteEstimate; }
+int StickCompiler::ByteEstimate() const { return s_->blocks.estimate.ByteEstimate; }
 
 int StickCompiler::FillIndex() const { return s_->image.FillIndex; }
 

@@ -62,6 +62,13 @@ inline int DifferentialPrograms(int standard) {
   return n ? std::atoi(n) : standard;
 }
 
+// The generator's seed: `standard` (what CI runs) unless LOADERS_DIFF_SEED gives another, to
+// explore programs CI never sees.
+inline std::uint64_t DifferentialSeed(std::uint64_t standard) {
+  const char* n = std::getenv("LOADERS_DIFF_SEED");
+  return n && *n ? std::strtoull(n, nullptr, 10) : standard;
+}
+
 // Generates `programs` programs from `seed` and compiles each both ways, every 50th with a key
 // waiting (modifiers then stand alone and the compile ends after a statement); stops at the
 // first program whose outcomes differ.
@@ -81,9 +88,9 @@ inline DifferentialRun RunDifferential(GenLanguage language, std::uint64_t seed,
     if (fast.Describe() != plain.Describe()) {
       std::string files;
       for (const auto& f : p.files) files += "--- " + f.name + "\n" + f.bytes + "\n";
-      run.firstDifference = "program " + std::to_string(i) + (keys ? " (a key waiting)" : "") +
-                            ":\n" + files + "--- own lexer:\n" + fast.Describe() +
-                            "--- plain lexer:\n" + plain.Describe();
+      run.firstDifference = "seed " + std::to_string(seed) + ", program " + std::to_string(i) +
+                            (keys ? " (a key waiting)" : "") + ":\n" + files + "--- own lexer:\n" +
+                            fast.Describe() + "--- plain lexer:\n" + plain.Describe();
       break;
     }
   }

@@ -1,8 +1,5 @@
 #include "throttle/dump_round_trip.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "app/dump_program.h"
 #include "platform/run_error.h"
 #include "throttle/image_dump.h"
@@ -42,17 +39,14 @@ std::string ThrottleDumpRoundTrip(const std::string& dir, const std::string& sou
 
 std::string ThrottleImageRoundTrip(const std::string& dir, const std::vector<std::uint8_t>& image,
                                    int imageLast) {
-  std::string error;
-  std::ostringstream dump;
-  const std::string fault = DumpThrottleImage(image, imageLast, dump);
-  if (!fault.empty()) return "the dump finds: " + fault + "\n" + dump.str();
-  std::ofstream(dir + "/ROUNDTRIP.ADV", std::ios::binary) << dump.str();
-  const auto back = CompileIn(dir, "ROUNDTRIP.ADV", imageLast, error);
-  if (back.empty()) return "the dump does not compile: " + error + "\n" + dump.str();
-  if (back != image)
-    return "the dump gives " + app::HexLines(back, 1000).front() + "\nnot " +
-           app::HexLines(image, 1000).front() + "\n" + dump.str();
-  return {};
+  return app::ImageRoundTrip(
+      dir, image, "ROUNDTRIP.ADV",
+      [imageLast](const app::Bytes& img, std::ostream& out) {
+        return DumpThrottleImage(img, imageLast, out);
+      },
+      [imageLast](const std::string& d, const std::string& name, std::string& error) {
+        return CompileIn(d, name, imageLast, error);
+      });
 }
 
 }  // namespace throttle

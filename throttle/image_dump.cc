@@ -18,6 +18,7 @@ namespace {
 
 using app::Bytes;
 using app::DumpEntry;
+using app::Entry;
 using app::HexByte;
 using formats::ThrottleImageLayout;
 
@@ -29,25 +30,8 @@ constexpr std::uint8_t kEmptyMt = 0xC8;  // MT row only: an empty string
 // the header as 1000 + what.
 constexpr int kCheckPart = 1000, kModePart = 1001, kKeysPart = 1002, kEndPart = 1003;
 
-std::optional<std::string> KeyWord(std::uint8_t code) {
-  if (code == 0) return std::nullopt;  // "/N" is the /N command here, never a key
-  for (const auto& k : lang::KeyNameTableWithF7(kThrottleF7)) {
-    if (k.code != code) continue;
-    std::string name(k.name);
-    if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
-      name[0] = static_cast<char>(name[0] - 'A' + 'a');
-    return name;
-  }
-  return std::nullopt;
-}
-
-std::string Modifiers(int group) {
-  std::string s;
-  if (group & 1) s += "SHF ";
-  if (group & 2) s += "CTL ";
-  if (group & 4) s += "ALT ";
-  return s;
-}
+// 0 is none: "/N" is the /N command here, never a key.
+std::optional<std::string> KeyWord(std::uint8_t code) { return app::KeyWord(code, kThrottleF7); }
 
 // A key as the statements write it, or the fault; `keys` gets (group, index in the group) in
 // the order the words use them, which decides the order of first use.
@@ -149,7 +133,7 @@ class RowDecoder {
     int start = 8;
     for (int g = 0; g < group; ++g) start = l_.groupEnds[static_cast<std::size_t>(g)];
     keys_.push_back({group, offset - start});
-    words_.push_back(Modifiers(group) + *name);
+    words_.push_back(app::ModifierWords(group) + *name);
     return true;
   }
 
@@ -212,12 +196,6 @@ class RowDecoder {
   std::vector<KeyUse> keys_;
   std::string fault_;
 };
-
-DumpEntry Entry(std::string name, int part, std::vector<std::string> comments,
-                std::string statement = {}, std::string fault = {}) {
-  return DumpEntry{std::move(name), std::move(comments), std::move(statement), std::move(fault),
-                   part};
-}
 
 // The mode byte's rate bits a GAME rate gives: ((v - 20) * 3) / 2 kept within 1..254, the two
 // low bits cleared, 4 for 0.
@@ -332,7 +310,7 @@ app::DumpProgram DecodeThrottleImage(const std::vector<std::uint8_t>& image, int
         const auto name = KeyWord(code);
         names += " " + (name ? *name : HexByte(code));
       }
-      const std::string mods = Modifiers(static_cast<int>(g));
+      const std::string mods = app::ModifierWords(static_cast<int>(g));
       keyComments.push_back(
           "index " + std::to_string(start + 2) + ": keys " +
           (g == 0 ? std::string("without modifier") : "with " + mods.substr(0, mods.size() - 1)) +
@@ -503,10 +481,7 @@ std::string DumpThrottleImage(const std::vector<std::uint8_t>& image, std::optio
         ThrottleParts, [&](app::DumpProgram& program) { WithoutThr(program, layout); });
   }
   out << p.Render();
-  const auto faults = p.Faults();
-  if (faults.empty()) return {};
-  return faults.front() +
-         (faults.size() > 1 ? " (and " + std::to_string(faults.size() - 1) + " more, marked)" : "");
+  return p.FaultSummary();
 }
 
 }  // namespace throttle

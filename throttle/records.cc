@@ -22,7 +22,7 @@ Advice AdviceFor(const std::string& code) {
   return {8, "The RED Switch should be in Digital and the BLACK Switch in Analog"};
 }
 
-bool AskDownloadAnyway(console::ConsoleHelpers& ui, const std::string& sourceName,
+bool AskDownloadAnyway(app::ToolUi& ui, const std::string& sourceName,
                        const std::string& switchCode) {
   const auto parts = platform::SplitDosName(sourceName);
   const Advice advice = AdviceFor(switchCode);
@@ -45,7 +45,7 @@ std::string SwitchCodeFor(int gameType, bool hatUsed) {
   return hatUsed ? "DD" : "DA";
 }
 
-CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+CheckedSource CheckDownloadRecord(app::ToolUi& ui, const std::string& dir,
                                   const std::string& sourceName) {
   formats::SvqRecord previous;
   const app::RecordCheckTool tool{
@@ -61,9 +61,8 @@ CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string
   return app::CheckDownloadRecord(ui, dir, sourceName, tool);
 }
 
-void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
-                    const std::string& sourceName, std::uint32_t stamp,
-                    const std::string& switchCode) {
+void RecordDownload(app::ToolUi& ui, const std::string& dir, const std::string& sourceName,
+                    std::uint32_t stamp, const std::string& switchCode) {
   const formats::RecordLock lock(dir, formats::kThrottleRecordFile, SleepOn(ui));
   formats::WriteSvqRecord(dir, {sourceName, stamp, switchCode});
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/record_check.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 
 namespace throttle {
 
@@ -17,12 +17,11 @@ std::string SwitchCodeFor(int gameType, bool hatUsed);
 
 // The record check (app/record_check.h) with SVQLOAD.DAT: the question reminds the user how
 // the switches were set for the program already loaded.
-CheckedSource CheckDownloadRecord(console::ConsoleHelpers& ui, const std::string& dir,
+CheckedSource CheckDownloadRecord(app::ToolUi& ui, const std::string& dir,
                                   const std::string& sourceName);
 
 // After a transfer that went out whole: name, stamp and the program's switch code together.
-void RecordDownload(console::ConsoleHelpers& ui, const std::string& dir,
-                    const std::string& sourceName, std::uint32_t stamp,
-                    const std::string& switchCode);
+void RecordDownload(app::ToolUi& ui, const std::string& dir, const std::string& sourceName,
+                    std::uint32_t stamp, const std::string& switchCode);
 
 }  // namespace throttle

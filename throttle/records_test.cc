@@ -70,7 +70,7 @@ class RecordCheck : public ::testing::Test {
   ScratchDir dir;
   console::TestConsole t;
   config::ToolConfig cfg;
-  console::ConsoleHelpers ui{t.console, cfg};
+  app::ToolUi ui{t.console, cfg};
   ScreenUser user{t.screen, t.keys, t.clock};
 };
 

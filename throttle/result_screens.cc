@@ -8,12 +8,11 @@
 namespace throttle {
 namespace {
 
-void ShowDownloaded(console::ConsoleHelpers& ui, const ResultFacts& facts) {
+void ShowDownloaded(app::ToolUi& ui, const ResultFacts& facts) {
   const auto& cfg = ui.cfg();
-  const auto message = console::ConsoleHelpers::Attr(cfg.Message());
+  const auto message = app::ToolUi::Attr(cfg.Message());
   ui.RaisedBox(8, 13, 73, 18, cfg.MessageFrameInk, cfg.MessagePaper);
-  ui.screen().WriteAt(33, 14, console::ConsoleHelpers::Attr(cfg.MessageTitle()),
-                      "DOWNLOAD COMPLETE");
+  ui.screen().WriteAt(33, 14, app::ToolUi::Attr(cfg.MessageTitle()), "DOWNLOAD COMPLETE");
   const std::string used = platform::Short(
       platform::MessageFileName(facts.sourceName) + " Used " + std::to_string(facts.fillIndex + 3) +
       " of " + std::to_string(facts.throttleImageLast + 4) + " Available Bytes");
@@ -30,14 +29,13 @@ std::string SwitchAdvice(const std::string& switchCode) {
   return "Set the RED Switch to Digital and the BLACK Switch to Analog";
 }
 
-void ShowCompilerError(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
+void ShowCompilerError(app::ToolUi& ui, lang::ErrorReporter& reporter,
                        const std::string& sourceName) {
   app::ShowCompilerErrorBox(ui, reporter, sourceName, "Sarvek");
   ui.console().clock.DelayMs(2000);
 }
 
-void ShowResult(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
-                const ResultFacts& facts) {
+void ShowResult(app::ToolUi& ui, lang::ErrorReporter& reporter, const ResultFacts& facts) {
   if (reporter.ErrorFlag())
     app::ShowLoadErrorBox(ui, reporter, facts.sourceName, "Sarvek");
   else

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lang/diagnostics.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 
 namespace throttle {
 
@@ -21,11 +21,10 @@ struct ResultFacts {
 std::string SwitchAdvice(const std::string& switchCode);
 
 // Shows the reported error, then how the file fares; beeps and holds it for two seconds.
-void ShowCompilerError(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
+void ShowCompilerError(app::ToolUi& ui, lang::ErrorReporter& reporter,
                        const std::string& sourceName);
 
 // The error box when an error was reported, else the download box; then waits for a fresh key.
-void ShowResult(console::ConsoleHelpers& ui, lang::ErrorReporter& reporter,
-                const ResultFacts& facts);
+void ShowResult(app::ToolUi& ui, lang::ErrorReporter& reporter, const ResultFacts& facts);
 
 }  // namespace throttle

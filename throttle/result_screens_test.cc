@@ -19,7 +19,7 @@ class Screens : public ::testing::Test {
 
   console::TestConsole t;
   config::ToolConfig cfg;
-  console::ConsoleHelpers ui{t.console, cfg};
+  app::ToolUi ui{t.console, cfg};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::Last};
 };
 

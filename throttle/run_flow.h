@@ -9,7 +9,7 @@
 
 #include "config/tool_config.h"
 #include "lang/diagnostics.h"
-#include "console/helpers.h"
+#include "app/tool_ui.h"
 #include "console/ports.h"
 #include "link/led_channel.h"
 #include "link/link.h"
@@ -58,7 +58,7 @@ class RunFlow {
   // The memory size the first download answer fixes.
   formats::ThrottleSize size_;
   throttle_compiler::CompileResult compiled_;
-  console::ConsoleHelpers ui_;
+  app::ToolUi ui_;
   std::unique_ptr<ledlink::LedChannel> channel_;
   RunOptions options_;
   std::uint32_t sourceStamp_ = 0;  // taken by the record check

@@ -6,7 +6,7 @@
 
 namespace throttle {
 
-void OpenInstructionScreen(console::ConsoleHelpers& ui) {
+void OpenInstructionScreen(app::ToolUi& ui) {
   app::OpenInstructionScreen(
       ui, 15, std::string("Corvane Sarvek ZRK Compile/Download Utility v") + kVersion);
 }

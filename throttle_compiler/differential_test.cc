@@ -41,8 +41,9 @@ CompileOutcome CompileOneWay(const std::string& dir, const std::string& sourceNa
 
 TEST(ThrottleDifferential, TheLexerAgreesWithThePlainOneOnRandomPrograms) {
   const int programs = test_support::DifferentialPrograms(3000);
-  const auto run = test_support::RunDifferential(test_support::GenLanguage::Throttle, 20261221,
-                                                 programs, CompileOneWay);
+  const auto run = test_support::RunDifferential(test_support::GenLanguage::Throttle,
+                                                 test_support::DifferentialSeed(20261221), programs,
+                                                 CompileOneWay);
   ASSERT_EQ(run.firstDifference, "");
   // The programs must reach both ends: compiles that make images and compiles that fail.
   EXPECT_GT(run.images, programs / 10);

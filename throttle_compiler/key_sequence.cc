@@ -1,17 +1,29 @@
 #include "throttle_compiler/key_sequence.h"
 
-#include "platform/short_string.h"
+#include <string_view>
+
 #include "throttle_compiler/keywords.h"
 
 namespace throttle_compiler {
+namespace {
+
+// The /N command, in either case.
+bool IsSlashN(std::string_view word) {
+  return word.size() == 2 && word[0] == '/' && (word[1] == 'N' || word[1] == 'n');
+}
+
+}  // namespace
 
 void KeySequenceCompiler::AddToEstimate(int n) {
   tables_.AddToEstimate(n, lexer_.LineCount(), size_.ThrottleImageLast);
 }
 
+void KeySequenceCompiler::Report(const char* message) { reporter_.ReportError(message); }
+void KeySequenceCompiler::ReportAboutWord(const char* message) { lexer_.ReportAboutWord(message); }
+
 bool KeySequenceCompiler::RoomForItems(int n) {
   if (tables_.CurrentItem + n <= kLastItem) return true;
-  reporter_.ReportError(kRowFullText);
+  Report(kRowFullText);
   return false;
 }
 
@@ -30,14 +42,14 @@ void KeySequenceCompiler::AddKeyItem() {
   Item& item = tables_.Current(++tables_.CurrentItem);
   item = Item{kFlagKey, 0, 0};
 
-  if (platform::UpperCase(t.TokenGroup.Str()) == "/N") {
+  if (IsSlashN(t.TokenGroup.View())) {
     item = Item{kFlagKey, kSlashNValue, kLiteralGroup};
     AddToEstimate(1);
     lexer_.GetNextToken();
     if (lexer_.Current().TokenIsChar) {
       lexer_.PutTokenBack();
     } else {
-      reporter_.ReportError("A Character Must Follow a /N Command");
+      Report("A Character Must Follow a /N Command");
     }
     return;
   }
@@ -54,7 +66,7 @@ void KeySequenceCompiler::AddKeyItem() {
     // Six-bit offsets reach 56 keys in all, fewer than one group could hold, so this one
     // limit also keeps every group inside its code list.
     if (keys.DistinctKeys() == kDistinctKeysMax) {
-      reporter_.ReportError("More Than 56 Different Keys Used");
+      Report("More Than 56 Different Keys Used");
       return;
     }
     AddToEstimate(2);
@@ -70,11 +82,11 @@ void KeySequenceCompiler::ReadPressRelease() {
   lexer_.GetNextToken();
   if (lexer_.Current().Is(kw::kPress)) lexer_.GetNextToken();
   if (lexer_.Current().Is(kw::kRelease)) {
-    reporter_.ReportError("Release Codes (/R) Must Have Press Codes (/P)");
+    Report("Release Codes (/R) Must Have Press Codes (/P)");
     return;
   }
   if (!lexer_.Current().TokenIsChar) {
-    lexer_.ReportAboutWord("Invalid Press Code");
+    ReportAboutWord("Invalid Press Code");
     return;
   }
   // An error inside the string does not end it. What bounds the loop is the row: a macro
@@ -92,14 +104,14 @@ void KeySequenceCompiler::ReadPressRelease() {
 
   if (lexer_.Current().Is(kw::kRelease)) {
     if (tables_.CurrentRow == kw::kHM) {
-      reporter_.ReportError("Release Codes Cannot Be Used With BTN HM");
+      Report("Release Codes Cannot Be Used With BTN HM");
     } else {
       lexer_.GetNextToken();
       if (lexer_.Current().TokenIsChar) {
         if (tables_.CurrentItem >= 0) tables_.Current(tables_.CurrentItem).ItemFlag = kFlagPressEnd;
         readKeys();
       } else {
-        reporter_.ReportError("Null Release Code Encountered");
+        Report("Null Release Code Encountered");
       }
     }
   }

@@ -27,6 +27,10 @@ class KeySequenceCompiler {
   bool RoomForItems(int n);
 
  private:
+  // Out of the way of the keys: the message's string is built only when one is reported.
+  [[gnu::cold, gnu::noinline]] void Report(const char* message);
+  [[gnu::cold, gnu::noinline]] void ReportAboutWord(const char* message);
+
   ThrottleLexer& lexer_;
   ThrottleTables& tables_;
   lang::ErrorReporter& reporter_;

@@ -1,7 +1,7 @@
 #include "throttle_compiler/macro_store.h"
 
 #include "platform/short_string.h"
-#include "throttle_compiler/keywords.h"
+#include "throttle_compiler/keyword_index.h"
 
 namespace throttle_compiler {
 namespace {
@@ -32,8 +32,9 @@ const lang::MacroRules kThrottleMacros{
 
 // Not only keywords: any name found anywhere in the keyword table text is reserved.
 MacroStore::MacroStore()
-    : lang::MacroStore(kThrottleMacros,
-                       [](const std::string& upperName) { return KeywordID(upperName).inTable; }) {}
+    : lang::MacroStore(kThrottleMacros, [](const std::string& upperName) {
+        return LookUpKeyword(upperName).inTable;
+      }) {}
 
 void ReadMacroFile(const std::string& name, const std::string& sourceName,
                    const std::string& baseDir, MacroStore& store, lang::ErrorReporter& reporter) {

@@ -51,59 +51,67 @@ int ControlOfAlias(int id) {
 
 }  // namespace
 
-void StatementCompiler::CompileStatements() {
-  run_.EndOfSource = false;
-  reporter_.ClearErrorFlag();
-  do {
-    lexer_.GetNextToken();
-    const long line = lexer_.LineCount();
-    switch (lexer_.Current().TokenID) {
-      case kw::kGAME:
-        GameStatement();
-        break;
-      case kw::kBTN:
-      case kw::kRKR:
-        ButtonStatement();
-        break;
-      case kw::kTHR:
-        ThrStatement();
-        break;
-      case kw::kEOF:
-        run_.EndOfSource = true;
-        break;
-      case kw::kMDEF:
-        MdefStatement();
-        break;
-      default:
-        lexer_.ReportAboutWord("GAME, MDEF, RKR, BTN, or THR Expected");
-        break;
-    }
-    if (onStatement) onStatement(line, run_.EndOfSource);
-  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag());
-}
-
-void StatementCompiler::EndControlRow() {
-  if (tables_.CurrentItem < 0) return;
-  tables_.Current(tables_.CurrentItem).ItemFlag = kFlagLast;
-}
-
-void StatementCompiler::GameStatement() {
+// Inline: most of a long program can be GAME statements, a macro text each.
+inline void StatementCompiler::GameStatement() {
   lexer_.GetNextToken();
   const ThrottleToken& t = lexer_.Current();
   if (!t.TokenIsNum || t.TokenNumVal < 0 || t.TokenNumVal > 2) {
     run_.GameType = 0;
-    reporter_.ReportError("Invalid Game Type");
+    Report("Invalid Game Type");
   } else {
     run_.GameType = t.TokenNumVal;
   }
   lexer_.GetNextToken();
   if (!lexer_.Current().TokenIsNum) {
-    reporter_.ReportError("Invalid Rate Parameter");
+    Report("Invalid Rate Parameter");
     return;
   }
   // Numbers stop at 32767, so the product always fits; large rates clamp like any above 189.
   const int rate = ((lexer_.Current().TokenNumVal - 20) * 3) / 2;
   run_.Rate = rate < 0 ? 1 : std::min(rate, kRateMax);
+}
+
+void StatementCompiler::CompileStatements() {
+  run_.EndOfSource = false;
+  reporter_.ClearErrorFlag();
+  const bool listening = static_cast<bool>(onStatement);
+  do {
+    lexer_.GetNextToken();
+    // The line the keyword stood on matters only to whoever is told of each statement.
+    const long line = listening ? lexer_.LineCount() : 0;
+    const int keyword = lexer_.Current().TokenID;
+    if (keyword == kw::kGAME) {
+      GameStatement();
+    } else {
+      switch (keyword) {
+        case kw::kBTN:
+        case kw::kRKR:
+          ButtonStatement();
+          break;
+        case kw::kTHR:
+          ThrStatement();
+          break;
+        case kw::kEOF:
+          run_.EndOfSource = true;
+          break;
+        case kw::kMDEF:
+          MdefStatement();
+          break;
+        default:
+          ReportAboutWord("GAME, MDEF, RKR, BTN, or THR Expected");
+          break;
+      }
+    }
+    if (listening) onStatement(line, run_.EndOfSource);
+  } while ((nobodyTypes_ || !keys_()) && !run_.EndOfSource && !reporter_.ErrorFlag());
+}
+
+void StatementCompiler::Report(const char* message) { reporter_.ReportError(message); }
+void StatementCompiler::ReportAboutWord(const char* message) { lexer_.ReportAboutWord(message); }
+
+void StatementCompiler::EndControlRow() {
+  if (tables_.CurrentItem < 0) return;
+  tables_.Current(tables_.CurrentItem).ItemFlag = kFlagLast;
 }
 
 void StatementCompiler::MdefStatement() {
@@ -125,14 +133,14 @@ void StatementCompiler::ButtonStatement() {
   tables_.CurrentItem = -1;
   // A second definition would write over the first and keep its longer tail.
   if (IsControl(control) && tables_.RowWritten(control)) {
-    reporter_.ReportError("Control Is Already Defined");
+    Report("Control Is Already Defined");
     return;
   }
 
   lexer_.GetNextToken();
   if (lexer_.Current().Is(kw::kAuto)) {
     if (!IsRocker(control)) {
-      reporter_.ReportError("/A Only Works With UB, LB, and MB");
+      Report("/A Only Works With UB, LB, and MB");
     } else if (control == kw::kUB) {
       run_.UbWithA = true;
     } else {
@@ -155,14 +163,14 @@ void StatementCompiler::ButtonStatement() {
     GeneralDefinition();
   } else if (control == kw::kMT) {
     if (run_.GameType == 0) {
-      reporter_.ReportError("BTN MT Codes Cannot Be Used for Game Type 0");
+      Report("BTN MT Codes Cannot Be Used for Game Type 0");
     } else {
       seq_.ReadPressRelease();
     }
   } else if (IsControl(control)) {
     GeneralDefinition();
   } else {
-    reporter_.ReportError("Invalid Button ID");
+    Report("Invalid Button ID");
   }
   if (!reporter_.ErrorFlag()) EndControlRow();
 }
@@ -179,13 +187,13 @@ void StatementCompiler::GeneralDefinition() {
   DefinitionPart();
   lexer_.GetNextToken();
   if (!lexer_.Current().Is(kw::kMiddle)) {
-    reporter_.ReportError("Missing /M Strings");
+    Report("Missing /M Strings");
     return;
   }
   DefinitionPart();
   lexer_.GetNextToken();
   if (!lexer_.Current().Is(kw::kDown)) {
-    reporter_.ReportError("Missing /D Strings");
+    Report("Missing /D Strings");
     return;
   }
   DefinitionPart();
@@ -204,7 +212,7 @@ void StatementCompiler::DefinitionPart() {
   if (lexer_.Current().Is(kw::kToggle)) {
     seq_.ReadPressRelease();
   } else {
-    reporter_.ReportError("Second PR Strings in Toggle Definition are Missing");
+    Report("Second PR Strings in Toggle Definition are Missing");
   }
 }
 
@@ -225,11 +233,11 @@ void StatementCompiler::UpDownDefinition() {
 bool StatementCompiler::ReadStepCount(const char* notNumber, const char* tooLarge, int& count) {
   lexer_.GetNextToken();
   if (!lexer_.Current().TokenIsNum) {
-    reporter_.ReportError(notNumber);
+    Report(notNumber);
     return false;
   }
   if (lexer_.Current().TokenNumVal > kStepCountMax) {
-    reporter_.ReportError(tooLarge);
+    Report(tooLarge);
     return false;
   }
   count = lexer_.Current().TokenNumVal;
@@ -241,11 +249,11 @@ void StatementCompiler::ThrStatement() {
   tables_.CurrentRow = kw::kTHR;
   tables_.CurrentItem = -1;
   if (run_.GameType == 0) {
-    reporter_.ReportError("Throttle Declared For Game Type 0");
+    Report("Throttle Declared For Game Type 0");
     return;
   }
   if (tables_.RowWritten(kw::kTHR)) {
-    reporter_.ReportError("THR Is Already Defined");
+    Report("THR Is Already Defined");
     return;
   }
   seq_.AddHeaderItem(run_.GameType == 1 ? 4 : 5);
@@ -257,7 +265,7 @@ void StatementCompiler::ThrStatement() {
 
   const int wanted = run_.GameType == 1 ? 8 : run_.ThrottleStepCount + run_.AbStepCount + 2;
   if (tables_.CurrentItem != wanted) {
-    reporter_.ReportError("Error In Throttle Control Characters");
+    Report("Error In Throttle Control Characters");
     return;
   }
   for (int i = 0; i <= tables_.CurrentItem; ++i) tables_.Current(i).ItemFlag = kFlagLast;

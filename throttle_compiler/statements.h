@@ -26,6 +26,7 @@ class StatementCompiler {
         macros_(macros),
         reporter_(reporter),
         keys_(keys),
+        nobodyTypes_(NobodyTypes(keys_)),
         baseDir_(std::move(baseDir)) {}
 
   // The statement loop over the lexer's source. Does not complete the MT row.
@@ -45,6 +46,15 @@ class StatementCompiler {
   void UpDownDefinition();
   // Reads a THR step count; false (reported) when it is no number or above 255.
   bool ReadStepCount(const char* notNumber, const char* tooLarge, int& count);
+  // Out of the statements' way: the message's string is built only when one is reported.
+  [[gnu::cold, gnu::noinline]] void Report(const char* message);
+  [[gnu::cold, gnu::noinline]] void ReportAboutWord(const char* message);
+
+  // The compile-only callers' "no key ever waits" needs no call per statement.
+  static bool NobodyTypes(const lang::KeyPending& keys) {
+    const auto* f = keys.target<bool (*)()>();
+    return f && *f == &lang::NoKeyPending;
+  }
 
   ThrottleLexer& lexer_;
   KeySequenceCompiler& seq_;
@@ -53,6 +63,7 @@ class StatementCompiler {
   MacroStore& macros_;
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
+  bool nobodyTypes_;
   std::string baseDir_;
 };
 

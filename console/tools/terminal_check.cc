@@ -16,10 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/tool_config.h"
 #include "console/helpers.h"
 #include "console/interrupt.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "platform/run_error.h"
 
 namespace {
@@ -76,8 +75,7 @@ int Run(console::TerminalSession& session, std::string_view mode) {
     con.keys.Read();
     return 0;
   }
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers(con, cfg);
+  console::ConsoleHelpers helpers(con);
   DrawKnownScreen(helpers);
   if (mode == "--error") throw platform::RunError(2, "check");
   if (mode == "--exit") std::exit(3);
@@ -87,7 +85,7 @@ int Run(console::TerminalSession& session, std::string_view mode) {
   for (;;) {
     const int code = con.keys.Read();
     if (code == 'q') return 0;
-    if (mode == "--beep") helpers.ShortBeep();
+    if (mode == "--beep") helpers.ShortBeep(true);
     echo.Show(code == 0 ? "0." + std::to_string(con.keys.Read()) : std::to_string(code));
   }
 }

@@ -98,6 +98,8 @@ struct HidrawLink::RescuePlan {
         fd.Reset();
         if (n == static_cast<ssize_t>(len)) return;
       }
+      // Real time, not the link's clock: this runs in the guardian after the tool is gone,
+      // where a clock object of the tool's (a test's virtual one, too) means nothing.
       timespec ts{0, 100'000'000};
       nanosleep(&ts, nullptr);
     }

@@ -13,8 +13,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/tool_config.h"
-#include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "link/kernel/console_device.h"
@@ -103,8 +101,6 @@ struct Rig {
     channel = link->NewChannel(Controller::Throttle);
   }
   console::TestConsole tc;
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{tc.console, cfg};
   FakeDevice* device;
   std::unique_ptr<KernelLink> link;
   std::unique_ptr<LedChannel> channel;
@@ -166,8 +162,6 @@ TEST(KernelLink, WaitsForTheKeyboardsAcknowledgementWhenTheDriverIsLate) {
     if (acks) counter = std::make_unique<AcksOf>(*device);
     KernelLink link(std::move(d), tc.clock, tc.keys, std::move(counter));
     auto channel = link.NewChannel(Controller::Throttle);
-    config::ToolConfig cfg;
-    console::ConsoleHelpers helpers{tc.console, cfg};
     TransferThrottleImage(*channel, ledlink::NoProgress(), test_support::ThrottleImageOf(124), 124);
     device->merging.RunDue(true);
     const auto& got = device->controller.receptions();
@@ -253,11 +247,6 @@ TEST(KernelLink, InterruptedTransferStillRestoresTheLeds) {
   {
     KernelLink link(std::move(d), clock, keys);
     auto channel = link.NewChannel(Controller::Stick);
-    console::Screen screen;
-    console::ToneRecorder tone(clock);
-    console::Console con{screen, keys, clock, tone};
-    config::ToolConfig cfg;
-    console::ConsoleHelpers helpers(con, cfg);
     clock.interruptAtUs = 2'000'000;
     EXPECT_THROW(
         TransferStickImage(*channel, ledlink::NoProgress(), test_support::StickImageOf(98)),

@@ -101,7 +101,7 @@ std::unique_ptr<SerioLink> SerioLink::Open(SerioOptions o, console::Clock& clock
       else
         notices << "serio: no driver holds " << name << "; giving it to atkbd first.\n";
       notices.flush();
-      port.Bind(kAtkbdDriver, o.bindTimeoutUs);
+      port.Bind(kAtkbdDriver, o.bindTimeoutUs, clock);
     }
     return std::unique_ptr<SerioLink>(
         new SerioLink(std::move(port), std::move(lockFd), std::move(o), clock, terminalKeys));
@@ -176,7 +176,7 @@ void SerioLink::Take() {
   guardian_->Taking();
   away_ = true;
   try {
-    port_.Bind(kSerioRawDriver, options_.bindTimeoutUs);
+    port_.Bind(kSerioRawDriver, options_.bindTimeoutUs, clock_);
     const std::string path = AwaitRawDevice();
     platform::UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
@@ -184,7 +184,7 @@ void SerioLink::Take() {
       throw LinkError("serio: cannot open " + path + ": " +
                       (err == EBUSY ? std::string("the port is busy") : std::strerror(err)) + ".");
     }
-    wire_ = std::make_unique<RawKeyboard>(std::move(fd), port_.name(), options_.timing);
+    wire_ = std::make_unique<RawKeyboard>(std::move(fd), port_.name(), clock_, options_.timing);
   } catch (...) {
     GiveBack(true);
     throw;
@@ -209,7 +209,7 @@ void SerioLink::GiveBack(bool unwinding) {
   }
   if (!away_) return;
   try {
-    port_.Bind(kAtkbdDriver, options_.bindTimeoutUs);
+    port_.Bind(kAtkbdDriver, options_.bindTimeoutUs, clock_);
   } catch (...) {
     // The guardian still thinks the keyboard away and gives it back when we end.
     if (!unwinding) throw;

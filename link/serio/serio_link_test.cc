@@ -20,8 +20,6 @@
 #include <sstream>
 #include <thread>
 
-#include "config/tool_config.h"
-#include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "testing/link_test_support.h"
@@ -185,13 +183,16 @@ class PtyKeyboard {
 };
 
 // A sysfs and /dev tree of plain files with one i8042 keyboard port (serio0) and the mouse's
-// (serio1), and a kernel thread of its own that binds what is written to a port's drvctl, as
-// the serio core does: serio_raw makes misc/serio_rawN and /dev/serio_rawN (here a link to the
-// keyboard's pty), N counting every bind since boot as the real module does (serio_raw0, then
+// (serio1), and a serio core that binds what is written to a port's drvctl, as the kernel's
+// does: serio_raw makes misc/serio_rawN and /dev/serio_rawN (here a link to the keyboard's
+// pty), N counting every bind since boot as the real module does (serio_raw0, then
 // serio_raw1, ...), atkbd a new input device with its event device and LED class files.
+// The core binds when the link's clock sleeps (SerioClock), so a bind shows after one look on
+// virtual time, or, where another process writes drvctl (the guardians), on a thread of its own.
 class FakeSerio {
  public:
-  explicit FakeSerio(const std::string& keyboardPty = "")
+  enum class Core { OnTheClock, OwnThread };
+  explicit FakeSerio(const std::string& keyboardPty = "", Core core = Core::OnTheClock)
       : root_(fs::temp_directory_path() /
               ("serio_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))),
         pty_(keyboardPty) {
@@ -205,12 +206,26 @@ class FakeSerio {
     AddPort("serio0", "i8042 KBD port", "atkbd");
     AddPort("serio1", "i8042 AUX port", "psmouse");
     MakeInputDevice(userLeds);
-    thread_ = std::thread([this] { Serve(); });
+    if (core == Core::OwnThread) thread_ = std::thread([this] { Serve(); });
   }
   ~FakeSerio() {
     stop_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     fs::remove_all(root_);
+  }
+
+  // Binds what was written to serio0's drvctl since the last look.
+  void ServeOnce() {
+    std::lock_guard<std::mutex> g(serve_);
+    const fs::path drvctl = Port() / "drvctl";
+    const std::string word = ReadAll(drvctl);
+    if (word.empty()) return;
+    fs::resize_file(drvctl, 0);
+    {
+      std::lock_guard<std::mutex> b(m_);
+      binds_.push_back(word);
+    }
+    Apply(word);
   }
 
   SerioRoots roots;
@@ -281,17 +296,9 @@ class FakeSerio {
   }
 
   void Serve() {
-    const fs::path drvctl = Port() / "drvctl";
     while (!stop_) {
       std::this_thread::sleep_for(200us);
-      const std::string word = ReadAll(drvctl);
-      if (word.empty()) continue;
-      fs::resize_file(drvctl, 0);
-      {
-        std::lock_guard<std::mutex> g(m_);
-        binds_.push_back(word);
-      }
-      Apply(word);
+      ServeOnce();
     }
   }
 
@@ -303,8 +310,30 @@ class FakeSerio {
   fs::path rawNode_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::mutex serve_;
   std::mutex m_;
   std::vector<std::string> binds_;
+};
+
+// The link's virtual time; each sleep first lets the fake serio core bind what was written.
+// With `realPauses`, a sleep through signals (the bind's wait) also lets real time pass, for a
+// link in another process than the core's thread.
+class SerioClock : public console::VirtualClock {
+ public:
+  explicit SerioClock(FakeSerio* core = nullptr) : core_(core) {}
+  void SleepUntilUs(std::int64_t deadlineUs) override {
+    if (core_) core_->ServeOnce();
+    VirtualClock::SleepUntilUs(deadlineUs);
+  }
+  void SleepThroughSignalsUntilUs(std::int64_t deadlineUs) override {
+    if (realPauses && deadlineUs > NowUs())
+      std::this_thread::sleep_for(std::chrono::microseconds(deadlineUs - NowUs()));
+    SerioClock::SleepUntilUs(deadlineUs);
+  }
+  bool realPauses = false;
+
+ private:
+  FakeSerio* core_;
 };
 
 SerioOptions OptionsFor(const FakeSerio& fake, std::ostream* notices) {
@@ -339,9 +368,9 @@ std::vector<std::uint8_t> EventLedStates(const std::string& bytes) {
 }
 
 struct Bench {
-  console::TestConsole tc;
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{tc.console, cfg};
+  explicit Bench(FakeSerio* core) : clock(core) {}
+  SerioClock clock;
+  console::ScriptedKeys keys{clock};
 };
 
 TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
@@ -386,9 +415,9 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
     std::ostringstream notices;
     SerioOptions o = OptionsFor(fake, &notices);
     c.arrange(fake, o);
-    Bench b;
+    Bench b(&fake);
     try {
-      SerioLink::Open(o, b.tc.clock, b.tc.keys);
+      SerioLink::Open(o, b.clock, b.keys);
       ADD_FAILURE() << c.what << ": opened";
     } catch (const LinkError& e) {
       const std::string line = e.what();
@@ -407,18 +436,18 @@ TEST(SerioLink, RefusesWithOneLineBeforeTakingAnything) {
 TEST(SerioLink, PortHeldByAnotherRunIsBusy) {
   for (const bool byHand : {false, true}) {
     FakeSerio fake;
-    Bench first;
+    Bench first(&fake);
     std::unique_ptr<SerioLink> firstRun;
     platform::UniqueFd other;
     if (byHand) {
       other.Reset(open(fake.Port().c_str(), O_RDONLY | O_DIRECTORY));
       ASSERT_EQ(flock(other.Get(), LOCK_EX), 0);
     } else {
-      firstRun = SerioLink::Open(OptionsFor(fake, nullptr), first.tc.clock, first.tc.keys);
+      firstRun = SerioLink::Open(OptionsFor(fake, nullptr), first.clock, first.keys);
     }
-    Bench b;
+    Bench b(&fake);
     try {
-      SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
+      SerioLink::Open(OptionsFor(fake, nullptr), b.clock, b.keys);
       ADD_FAILURE() << (byHand ? "a lock taken by hand" : "two runs") << ": opened";
     } catch (const LinkError& e) {
       EXPECT_STREQ(e.what(),
@@ -430,7 +459,8 @@ TEST(SerioLink, PortHeldByAnotherRunIsBusy) {
 
 // Whole transfers over the wire: the controller decodes them exactly from the states the
 // keyboard acknowledged; the keyboard is on serio_raw only during each transfer, back on atkbd
-// with the user's LEDs after it; the only waits are the transfer's own (virtual time).
+// with the user's LEDs after it; the only waits are the transfer's own and a look for each of
+// the two binds (virtual time).
 TEST(SerioLink, TransfersAreExactAndPacedOnlyByTheirOwnPauses) {
   struct Case {
     Controller which;
@@ -453,20 +483,21 @@ TEST(SerioLink, TransfersAreExactAndPacedOnlyByTheirOwnPauses) {
     keyboard.resendEvery = c.resendEvery;
     keyboard.typing = c.typing;
     FakeSerio fake(keyboard.slavePath());
-    Bench b;
-    auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
+    Bench b(&fake);
+    auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.clock, b.keys);
     auto channel = link->NewChannel(c.which);
     channel->LedDelay = c.ledDelay;
-    const std::int64_t start = b.tc.clock.NowUs();
+    const std::int64_t start = b.clock.NowUs();
     if (c.which == Controller::Stick) {
       TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(c.bytes));
     } else {
       TransferThrottleImage(*channel, NoProgress(), test_support::ThrottleImageOf(c.bytes - 1),
                             c.bytes - 1);
     }
+    const std::int64_t bindLooksUs = 2 * 1000;
     const std::int64_t pausesUs =
-        50'000 + 10'000 * ((c.bytes + 1) / 2) + 4'000 * (c.bytes + 1) * c.ledDelay;
-    EXPECT_EQ(b.tc.clock.NowUs() - start, pausesUs) << what << ": no wait of its own";
+        bindLooksUs + 50'000 + 10'000 * ((c.bytes + 1) / 2) + 4'000 * (c.bytes + 1) * c.ledDelay;
+    EXPECT_EQ(b.clock.NowUs() - start, pausesUs) << what << ": no wait of its own";
     EXPECT_FALSE(link->taken()) << what;
     EXPECT_EQ(fake.binds(), (std::vector<std::string>{"serio_raw", "atkbd"})) << what;
     EXPECT_EQ(fake.Driver(), "atkbd") << what;
@@ -491,8 +522,8 @@ TEST(SerioLink, TransfersAreExactAndPacedOnlyByTheirOwnPauses) {
 TEST(SerioLink, TwoTransfersTakeTheKeyboardTwiceAndGiveItBackBetween) {
   PtyKeyboard keyboard;
   FakeSerio fake(keyboard.slavePath());
-  Bench b;
-  auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
+  Bench b(&fake);
+  auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.clock, b.keys);
   auto stick = link->NewChannel(Controller::Stick);
   auto throttle = link->NewChannel(Controller::Throttle);
   TransferStickImage(*stick, NoProgress(), test_support::StickImageOf(20));
@@ -517,10 +548,10 @@ TEST(SerioLink, AKeyboardThatDoesNotAnswerEndsTheTransferAndIsGivenBack) {
     keyboard.silentAfter = c.silentAfter;
     keyboard.resendEvery = c.resendEvery;
     FakeSerio fake(keyboard.slavePath());
-    Bench b;
+    Bench b(&fake);
     SerioOptions options = OptionsFor(fake, nullptr);
     options.timing = WireTiming{};
-    auto link = SerioLink::Open(options, b.tc.clock, b.tc.keys);
+    auto link = SerioLink::Open(options, b.clock, b.keys);
     auto channel = link->NewChannel(Controller::Stick);
     try {
       TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(100));
@@ -535,18 +566,20 @@ TEST(SerioLink, AKeyboardThatDoesNotAnswerEndsTheTransferAndIsGivenBack) {
 }
 
 // The wire alone, on the pty keyboard.
-std::unique_ptr<RawKeyboard> WireTo(const PtyKeyboard& keyboard) {
+std::unique_ptr<RawKeyboard> WireTo(const PtyKeyboard& keyboard, console::Clock& clock,
+                                    WireTiming timing = {2'000'000, 3, 64}) {
   platform::UniqueFd fd(
       open(keyboard.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   EXPECT_TRUE(fd);
-  return std::make_unique<RawKeyboard>(std::move(fd), "pty", WireTiming{2'000'000, 3, 64});
+  return std::make_unique<RawKeyboard>(std::move(fd), "pty", clock, timing);
 }
 
 TEST(SerioWire, AByteIsSentAgainUpToThreeTimesNoMore) {
   for (const int asks : {3, 4}) {
     PtyKeyboard keyboard;
     keyboard.resendTimes = asks;
-    auto wire = WireTo(keyboard);
+    console::VirtualClock clock;
+    auto wire = WireTo(keyboard, clock);
     if (asks == 3) {
       EXPECT_NO_THROW(wire->SetLeds(4));
       EXPECT_EQ(wire->stats().resends, 6) << "three for the command, three for the state";
@@ -570,7 +603,8 @@ TEST(SerioWire, AByteIsSentAgainUpToThreeTimesNoMore) {
 TEST(SerioWire, WhatWaitsOnTheLineBeforeACommandIsDropped) {
   PtyKeyboard keyboard;
   keyboard.answerAfterMs = 5;
-  auto wire = WireTo(keyboard);
+  console::VirtualClock clock;
+  auto wire = WireTo(keyboard, clock);
   ASSERT_TRUE(keyboard.Say(kKeyboardAck));
   wire->SetLeds(4);
   ASSERT_TRUE(keyboard.Say(kKeyboardAck));
@@ -580,16 +614,50 @@ TEST(SerioWire, WhatWaitsOnTheLineBeforeACommandIsDropped) {
   EXPECT_EQ(wire->stats().strayBytes, 2);
 }
 
+// Both of serio's timeouts are kept on the link's clock: a bind that never shows and a
+// keyboard that never answers end at the deadline of virtual time.
+TEST(SerioTimeouts, ABindAndAnAnswerAreWaitedForOnTheLinksClock) {
+  {
+    FakeSerio fake;
+    SerioPort port(fake.roots, "serio0");
+    SerioClock clock(&fake);
+    try {
+      port.Bind("psmouse", 2'000'000, clock);  // a word the core takes and does nothing with
+      ADD_FAILURE() << "bound";
+    } catch (const LinkError& e) {
+      EXPECT_STREQ(e.what(), "serio: serio0 did not go to psmouse (its driver is atkbd).");
+    }
+    EXPECT_EQ(clock.NowUs(), 2'000'000);
+    EXPECT_EQ(fake.binds(), std::vector<std::string>{"psmouse"});
+  }
+  {
+    PtyKeyboard keyboard;
+    keyboard.silentAfter = 0;
+    console::VirtualClock clock;
+    auto wire = WireTo(keyboard, clock, WireTiming{});
+    try {
+      wire->SetLeds(4);
+      ADD_FAILURE() << "acknowledged";
+    } catch (const LinkError& e) {
+      EXPECT_NE(std::string(e.what()).find("did not acknowledge the set-LEDs command within 50 ms"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(clock.NowUs(), WireTiming{}.ackTimeoutUs);
+  }
+}
+
 // A clock whose sleep is interrupted once time passes a given moment, as Ctrl-C does.
-class InterruptingClock : public console::VirtualClock {
+class InterruptingClock : public SerioClock {
  public:
+  using SerioClock::SerioClock;
   void SleepUntilUs(std::int64_t deadlineUs) override {
     if (deadlineUs > interruptAtUs) throw console::Interrupted(SIGINT);
-    VirtualClock::SleepUntilUs(deadlineUs);
+    SerioClock::SleepUntilUs(deadlineUs);
   }
   // As the real clock's: the way out sleeps whatever signal is pending.
   void SleepThroughSignalsUntilUs(std::int64_t deadlineUs) override {
-    VirtualClock::SleepUntilUs(deadlineUs);
+    SerioClock::SleepUntilUs(deadlineUs);
   }
   std::int64_t interruptAtUs = console::kForever;
 };
@@ -597,13 +665,8 @@ class InterruptingClock : public console::VirtualClock {
 TEST(SerioLink, CtrlCMidTransferGivesTheKeyboardBackWithTheUsersLeds) {
   PtyKeyboard keyboard;
   FakeSerio fake(keyboard.slavePath());
-  InterruptingClock clock;
+  InterruptingClock clock(&fake);
   console::ScriptedKeys keys(clock);
-  console::Screen screen;
-  console::ToneRecorder tone(clock);
-  console::Console con{screen, keys, clock, tone};
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers(con, cfg);
   auto link = SerioLink::Open(OptionsFor(fake, nullptr), clock, keys);
   auto channel = link->NewChannel(Controller::Stick);
   clock.interruptAtUs = 500'000;
@@ -618,9 +681,9 @@ TEST(SerioLink, CtrlCMidTransferGivesTheKeyboardBackWithTheUsersLeds) {
 TEST(SerioLink, TheBiosPathsClosingPulseGoesThroughTheKernelAndTheLedsComeBack) {
   // It comes after the transfer, when the keyboard is atkbd's again: no take for two states.
   FakeSerio fake;
-  Bench b;
+  Bench b(&fake);
   {
-    auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.tc.clock, b.tc.keys);
+    auto link = SerioLink::Open(OptionsFor(fake, nullptr), b.clock, b.keys);
     auto channel = link->NewChannel(Controller::Stick);
     channel->UseBiosLeds = true;
     channel->PulseLeds();
@@ -634,8 +697,8 @@ TEST(SerioLink, APortLeftOnSerioRawIsGivenBackFirstWithOneLine) {
   FakeSerio fake(keyboard.slavePath());
   fake.SetDriver("serio0", "serio_raw");
   std::ostringstream notices;
-  Bench b;
-  auto link = SerioLink::Open(OptionsFor(fake, &notices), b.tc.clock, b.tc.keys);
+  Bench b(&fake);
+  auto link = SerioLink::Open(OptionsFor(fake, &notices), b.clock, b.keys);
   EXPECT_EQ(notices.str(),
             "serio: serio0 was left on serio_raw by a run that did not end; giving it back to "
             "atkbd first.\n");
@@ -650,13 +713,15 @@ TEST(SerioLink, APortLeftOnSerioRawIsGivenBackFirstWithOneLine) {
 // back to atkbd, and lets go of the port's lock, so the next run can have it.
 TEST(SerioGuardian, GivesTheKeyboardBackWhenTheToolIsKilledMidTransfer) {
   PtyKeyboard keyboard;
-  FakeSerio fake(keyboard.slavePath());
+  FakeSerio fake(keyboard.slavePath(), FakeSerio::Core::OwnThread);
   const SerioOptions options = OptionsFor(fake, nullptr);
   const pid_t tool = fork();
   ASSERT_GE(tool, 0);
   if (tool == 0) {
-    Bench b;
-    auto link = SerioLink::Open(options, b.tc.clock, b.tc.keys);
+    // The core's thread stayed with the test: the binds wait for it in real time.
+    Bench b(nullptr);
+    b.clock.realPauses = true;
+    auto link = SerioLink::Open(options, b.clock, b.keys);
     auto channel = link->NewChannel(Controller::Stick);
     TransferStickImage(*channel, NoProgress(), test_support::StickImageOf(1000));
     _exit(3);  // not reached in time: the test kills it first
@@ -677,12 +742,12 @@ TEST(SerioGuardian, GivesTheKeyboardBackWhenTheToolIsKilledMidTransfer) {
     const platform::UniqueFd lock(open(fake.Port().c_str(), O_RDONLY | O_DIRECTORY));
     return flock(lock.Get(), LOCK_EX | LOCK_NB) == 0;
   }));
-  Bench b;
-  EXPECT_NO_THROW(SerioLink::Open(options, b.tc.clock, b.tc.keys));
+  Bench b(&fake);
+  EXPECT_NO_THROW(SerioLink::Open(options, b.clock, b.keys));
 }
 
 TEST(SerioGuardian, IgnoresTheTerminalsSignalsAndSaysNothingWhenToldDone) {
-  FakeSerio fake;
+  FakeSerio fake("", FakeSerio::Core::OwnThread);
   SerioPort port(fake.roots, "serio0");
   {
     SerioGuardian guardian(port, -1);
@@ -710,7 +775,7 @@ TEST(SerioGuardian, LetGoWithoutDoneItGivesBackAKeyboardThatMayBeAway) {
       {"taken, bind not yet seen", "atkbd", true, true},
   };
   for (const Case& c : cases) {
-    FakeSerio fake;
+    FakeSerio fake("", FakeSerio::Core::OwnThread);
     fake.SetDriver("serio0", c.driver);
     SerioPort port(fake.roots, "serio0");
     SerioGuardian guardian(port, -1);
@@ -731,18 +796,19 @@ TEST(SerioPort, FindsTheKeyboardPortAndItsDevices) {
   FakeSerio fake(keyboard.slavePath());
   EXPECT_EQ(FindI8042KeyboardPorts(fake.roots), std::vector<std::string>{"serio0"});
   SerioPort port(fake.roots, "serio0");
+  SerioClock clock(&fake);
   EXPECT_EQ(port.Driver(), "atkbd");
   EXPECT_EQ(port.EventDevicePath(), fake.roots.dev + "/input/event1");
   EXPECT_EQ(port.ReadLeds(), std::optional<std::uint8_t>{kNumLock}) << "from the LED class files";
   EXPECT_EQ(port.RawDevicePath(), "");
-  port.Bind("serio_raw", 2'000'000);
+  port.Bind("serio_raw", 2'000'000, clock);
   EXPECT_EQ(port.RawDevicePath(), fake.roots.dev + "/serio_raw0");
   EXPECT_EQ(port.EventDevicePath(), "");
   // Each bind makes the next number: the device is found anew every time.
-  port.Bind("atkbd", 2'000'000);
+  port.Bind("atkbd", 2'000'000, clock);
   EXPECT_EQ(port.RawDevicePath(), "");
   EXPECT_EQ(port.EventDevicePath(), fake.roots.dev + "/input/event2");
-  port.Bind("serio_raw", 2'000'000);
+  port.Bind("serio_raw", 2'000'000, clock);
   EXPECT_EQ(port.RawDevicePath(), fake.roots.dev + "/serio_raw1");
 }
 

@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "link/kernel/evdev_device.h"
 #include "link/led_channel.h"
@@ -113,7 +111,8 @@ std::string SerioPort::Driver() const {
   return target.filename().string();
 }
 
-void SerioPort::Bind(const std::string& driver, std::int64_t timeoutUs) const {
+void SerioPort::Bind(const std::string& driver, std::int64_t timeoutUs,
+                     console::Clock& clock) const {
   const std::string path = DrvctlPath();
   platform::UniqueFd fd(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (!fd) throw LinkError("serio: cannot open " + path + ": " + std::strerror(errno) + ".");
@@ -124,12 +123,12 @@ void SerioPort::Bind(const std::string& driver, std::int64_t timeoutUs) const {
     throw LinkError("serio: the kernel refused to bind " + driver + " to " + name_ + " (" +
                     std::strerror(err) + ").");
   // The kernel binds before the write returns; a slower bind (a test's fake tree) shows here.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(timeoutUs);
+  const std::int64_t until = clock.NowUs() + timeoutUs;
   while (Driver() != driver) {
-    if (std::chrono::steady_clock::now() >= until)
+    if (clock.NowUs() >= until)
       throw LinkError("serio: " + name_ + " did not go to " + driver + " (its driver is " +
                       (Driver().empty() ? std::string("none") : Driver()) + ").");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    clock.SleepThroughSignalsUntilUs(clock.NowUs() + 1000);
   }
 }
 

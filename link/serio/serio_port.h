@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/ports.h"
+
 namespace ledlink {
 
 struct SerioRoots {
@@ -43,9 +45,11 @@ class SerioPort {
   // The name of the driver bound to the port; empty when none is.
   std::string Driver() const;
 
-  // Writes the driver's name to drvctl and waits until the port is bound to it. Throws
-  // LinkError when the write is refused or the bind does not show within `timeoutUs`.
-  void Bind(const std::string& driver, std::int64_t timeoutUs) const;
+  // Writes the driver's name to drvctl and waits on `clock` until the port is bound to it. A
+  // pending signal does not cut the wait short: the keyboard is also given back this way while
+  // a signal unwinds the run. Throws LinkError when the write is refused or the bind does not
+  // show within `timeoutUs`.
+  void Bind(const std::string& driver, std::int64_t timeoutUs, console::Clock& clock) const;
 
   // /dev/serio_rawN of the port once serio_raw holds it; empty while there is none.
   std::string RawDevicePath() const;

@@ -1,7 +1,6 @@
 #include "link/serio/serio_wire.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,14 +16,9 @@ constexpr int kNoAnswer = -1;
 
 }  // namespace
 
-RawKeyboard::RawKeyboard(platform::UniqueFd fd, std::string port, WireTiming timing)
-    : fd_(std::move(fd)), port_(std::move(port)), timing_(timing) {}
-
-std::int64_t RawKeyboard::NowUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
-}
+RawKeyboard::RawKeyboard(platform::UniqueFd fd, std::string port, console::Clock& clock,
+                         WireTiming timing)
+    : fd_(std::move(fd)), port_(std::move(port)), clock_(clock), timing_(timing) {}
 
 // A late acknowledgement of an earlier write, or a key typed since, must not be read as the
 // answer to the next command.
@@ -50,7 +44,7 @@ void RawKeyboard::Send(std::uint8_t byte, const char* what) {
 
 int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
   for (int strays = 0;;) {
-    const std::int64_t left = deadlineUs - NowUs();
+    const std::int64_t left = deadlineUs - clock_.NowUs();
     pollfd p{fd_.Get(), POLLIN, 0};
     // A wake-up past the deadline still looks once: the answer may have come in time.
     const int ready = poll(&p, 1, left > 0 ? static_cast<int>((left + 999) / 1000) : 0);
@@ -59,8 +53,12 @@ int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
       throw LinkError("serio: waiting for the keyboard on " + port_ +
                       " failed: " + std::strerror(errno) + ".");
     if (ready == 0) {
-      if (left > 0) continue;
-      return kNoAnswer;
+      if (left <= 0) return kNoAnswer;
+      // The line was silent for what was left. A clock that did not move meanwhile (virtual
+      // time) is brought to the deadline; on the real one this sleeps what poll's rounding
+      // left, if anything. The last look above still follows.
+      clock_.SleepThroughSignalsUntilUs(deadlineUs);
+      continue;
     }
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL) && !(p.revents & POLLIN))
       throw LinkError("serio: the keyboard device of " + port_ + " went away.");
@@ -80,7 +78,7 @@ int RawKeyboard::AwaitAnswer(std::int64_t deadlineUs, const char* what) {
 
 std::int64_t RawKeyboard::SetLeds(std::uint8_t state) {
   Drain();
-  const std::int64_t start = NowUs();
+  const std::int64_t start = clock_.NowUs();
   struct Step {
     std::uint8_t byte;
     const char* what;
@@ -90,7 +88,7 @@ std::int64_t RawKeyboard::SetLeds(std::uint8_t state) {
   for (const Step& s : steps) {
     for (int attempt = 0;; ++attempt) {
       Send(s.byte, s.what);
-      const int answer = AwaitAnswer(NowUs() + timing_.ackTimeoutUs, s.what);
+      const int answer = AwaitAnswer(clock_.NowUs() + timing_.ackTimeoutUs, s.what);
       if (answer == kKeyboardAck) break;
       if (answer == kNoAnswer)
         throw LinkError("serio: the keyboard on " + port_ + " did not acknowledge " + s.what +
@@ -102,7 +100,7 @@ std::int64_t RawKeyboard::SetLeds(std::uint8_t state) {
       ++stats_.resends;
     }
   }
-  const std::int64_t took = NowUs() - start;
+  const std::int64_t took = clock_.NowUs() - start;
   ++stats_.writes;
   stats_.wireUs += took;
   if (took > stats_.maxWriteUs) stats_.maxWriteUs = took;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/ports.h"
 #include "platform/unique_fd.h"
 
 namespace ledlink {
@@ -32,8 +33,10 @@ struct WireStats {
 class RawKeyboard {
  public:
   // Takes an open descriptor of the raw device (or a test's stand-in); `port` names it in
-  // messages.
-  RawKeyboard(platform::UniqueFd fd, std::string port, WireTiming timing = {});
+  // messages. The acknowledgement timeouts and the times in the stats are on `clock`, the
+  // link's: the line itself is waited on with poll(2) until the clock's deadline.
+  RawKeyboard(platform::UniqueFd fd, std::string port, console::Clock& clock,
+              WireTiming timing = {});
   RawKeyboard(const RawKeyboard&) = delete;
   RawKeyboard& operator=(const RawKeyboard&) = delete;
 
@@ -48,10 +51,10 @@ class RawKeyboard {
   void Send(std::uint8_t byte, const char* what);
   // 0xFA, 0xFE, or -1 for silence until the deadline.
   int AwaitAnswer(std::int64_t deadlineUs, const char* what);
-  static std::int64_t NowUs();
 
   platform::UniqueFd fd_;
   std::string port_;
+  console::Clock& clock_;
   WireTiming timing_;
   WireStats stats_;
 };

@@ -10,8 +10,6 @@
 #include <iterator>
 #include <optional>
 
-#include "config/tool_config.h"
-#include "console/helpers.h"
 #include "console/interrupt.h"
 #include "console/test_console.h"
 #include "platform/run_error.h"
@@ -81,8 +79,6 @@ std::vector<std::string> ReadLines(const std::string& file) {
 TEST(SimLinkFiles, OutAndTraceOfBothControllersOfAStickToolRun) {
   TempDir dir;
   console::TestConsole tc;
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{tc.console, cfg};
   {
     SimOptions o;
     o.outFile = dir / "got.bin";
@@ -116,8 +112,6 @@ TEST(SimLinkFiles, OutAndTraceOfBothControllersOfAStickToolRun) {
 TEST(SimLinkFiles, AFaultyImageIsNotWrittenAndTheTraceSaysWhy) {
   TempDir dir;
   console::TestConsole tc;
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{tc.console, cfg};
   SimOptions o;
   o.outFile = dir / "got.bin";
   o.traceFile = dir / "trace.txt";
@@ -226,8 +220,6 @@ struct InterruptibleConsole {
   console::Screen screen;
   console::ToneRecorder tone{clock};
   console::Console console{screen, keys, clock, tone};
-  config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{console, cfg};
 };
 
 int RestoreLines(const std::vector<std::string>& trace) {
@@ -383,8 +375,6 @@ TEST(LinkOpen, SimPutsTheUsersLedsBackAfterTheTransferAndWhenItGoes) {
                  std::to_string(c.ledDelay));
     TempDir dir;
     console::TestConsole tc;
-    config::ToolConfig cfg;
-    console::ConsoleHelpers helpers{tc.console, cfg};
     const std::string trace = dir / "trace.txt";
     const std::string n = c.afterTransfer + std::string(c.afterTransfer).find(' ') + 1;
     const std::string restored = "# restored leds " + n;

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "config/tool_config.h"
-#include "console/helpers.h"
 #include "lang/diagnostics.h"
 #include "console/test_console.h"
 #include "link/sim/sim_link.h"
@@ -23,7 +22,6 @@ const std::string kExamples =
 struct Side {
   console::TestConsole tc;
   config::ToolConfig cfg;
-  console::ConsoleHelpers helpers{tc.console, cfg};
   lang::ErrorReporter reporter{lang::ErrorReporter::Keep::First};
 };
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/real_clock.h"
-#include "console/terminal_key_decoder.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_tty.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/keys.h"
+#include "console/terminal/tty.h"
 #include "platform/unique_fd.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 #include <langinfo.h>
 #include <signal.h>
@@ -16,11 +16,11 @@
 
 #include "console/interrupt.h"
 #include "console/real_clock.h"
-#include "console/terminal_keys.h"
-#include "console/terminal_refusal.h"
-#include "console/terminal_renderer.h"
-#include "console/terminal_tty.h"
-#include "console/tone_speaker.h"
+#include "console/terminal/keys.h"
+#include "console/terminal/refusal.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/tty.h"
+#include "console/terminal/tone_speaker.h"
 
 namespace console {
 namespace {

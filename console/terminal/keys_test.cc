@@ -1,4 +1,4 @@
-#include "console/terminal_keys.h"
+#include "console/terminal/keys.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -11,7 +11,7 @@
 
 #include "console/interrupt.h"
 #include "console/real_clock.h"
-#include "console/terminal_tty.h"
+#include "console/terminal/tty.h"
 #include "platform/unique_fd.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "console/terminal_colours.h"
+#include "console/terminal/colours.h"
 
 #include <gtest/gtest.h>
 

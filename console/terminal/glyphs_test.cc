@@ -1,4 +1,4 @@
-#include "console/terminal_glyphs.h"
+#include "console/terminal/glyphs.h"
 
 #include <gtest/gtest.h>
 

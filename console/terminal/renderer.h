@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_tty.h"
+#include "console/terminal/colours.h"
+#include "console/terminal/tty.h"
 
 namespace console {
 

@@ -1,10 +1,10 @@
-#include "console/terminal_key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <array>
 #include <cstdlib>
 
 #include "console/ports.h"
-#include "console/terminal_glyphs.h"
+#include "console/terminal/glyphs.h"
 
 namespace console {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "console/ports.h"
-#include "console/terminal_key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 namespace console {
 

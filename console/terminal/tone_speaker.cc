@@ -1,4 +1,4 @@
-#include "console/tone_speaker.h"
+#include "console/terminal/tone_speaker.h"
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>

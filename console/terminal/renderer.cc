@@ -1,4 +1,4 @@
-#include "console/terminal_renderer.h"
+#include "console/terminal/renderer.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "console/interrupt.h"
-#include "console/terminal_glyphs.h"
+#include "console/terminal/glyphs.h"
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>

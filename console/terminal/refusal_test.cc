@@ -1,4 +1,4 @@
-#include "console/terminal_refusal.h"
+#include "console/terminal/refusal.h"
 
 #include <gtest/gtest.h>
 

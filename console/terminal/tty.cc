@@ -1,4 +1,4 @@
-#include "console/terminal_tty.h"
+#include "console/terminal/tty.h"
 
 #include <unistd.h>
 
