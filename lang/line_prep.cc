@@ -1,8 +1,15 @@
 #include "lang/line_prep.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lang/source_position.h"
 
@@ -66,7 +73,7 @@ bool IsRemAt(const JoinedView& t, std::size_t i) {
 // `columns` receives the 1-based column in `text` of each character written (a template, so
 // the lexers' path pays nothing for it).
 template <bool kColumns>
-std::size_t Prepare(const std::string& text, Brackets brackets, std::vector<int>* columns,
+std::size_t Prepare(std::string_view text, Brackets brackets, std::vector<int>* columns,
                     char* built) {
   const std::size_t m = std::min(text.size(), kMax);
   const JoinedView t{text.data(), m, m < kMax ? m + 1 : m};
@@ -114,16 +121,84 @@ std::size_t Prepare(const std::string& text, Brackets brackets, std::vector<int>
 
 }  // namespace
 
+LineShape ShapeOfLine(std::string_view text, Brackets brackets) {
+  const std::size_t n = text.size();
+#if defined(__SSE2__)
+  const char* const raw = text.data();
+  // Sixteen characters at a time, with the one and the two after each: a tab, a blank after a
+  // blank, or an "REM" anywhere (whether it is a comment is for Prepare) needs the whole
+  // preparation; brackets alone only need marking. What is read past the line's end can only
+  // add a false alarm, for the last two characters, which a blank at the end raises anyway.
+  static_assert(platform::TextFileReader::kLineSlack >= 18);
+  if (n > kMax || (n > 0 && (raw[0] == ' ' || raw[n - 1] == ' '))) return LineShape::kFull;
+  unsigned anyBracket = 0;
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lower = _mm_set1_epi8(0x20);
+  const __m128i r = _mm_set1_epi8('r'), e = _mm_set1_epi8('e'), m = _mm_set1_epi8('m');
+  const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+  const __m128i openBrace = _mm_set1_epi8('{'), closeBrace = _mm_set1_epi8('}');
+  for (std::size_t i = 0; i < n; i += 16) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i + 1));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i + 2));
+    const __m128i twoBlanks = _mm_and_si128(_mm_cmpeq_epi8(v0, space), _mm_cmpeq_epi8(v1, space));
+    const __m128i rem = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, lower), r),
+                                      _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v1, lower), e),
+                                                    _mm_cmpeq_epi8(_mm_or_si128(v2, lower), m)));
+    const __m128i bad = _mm_or_si128(_mm_cmpeq_epi8(v0, tab), _mm_or_si128(twoBlanks, rem));
+    const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+    if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & valid) != 0) return LineShape::kFull;
+    anyBracket |=
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v0, open), _mm_cmpeq_epi8(v0, close)),
+            _mm_or_si128(_mm_cmpeq_epi8(v0, openBrace), _mm_cmpeq_epi8(v0, closeBrace))))) &
+        valid;
+  }
+  if (brackets == Brackets::Keep || anyBracket == 0) return LineShape::kAsIs;
+  return LineShape::kBracketsOnly;
+#else
+  (void)brackets;
+  return n == 0 ? LineShape::kAsIs : LineShape::kFull;
+#endif
+}
+
+std::string_view PrepareLineView(std::string_view text, Brackets brackets, char* out) {
+  const LineShape shape = ShapeOfLine(text, brackets);
+  if (shape == LineShape::kAsIs) return text;
+  if (shape == LineShape::kFull)
+    return std::string_view(out, Prepare<false>(text, brackets, nullptr, out));
+  // Single blanks between words already: only the brackets change, each to a word of its own
+  // ("@" and itself), a blank right after it being the one that follows it now.
+  const char* const raw = text.data();
+  const std::size_t n = text.size();
+  std::size_t size = 0, from = 0;
+  for (std::size_t at = 0; at < n; ++at) {
+    const char c = raw[at];
+    if (c != '(' && c != ')' && c != '{' && c != '}') continue;
+    std::memcpy(out + size, raw + from, at - from);
+    size += at - from;
+    if (size > 0 && out[size - 1] != ' ') out[size++] = ' ';
+    out[size++] = '@';
+    out[size++] = c;
+    out[size++] = ' ';
+    from = at + 1;
+    if (from < n && raw[from] == ' ') ++from;
+  }
+  std::memcpy(out + size, raw + from, n - from);
+  size += n - from;
+  while (size > 0 && out[size - 1] == ' ') --size;
+  return std::string_view(out, std::min(size, kMax));
+}
+
 std::string NormaliseLine(const std::string& text, Brackets brackets) {
   char built[kPreparedBuffer];
   return std::string(built, Prepare<false>(text, brackets, nullptr, built));
 }
 
-std::size_t NormaliseLineInto(const std::string& text, Brackets brackets, char* out) {
+std::size_t NormaliseLineInto(std::string_view text, Brackets brackets, char* out) {
   return Prepare<false>(text, brackets, nullptr, out);
 }
 
-std::vector<int> NormalisedColumns(const std::string& rawLine, Brackets brackets) {
+std::vector<int> NormalisedColumns(std::string_view rawLine, Brackets brackets) {
   std::vector<int> columns;
   char built[kPreparedBuffer];
   Prepare<true>(rawLine, brackets, &columns, built);
@@ -143,7 +218,7 @@ std::optional<std::string> ReadLineOf(const std::string& path, long number) {
   return std::nullopt;
 }
 
-int ColumnAt(const std::string& rawLine, Brackets brackets, long offset) {
+int ColumnAt(std::string_view rawLine, Brackets brackets, long offset) {
   const auto columns = NormalisedColumns(rawLine, brackets);
   if (offset >= 0 && static_cast<std::size_t>(offset) < columns.size())
     return columns[static_cast<std::size_t>(offset)];

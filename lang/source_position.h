@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lang/line_prep.h"
@@ -59,9 +60,9 @@ std::vector<Note> TidyMacroNotes(std::vector<Note> chain);
 std::optional<std::string> ReadLineOf(const std::string& path, long number);
 
 // The column in `rawLine` of each character of NormaliseLine(rawLine, brackets), 1-based.
-std::vector<int> NormalisedColumns(const std::string& rawLine, Brackets brackets);
+std::vector<int> NormalisedColumns(std::string_view rawLine, Brackets brackets);
 // The column of the prepared line's character at `offset`; one past the line's end for -1 or
 // an offset past the prepared line.
-int ColumnAt(const std::string& rawLine, Brackets brackets, long offset);
+int ColumnAt(std::string_view rawLine, Brackets brackets, long offset);
 
 }  // namespace lang

@@ -13,58 +13,23 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/word_key.h"
+
 namespace lang {
 
 template <typename Answer>
 class WordCache {
  public:
-  static constexpr std::size_t kWordMax = 16;
-
-  // The word's characters in two machine words, zero-padded, and its length: comparing two
-  // words is three comparisons.
-  struct Key {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::size_t size = 0;
-    bool operator==(const Key&) const = default;
-    // Well mixed in its top bits, which pick the place and the tag.
-    std::uint64_t Hash() const {
-      return ((low ^ size) + high * 0xC2B2AE3D27D4EB4Full) * 0x9E3779B97F4A7C15ull;
-    }
-  };
-
-  // The key of a word of at most 16 characters.
-  static Key KeyOf(std::string_view word) {
-    Key k;
-    k.size = word.size();
-    // A byte at a time: words are a few characters, where a library copy costs its call.
-    for (std::size_t i = 0; i < word.size() && i < 8; ++i)
-      k.low |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-    for (std::size_t i = 8; i < word.size(); ++i)
-      k.high |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i])) << (8 * (i - 8));
-    return k;
-  }
-  // The same for a word of at most 16 characters whose 16 characters from its start may all
-  // be read (the word reader's words): two loads and two masks.
-  static Key KeyOfReadable(std::string_view word) {
-    Key k;
-    k.size = word.size();
-    std::memcpy(&k.low, word.data(), 8);
-    std::memcpy(&k.high, word.data() + 8, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-      const Masks& m = kMasks[word.size()];
-      k.low &= m.low;
-      k.high &= m.high;
-      return k;
-    } else {
-      return KeyOf(word);
-    }
-  }
+  static constexpr std::size_t kWordMax = WordKey::kWordMax;
+  using Key = WordKey;
+  static Key KeyOf(std::string_view word) { return WordKey::Of(word); }
+  static Key KeyOfReadable(std::string_view word) { return WordKey::OfReadable(word); }
 
   // The answer kept for `key`, or nullptr.
-  Answer* Find(const Key& key) {
+  Answer* Find(const Key& key) { return Find(key, key.Hash()); }
+  // The same with the key's hash worked out already.
+  Answer* Find(const Key& key, std::uint64_t h) {
     if (tags_.empty()) return nullptr;
-    const std::uint64_t h = key.Hash();
     const std::uint8_t tag = TagOf(h);
     for (std::size_t at = PlaceOf(h);; at = (at + 1) & kMask) {
       const std::uint8_t t = tags_[at];
@@ -74,13 +39,13 @@ class WordCache {
   }
 
   // Keeps `answer` for `key` (not kept yet) and returns where it is.
-  Answer& Insert(const Key& key, const Answer& answer) {
+  Answer& Insert(const Key& key, const Answer& answer) { return Insert(key, key.Hash(), answer); }
+  Answer& Insert(const Key& key, std::uint64_t h, const Answer& answer) {
     if (tags_.empty() || used_ >= kPlaces / 2) {
       tags_.assign(kPlaces, kFree);
       places_.assign(kPlaces, Place{});
       used_ = 0;
     }
-    const std::uint64_t h = key.Hash();
     std::size_t at = PlaceOf(h);
     while (tags_[at] != kFree) at = (at + 1) & kMask;
     tags_[at] = TagOf(h);
@@ -105,22 +70,8 @@ class WordCache {
     return static_cast<std::uint8_t>(0x80 | ((hash >> (57 - kPlaceBits)) & 0x7F));
   }
 
-  // The bytes of a word of each length, in its two machine words.
-  struct Masks {
-    std::uint64_t low;
-    std::uint64_t high;
-  };
-  static constexpr std::uint64_t Mask(std::size_t bytes) {
-    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-  }
-  static constexpr std::array<Masks, kWordMax + 1> MakeMasks() {
-    std::array<Masks, kWordMax + 1> m{};
-    for (std::size_t n = 0; n <= kWordMax; ++n) m[n] = {Mask(n), n > 8 ? Mask(n - 8) : 0};
-    return m;
-  }
-  static constexpr std::array<Masks, kWordMax + 1> kMasks = MakeMasks();
-
-  struct Place {
+  // A place of 64 bytes or less starts a cache line of its own, so a probe touches one.
+  struct alignas(sizeof(Key) + sizeof(Answer) <= 64 ? 64 : alignof(Answer)) Place {
     Key key;
     Answer answer{};
   };

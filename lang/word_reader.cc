@@ -5,12 +5,28 @@
 #include <cstring>
 #include <exception>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos_names.h"
 #include "platform/run_error.h"
 #include "platform/short_string.h"
 
 namespace lang {
 namespace {
+
+// The blanks among the 16 characters at `p`, one bit each.
+unsigned BlanksAt(const char* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= static_cast<unsigned>(p[i] == ' ') << i;
+  return bits;
+#endif
+}
 
 [[noreturn]] void ThrowNotFound(const std::string& dosName, const std::string& base,
                                 bool tellMissingDirectory) {
@@ -24,6 +40,26 @@ namespace {
   throw platform::RunError(platform::kFileNotFound, "open " + dosName, dosName);
 }
 
+// The blanks and brackets among the 16 characters at `p`, one bit each.
+unsigned SeparatorsAt(const char* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  const __m128i round =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
+  const __m128i curly =
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, _mm_or_si128(round, curly))));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) {
+    const char c = p[i];
+    bits |= static_cast<unsigned>(c == ' ' || c == '(' || c == ')' || c == '{' || c == '}') << i;
+  }
+  return bits;
+#endif
+}
+
 }  // namespace
 
 void WordReader::Start(const std::string& sourceName) {
@@ -31,12 +67,18 @@ void WordReader::Start(const std::string& sourceName) {
   file_.reset();
   opened_ = false;
   atEnd_ = false;
-  restSize_ = 0;
-  restPos_ = 0;
+  line_ = prepared_.get();
+  lineEnd_ = 0;
+  // Another compilation may hold other texts where these were.
+  for (TextWords& t : texts_) t.text = nullptr;
+  retired_.clear();
+  wordCount_ = 0;
+  nextWord_ = 0;
   word_.clear();
   lineCount_ = 0;
   sourcePath_ = sourceName;
-  rawLine_.clear();
+  rawLine_ = {};
+  lastRawLine_.clear();
   sourceStart_ = 0;
   segments_.clear();
   expansions_.clear();
@@ -61,69 +103,292 @@ const std::string& WordReader::NextWord() {
 
 bool WordReader::NextLine() {
   if (!opened_) Open();
-  while (restPos_ >= restSize_ && !atEnd_) {
+  while (nextWord_ >= wordCount_ && !atEnd_) {
+    std::string_view raw;
     // No file after a failed open: whoever goes on reading past that error gets the end.
-    if (!file_ || !file_->ReadLine(line_)) {
+    if (!file_ || !file_->ReadLineView(raw)) {
       atEnd_ = true;
       word_ = "EOF";
+      // The last line is still asked where its words stood once the reader is gone.
+      lastRawLine_.assign(rawLine_);
+      rawLine_ = lastRawLine_;
       if (file_) file_->Close();
       file_.reset();
       segments_.clear();
       expansions_.clear();
     } else {
-      restSize_ = NormaliseLineInto(line_, rules_.brackets, rest_);
-      restPos_ = 0;
+      retired_.clear();
       ++lineCount_;
-      rawLine_.swap(line_);
+      rawLine_ = raw;
       sourceStart_ = 0;
       segments_.clear();
       expansions_.clear();
+      nextWord_ = kFront;
+      const LineShape shape = ShapeOfLine(raw, rules_.brackets);
+      if (shape == LineShape::kBracketsOnly) {
+        IndexBracketLine(raw);
+      } else {
+        // A line that preparing leaves as it is is read where it is.
+        if (shape == LineShape::kAsIs) {
+          line_ = raw.data();
+          lineEnd_ = static_cast<long>(raw.size());
+        } else {
+          line_ = prepared_.get();
+          lineEnd_ = static_cast<long>(NormaliseLineInto(raw, rules_.brackets, prepared_.get()));
+        }
+        wordCount_ = kFront + IndexWords(0, lineEnd_, kFront);
+      }
     }
   }
   return !atEnd_;
 }
 
-std::string_view WordReader::EndWord() {
+const WordReader::Word& WordReader::EndWord() {
   wordPos_ = TokenPos{lineCount_, -1, -1};
   static constexpr char kEof[kReadableAfterWord] = "EOF";
-  return std::string_view(kEof, 3);
+  endWord_.text = kEof;
+  endWord_.size = 3;
+  endWord_.key = WordKey::OfReadable(std::string_view(kEof, 3));
+  endWord_.hash = endWord_.key.Hash();
+  endWord_.offset = -1;
+  endWord_.expansion = -1;
+  return endWord_;
 }
 
-WordReader::Place WordReader::PlaceInMacroText(long at) {
-  // Macro texts already read through are left behind.
-  while (!segments_.empty() && segments_.back().end <= at) segments_.pop_back();
-  if (segments_.empty()) return Place{at - sourceStart_, -1};
-  return Place{at - segments_.back().start, segments_.back().expansion};
+std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
+  const char* const text = line_;
+  std::size_t count = 0;
+  // Where each word stands: macro texts already passed are left behind as the words go on.
+  std::size_t segment = segments_.size();
+  auto add = [&](long start, long end) __attribute__((always_inline)) {
+    const std::size_t size = static_cast<std::size_t>(end - start);
+    const WordKey key = WordKey::OfReadable(std::string_view(text + start, std::min(size, 16ul)));
+    long offset;
+    int expansion;
+    while (segment > 0 && segments_[segment - 1].end <= start) --segment;
+    if (segment == 0) {
+      offset = start - sourceStart_;
+      expansion = -1;
+    } else {
+      offset = start - segments_[segment - 1].start;
+      expansion = segments_[segment - 1].expansion;
+    }
+    // A field at a time: a record built whole on the stack is copied with wider loads than
+    // its stores, which stalls the processor.
+    Word& w = words_[at + count++];
+    w.key.low = key.low;
+    w.key.high = key.high;
+    w.key.size = key.size;
+    w.hash = key.Hash();
+    w.text = text + start;
+    w.size = static_cast<std::uint32_t>(size);
+    w.offset = static_cast<std::int32_t>(offset);
+    w.expansion = static_cast<std::int32_t>(expansion);
+    w.pos = start;
+  };
+  long start = from;
+  for (long i = from; i < to; i += 16) {
+    unsigned blanks = BlanksAt(text + i);
+    if (to - i < 16) blanks &= (1u << (to - i)) - 1;
+    for (; blanks != 0; blanks &= blanks - 1) {
+      const long blank = i + std::countr_zero(blanks);
+      add(start, blank);
+      start = blank + 1;
+    }
+  }
+  if (start < to) add(start, to);
+  return count;
+}
+
+void WordReader::IndexBracketLine(std::string_view raw) {
+  // The words of the prepared line without building it: the line's own words, split at each
+  // bracket, which becomes a word "@" and itself. Read where the file reader holds the line;
+  // what a buffer just written holds is slow to read back in whole pieces.
+  static constexpr char kMarks[4][kReadableAfterWord] = {"@(", "@)", "@{", "@}"};
+  std::size_t count = 0;
+  long pos = 0;  // where the next word starts in the prepared line
+  auto add = [&](const char* text, std::size_t size) __attribute__((always_inline)) {
+    const WordKey key = WordKey::OfReadable(std::string_view(text, std::min(size, 16ul)));
+    Word& w = words_[kFront + count++];
+    w.key.low = key.low;
+    w.key.high = key.high;
+    w.key.size = key.size;
+    w.hash = key.Hash();
+    w.text = text;
+    w.size = static_cast<std::uint32_t>(size);
+    w.offset = static_cast<std::int32_t>(pos);
+    w.expansion = -1;
+    w.pos = pos;
+    pos += static_cast<long>(size) + 1;
+  };
+  const char* const text = raw.data();
+  const std::size_t n = raw.size();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < n; i += 16) {
+    unsigned ends = SeparatorsAt(text + i);
+    if (n - i < 16) ends &= (1u << (n - i)) - 1;
+    for (; ends != 0; ends &= ends - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(ends));
+      if (at > start) add(text + start, at - start);
+      const char c = text[at];
+      if (c != ' ') add(kMarks[c == '(' ? 0 : c == ')' ? 1 : c == '{' ? 2 : 3], 2);
+      start = at + 1;
+    }
+  }
+  if (start < n) add(text + start, n - start);
+  // Cut at 255 like the prepared line: the words past it are gone, one across it cut short.
+  const long size = count > 0 ? pos - 1 : 0;
+  constexpr long kMax = static_cast<long>(platform::kShortStringMax);
+  lineEnd_ = std::min(size, kMax);
+  wordCount_ = kFront + count;
+  if (size > kMax) {
+    while (wordCount_ > nextWord_ && words_[wordCount_ - 1].pos >= kMax) --wordCount_;
+    if (wordCount_ > nextWord_) {
+      Word& last = words_[wordCount_ - 1];
+      if (last.pos + static_cast<long>(last.size) > kMax) CutLastWord(last, kMax);
+    }
+  }
+}
+
+void WordReader::CutLastWord(Word& w, long end) {
+  w.size = static_cast<std::uint32_t>(end - w.pos);
+  w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
+  w.hash = w.key.Hash();
+}
+
+void WordReader::MakeRoomBeforeNextWord() {
+  const std::size_t live = wordCount_ - nextWord_;
+  std::memmove(static_cast<void*>(words_ + kFront), words_ + nextWord_, live * sizeof(Word));
+  nextWord_ = kFront;
+  wordCount_ = kFront + live;
+}
+
+void WordReader::AddSegment(long start, long end, int expansion) {
+  Segment& s = segments_.emplace_back();
+  s.start = start;
+  s.end = end;
+  s.expansion = expansion;
+}
+
+void WordReader::SplitText(const std::string& text, TextWords& into) {
+  // Once per text: a byte at a time, the text being read where it is kept.
+  into.size = text.size();
+  into.chars.reset(new char[text.size() + 1 + kReadableAfterWord]());
+  std::memcpy(into.chars.get(), text.data(), text.size());
+  into.chars[text.size()] = ' ';
+  into.words.clear();
+  // Each of the text's blanks and the one after it ends a word.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (into.chars[i] != ' ') continue;
+    Word& w = into.words.emplace_back();
+    w.text = into.chars.get() + start;
+    w.size = static_cast<std::uint32_t>(i - start);
+    w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
+    w.hash = w.key.Hash();
+    w.offset = static_cast<std::int32_t>(start);
+    w.expansion = 0;
+    w.pos = static_cast<long>(start);
+    start = i + 1;
+  }
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
-  // Built in the other buffer, which then becomes the line: no allocation per macro use.
-  constexpr std::size_t kMax = platform::kShortStringMax;
-  std::size_t n = std::min(text.size(), kMax);
-  std::memcpy(joined_, text.data(), n);
-  if (n < kMax) joined_[n++] = ' ';
-  if (n < kMax && restPos_ < restSize_) {
-    const std::size_t more = std::min(restSize_ - restPos_, kMax - n);
-    std::memcpy(joined_ + n, rest_ + restPos_, more);
-    n += more;
+  TextWords once;
+  SplitText(text, once);
+  Expand(once, origin);
+  retired_.push_back(std::move(once.chars));
+}
+
+void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
+                             std::uint64_t generation, std::size_t slot) {
+  if (slot >= texts_.size()) texts_.resize(slot + 1);
+  TextWords& t = texts_[slot];
+  if (t.text != &text || t.generation != generation) {
+    // The words of the line may still point into the text this one replaces.
+    if (t.chars) retired_.push_back(std::move(t.chars));
+    SplitText(text, t);
+    t.text = &text;
+    t.generation = generation;
   }
-  std::swap(rest_, joined_);
-  restSize_ = n;
+  Expand(t, origin);
+}
+
+void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
+  // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
+  constexpr long kMax = static_cast<long>(platform::kShortStringMax);
+  const long size = static_cast<long>(text.size);
+  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
   // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
   // at its end keeps one place here, not one per use.
-  std::erase_if(segments_,
-                [this](const Segment& s) { return s.end <= static_cast<long>(restPos_); });
-  // Everything after the text moved by the same amount.
-  const long shift = static_cast<long>(text.size()) + 1 - static_cast<long>(restPos_);
-  sourceStart_ += shift;
-  for (Segment& s : segments_) {
-    s.start += shift;
-    s.end += shift;
+  std::erase_if(segments_, [restPos](const Segment& s) { return s.end <= restPos; });
+  // Field by field, as the place was stored.
+  Expansion& use = expansions_.emplace_back();
+  use.origin = origin;
+  use.use.line = wordPos_.line;
+  use.use.offset = wordPos_.offset;
+  use.use.expansion = wordPos_.expansion;
+  const int expansion = static_cast<int>(expansions_.size()) - 1;
+  if (size >= kMax - 1) {
+    // The text fills the line by itself: nothing of the rest is left. The places still count
+    // the old rest as standing after the text.
+    const long shift = size + 1 - restPos;
+    for (Segment& s : segments_) {
+      s.start += shift;
+      s.end += shift;
+    }
+    sourceStart_ += shift;
+    long n = std::min(size, kMax);
+    std::memcpy(filled_.get(), text.chars.get(), static_cast<std::size_t>(n));
+    if (n < kMax) filled_[n++] = ' ';
+    line_ = filled_.get();
+    lineEnd_ = n;
+    AddSegment(0, size, expansion);
+    nextWord_ = kFront;
+    wordCount_ = kFront + IndexWords(0, n, kFront);
+    return;
   }
-  restPos_ = 0;
-  expansions_.push_back(Expansion{origin, wordPos_});
-  segments_.push_back(
-      Segment{0, static_cast<long>(text.size()), static_cast<int>(expansions_.size()) - 1});
+  const long begin = restPos - size - 1;
+  const long end = begin + std::min(kMax, size + 1 + (lineEnd_ - restPos));
+  if (end < lineEnd_) {
+    // Cut at 255: the words past it are gone, one across it is cut short.
+    while (wordCount_ > nextWord_ && words_[wordCount_ - 1].pos >= end) --wordCount_;
+    if (wordCount_ > nextWord_) {
+      Word& last = words_[wordCount_ - 1];
+      if (last.pos + static_cast<long>(last.size) > end) CutLastWord(last, end);
+    }
+  }
+  lineEnd_ = end;
+  AddSegment(begin, begin + size, expansion);
+  const std::size_t count = text.words.size();
+  if (nextWord_ < count) MakeRoomBeforeNextWord();
+  nextWord_ -= count;
+  Word* to = words_ + nextWord_;
+  for (const Word& from : text.words) {
+    Word& w = *to++;
+    w.key.low = from.key.low;
+    w.key.high = from.key.high;
+    w.key.size = from.key.size;
+    w.hash = from.hash;
+    w.text = from.text;
+    w.size = from.size;
+    w.pos = begin + from.pos;
+    if (from.offset < size) {
+      w.offset = from.offset;
+      w.expansion = expansion;
+    } else {
+      // An empty word where the blank after the text stands belongs to what follows it.
+      std::size_t segment = segments_.size();
+      while (segment > 0 && segments_[segment - 1].end <= w.pos) --segment;
+      if (segment == 0) {
+        w.offset = static_cast<std::int32_t>(w.pos - sourceStart_);
+        w.expansion = -1;
+      } else {
+        w.offset = static_cast<std::int32_t>(w.pos - segments_[segment - 1].start);
+        w.expansion = segments_[segment - 1].expansion;
+      }
+    }
+  }
 }
 
 int WordReader::OlderColumn(const TokenPos& pos) const {

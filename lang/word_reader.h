@@ -14,7 +14,9 @@
 
 #include "lang/line_prep.h"
 #include "lang/source_position.h"
+#include "lang/word_key.h"
 #include "platform/dos_files.h"
+#include "platform/short_string.h"
 
 namespace lang {
 
@@ -35,53 +37,63 @@ class WordReader {
   // The next word, or "EOF" from the end of the file on, again and again. File errors throw
   // platform::RunError.
   const std::string& NextWord();
+  // A word of the current line as the reader hands it out: its characters (16 of them may be
+  // read from its start, whatever its length), the key and hash of its first 16, and its place.
+  // Worked out for all the words of a line (or of a macro text with the rest of the line) at
+  // once, where the work of one word does not wait for the one before.
+  struct Word {
+    WordKey key;  // of its first 16 characters
+    std::uint64_t hash;
+    const char* text;
+    std::uint32_t size;  // whole, not cut at 16
+    std::int32_t offset;
+    std::int32_t expansion;
+    // Where it stands in the line as macro texts build it (the text a blank and the rest, cut
+    // at 255), counted from the source line's start; only its characters' count matters there,
+    // they are read where `text` points.
+    long pos;
+    std::string_view View() const { return std::string_view(text, size); }
+    // Cut at 16 characters, as every token holds it.
+    std::string_view Cut() const { return std::string_view(text, key.size); }
+  };
+  // The next word, or "EOF" from the end of the file on: valid until the next NextWord,
+  // NextWordView, NextWordRecord or ExpandMacro. Its place is also WordPos().
+  // Its place goes to `where` too.
+  const Word& NextWordRecord(TokenPos& where) {
+    if (nextWord_ >= wordCount_ && !NextLine()) {
+      const Word& end = EndWord();
+      where = wordPos_;
+      return end;
+    }
+    const Word& w = words_[nextWord_++];
+    // Worked out in registers and stored whole, twice: a place stored a field at a time and
+    // read back at once as a whole stalls the processor.
+    TokenPos pos;
+    pos.line = lineCount_;
+    pos.offset = w.offset;
+    pos.expansion = w.expansion;
+    wordPos_ = pos;
+    where = pos;
+    return w;
+  }
   // The same word without its copy: valid until the next NextWord, NextWordView or ExpandMacro.
   // The 16 characters from the word's start may all be read, whatever its length, so a word
   // can be loaded whole into machine words.
   // With `where`, its place goes there too (as WordPos() would give it).
   std::string_view NextWordView(TokenPos* where = nullptr) {
-    if (restPos_ >= restSize_ && !NextLine()) {
-      const std::string_view end = EndWord();
-      if (where) *where = wordPos_;
-      return end;
-    }
-    const long at = static_cast<long>(restPos_);
-    // Worked out in registers and stored whole: a place stored a field at a time and read
-    // back at once as a whole stalls the processor.
-    const Place place = segments_.empty() ? Place{at - sourceStart_, -1} : PlaceInMacroText(at);
     TokenPos pos;
-    pos.line = lineCount_;
-    pos.offset = place.offset;
-    pos.expansion = static_cast<int>(place.expansion);
-    wordPos_ = pos;
+    const Word& w = NextWordRecord(pos);
     if (where) *where = pos;
-    // Eight characters at a time, until one of them is a blank: the buffer has room past the
-    // line, and a blank found there is past its end.
-    const char* const from = rest_ + restPos_;
-    const char* const end = rest_ + restSize_;
-    const char* p = from;
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    for (;;) {
-      std::uint64_t v;
-      std::memcpy(&v, p, 8);
-      if constexpr (std::endian::native != std::endian::little) v = ByteSwap(v);
-      const std::uint64_t x = v ^ (kOnes * ' ');
-      const std::uint64_t blanks = (x - kOnes) & ~x & kHighs;
-      if (blanks != 0) {
-        p += std::countr_zero(blanks) / 8;
-        break;
-      }
-      p += 8;
-      if (p >= end) break;
-    }
-    if (p > end) p = end;
-    restPos_ = p < end ? static_cast<std::size_t>(p - rest_) + 1 : restSize_;
-    return std::string_view(from, static_cast<std::size_t>(p - from));
+    return w.View();
   }
   static constexpr std::size_t kReadableAfterWord = 16;
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
   // The words of `text` are placed in `origin` (when given), used where the last word stood.
   void ExpandMacro(const std::string& text, const MacroOrigin* origin = nullptr);
+  // The same for the text of macro slot `slot`, which stays as it is for as long as its
+  // store's `generation` does: split into words once, not at each use.
+  void ExpandMacro(const std::string& text, const MacroOrigin* origin, std::uint64_t generation,
+                   std::size_t slot);
 
   // Where the word NextWord last returned starts.
   const TokenPos& WordPos() const { return wordPos_; }
@@ -101,18 +113,29 @@ class WordReader {
   // Reads lines until one has a word; false from the end of the file on.
   bool NextLine();
   // "EOF", placed after the last line.
-  std::string_view EndWord();
-  // The place of a word at `at` while macro texts are in front of the line.
-  struct Place {
-    long offset;
-    long expansion;
+  const Word& EndWord();
+  // A line's characters hold one word between two blanks: a blank ends a word, a word starts
+  // at the start and after every blank but a last one, so two blanks make an empty word and a
+  // blank at the end none. Splits line_[from, to) so, into words_ from `at` on, each placed in
+  // the source line or the macro text it came from; gives the words' count.
+  std::size_t IndexWords(long from, long to, std::size_t at);
+  // A macro text's words, split once: its characters with a blank after them and room to
+  // read 16 past any word, and its words with their places in it.
+  struct TextWords {
+    const std::string* text = nullptr;
+    std::uint64_t generation = 0;
+    std::size_t size = 0;
+    std::unique_ptr<char[]> chars;
+    std::vector<Word> words;
   };
-  Place PlaceInMacroText(long at);
-  static constexpr std::uint64_t ByteSwap(std::uint64_t v) {
-    std::uint64_t r = 0;
-    for (int i = 0; i < 8; ++i) r = r << 8 | ((v >> (8 * i)) & 0xFF);
-    return r;
-  }
+  static void SplitText(const std::string& text, TextWords& into);
+  void Expand(const TextWords& words, const MacroOrigin* origin);
+  // Brings the words still to come back to kFront, so that a macro text's words fit before.
+  void MakeRoomBeforeNextWord();
+  void CutLastWord(Word& w, long end);
+  // Splits a line whose preparation only marks its brackets (LineShape::kBracketsOnly).
+  void IndexBracketLine(std::string_view raw);
+  void AddSegment(long start, long end, int expansion);
 
   WordReaderRules rules_;
   std::string baseDir_;
@@ -120,27 +143,41 @@ class WordReader {
   std::unique_ptr<platform::TextFileReader> file_;
   bool opened_ = false;
   bool atEnd_ = false;
-  // The current line as prepared, with macro texts put in front, read from restPos_ on; and
-  // where ExpandMacro builds the next one. Each buffer holds a line as it is built and room to
-  // read 16 characters past any word.
-  static constexpr std::size_t kBuffer = kPreparedBuffer + kReadableAfterWord;
-  std::unique_ptr<char[]> buffers_{new char[2 * kBuffer]()};
-  char* rest_ = buffers_.get();
-  char* joined_ = buffers_.get() + kBuffer;
-  std::size_t restSize_ = 0;
-  std::size_t restPos_ = 0;
-  std::string line_;
+  // The line being read: its words, and where it ends (lineEnd_, a Word::pos). A line that
+  // preparing leaves as it is stays where the file reader holds it; another is built in
+  // prepared_. A macro text is put in front of the words still to come as its words, split
+  // once, which read their characters from its own copy: nothing of the line is copied or
+  // split again. Every buffer has room to read 16 characters past any word.
+  static constexpr std::size_t kPrepared = kPreparedBuffer + kReadableAfterWord;
+  static_assert(platform::TextFileReader::kLineSlack >= kReadableAfterWord);
+  std::unique_ptr<char[]> prepared_{new char[kPrepared]()};
+  // A text that fills the line by itself is built here, as a line.
+  std::unique_ptr<char[]> filled_{new char[kPrepared]()};
+  const char* line_ = prepared_.get();
+  long lineEnd_ = 0;
+  // Split macro texts by slot, and those replaced or used once, kept until the line whose
+  // words may point into them is done.
+  std::vector<TextWords> texts_;
+  std::vector<std::unique_ptr<char[]>> retired_;
+  // The words still to come are words_[nextWord_, wordCount_); a macro text's words go in
+  // front of them. A line of 255 characters holds at most 256 words (all empty but one).
+  static constexpr std::size_t kMaxWords = platform::kShortStringMax + 1;
+  static constexpr std::size_t kFront = kMaxWords;
+  Word words_[kFront + kMaxWords];
+  std::size_t wordCount_ = 0;
+  std::size_t nextWord_ = 0;
+  Word endWord_{};
   std::string word_;
   long lineCount_ = 0;
 
-  // Positions: the current raw line, where its prepared text starts in rest_ (it moves as
-  // macro texts are put in front), and the macro texts still in rest_, innermost last.
+  // Positions: where the prepared line's first character is (or would be) in line_, and the
+  // macro texts still in line_, innermost (first) last.
   struct Expansion {
     const MacroOrigin* origin;
     TokenPos use;  // where the macro's name stood
   };
   struct Segment {
-    long start;  // in rest_, where the text begins (negative once partly read and shifted)
+    long start;  // in line_, where the text begins
     long end;    // one past its last character
     int expansion;
   };
@@ -150,7 +187,9 @@ class WordReader {
   mutable long cachedLine_ = 0;
   mutable std::optional<std::string> cachedText_;
   std::string sourcePath_;
-  std::string rawLine_;
+  // The current raw line, where the file reader holds it; its own copy once the file is done.
+  std::string_view rawLine_;
+  std::string lastRawLine_;
   long sourceStart_ = 0;
   std::vector<Segment> segments_;
   std::vector<Expansion> expansions_;  // of the current line only

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "lang/plain_word_reader.h"
 #include "platform/run_error.h"
 #include "testing/scratch_dir.h"
 
@@ -62,6 +66,106 @@ TEST(WordReader, AMacroTextGoesBeforeTheRestOfTheLineCutAt255) {
   r.ExpandMacro(std::string(254, 'm'));  // the blank is the 255th character: B and C fall off
   EXPECT_EQ(r.NextWord(), std::string(254, 'm'));
   EXPECT_EQ(r.NextWord(), "D");
+}
+
+// The reader against the plain one on random sources and macro uses: lines with tabs, runs of
+// blanks, brackets, comments, NUL bytes, lines of 300 characters, every line end; macro texts
+// with blanks at either end or doubled, empty ones, ones that fill the line, and texts that
+// change in the middle of a line (the words already split from the old text must survive).
+// Every word, and every place but an empty word's (which the two attribute differently), agree.
+TEST(WordReader, AgreesWithThePlainReader) {
+  std::mt19937 rng(20);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const std::vector<std::string> pieces = {"BTN",
+                                           "a",
+                                           "REM",
+                                           "rem",
+                                           "(",
+                                           ")",
+                                           "{",
+                                           "}",
+                                           "x(y",
+                                           "KEY1",
+                                           "abcdefghijklmnopqrst",
+                                           "#E0",
+                                           std::string("n\0l", 3),
+                                           "REMARK",
+                                           "ReM"};
+  const std::vector<std::string> gaps = {" ", " ", " ", "  ", "\t", " \t "};
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r"};
+  const std::vector<std::string> kinds = {"x y",
+                                          "",
+                                          " a",
+                                          "a ",
+                                          "a  b",
+                                          "KEY1 z",
+                                          "@( q @)",
+                                          std::string(254, 'm'),
+                                          std::string(253, 'w') + " v",
+                                          "p q r s t u"};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::string text;
+    const int lines = 1 + static_cast<int>(pick(12));
+    for (int l = 0; l < lines; ++l) {
+      if (pick(10) == 0) text += gaps[pick(gaps.size())];
+      const std::size_t words = pick(10) == 0 ? 60 : pick(9);
+      for (std::size_t w = 0; w < words; ++w) {
+        if (w > 0) text += gaps[pick(gaps.size())];
+        text += pieces[pick(pieces.size())];
+      }
+      if (pick(8) == 0) text += " ";
+      if (l + 1 < lines || pick(3) != 0) text += ends[pick(ends.size())];
+    }
+    test_support::ScratchDir dir("word_reader");
+    dir.Write("src.txt", text);
+    const bool marked = pick(2) == 0;
+    WordReader fast(marked ? kMarked : kKept, dir.path());
+    plain::WordReader slow(marked ? Brackets::Mark : Brackets::Keep, dir.path());
+    fast.Start("SRC.TXT");
+    slow.Start("SRC.TXT");
+    std::vector<std::string> texts(4), names = {"M0", "M1", "M2", "M3"};
+    for (auto& t : texts) t = kinds[pick(kinds.size())];
+    std::vector<MacroOrigin> origins(4);
+    for (std::size_t i = 0; i < 4; ++i)
+      origins[i] = MacroOrigin{&names[i], nullptr, 1, Brackets::Keep, 2};
+    std::uint64_t generation = 1;
+    long lastLine = 0;
+    int onLine = 0;
+    for (int n = 0; n < 3000; ++n) {
+      TokenPos fastAt, slowAt;
+      const std::string word(fast.NextWordView(&fastAt));
+      const std::string expected = slow.NextWord(slowAt);
+      ASSERT_EQ(word, expected) << n;
+      ASSERT_EQ(fast.LineCount(), slow.LineCount());
+      if (!word.empty()) {
+        ASSERT_EQ(fastAt.line, slowAt.line);
+        ASSERT_EQ(fastAt.offset, slowAt.offset) << word;
+        ASSERT_EQ(fastAt.expansion, slowAt.expansion) << word;
+        const Location a = fast.Resolve(fastAt), b = slow.Resolve(slowAt);
+        ASSERT_EQ(a.at.column, b.at.column) << word;
+        ASSERT_EQ(a.notes.size(), b.notes.size());
+        for (std::size_t i = 0; i < a.notes.size(); ++i)
+          ASSERT_EQ(a.notes[i].text, b.notes[i].text);
+      }
+      if (fastAt.offset < 0) break;
+      if (fastAt.line != lastLine) lastLine = fastAt.line, onLine = 0;
+      // A macro's name is never empty.
+      if (!word.empty() && onLine < 40 && pick(3) == 0) {
+        ++onLine;
+        const std::size_t m = pick(4);
+        if (pick(6) == 0)
+          fast.ExpandMacro(texts[m], &origins[m]);
+        else
+          fast.ExpandMacro(texts[m], &origins[m], generation, m);
+        slow.ExpandMacro(texts[m], &origins[m]);
+        if (pick(10) == 0) {
+          texts[pick(4)] = kinds[pick(kinds.size())];
+          ++generation;
+        }
+      }
+    }
+  }
 }
 
 TEST(WordReader, AMissingSourceIsAFileErrorOrAPathErrorAsConfigured) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/byte_scan.h"
 #include "platform/output_file.h"
 #include "platform/read_interrupt.h"
 #include "platform/run_error.h"
@@ -70,7 +71,10 @@ std::uint32_t DosStampOf(const std::string& path) {
 }
 
 TextFileReader::TextFileReader(const std::string& path)
-    : path_(path), fd_(OpenForReading(path)), block_(new char[kBlockSize]) {}
+    : path_(path),
+      fd_(OpenForReading(path)),
+      block_(new char[kBlockSize + kLineSlack]()),
+      carry_(new char[kShortStringMax + kLineSlack]()) {}
 
 bool TextFileReader::Fill() {
   if (eof_ || !fd_) return false;
@@ -90,38 +94,78 @@ bool TextFileReader::Fill() {
   }
 }
 
-bool TextFileReader::AtEnd() { return pos_ == len_ && !Fill(); }
+void TextFileReader::TakePendingLf() {
+  if (!pendingLf_) return;
+  pendingLf_ = false;
+  if ((pos_ < len_ || Fill()) && block_[pos_] == '\n') ++pos_;
+}
+
+bool TextFileReader::AtEnd() {
+  TakePendingLf();
+  return pos_ == len_ && !Fill();
+}
 
 bool TextFileReader::ReadLine(std::string& line) {
+  std::string_view view;
+  const bool got = ReadLineView(view);
+  line.assign(view);
+  // The LF of a CR LF split by the block's end is taken with its line, as it always was.
+  TakePendingLf();
+  return got;
+}
+
+bool TextFileReader::ReadLineView(std::string_view& line) {
   CheckReadInterrupt();
-  line.clear();
+  line = {};
   if (AtEnd()) return false;
+  // Most lines lie within the block and are shorter than the distance between two looks for a
+  // signal: found in one search and handed out where they are.
+  const char* const from = block_.get() + pos_;
+  const std::size_t most = std::min(len_ - pos_, kCharsBetweenChecks);
+  const std::size_t n = FindLineEnd(from, most);
+  if (n == most) {
+    line = ReadLongLine();
+    return true;
+  }
+  line = std::string_view(from, std::min(n, kShortStringMax));
+  pos_ += n + 1;
+  // CR LF, and a CR alone as old editors wrote it, both end the line.
+  if (from[n] == '\r') {
+    if (pos_ < len_) {
+      if (block_[pos_] == '\n') ++pos_;
+    } else {
+      pendingLf_ = true;
+    }
+  }
+  return true;
+}
+
+std::string_view TextFileReader::ReadLongLine() {
+  std::size_t size = 0;
   std::size_t sinceCheck = 0;
   for (;;) {
     if (pos_ == len_ && !Fill()) break;
     // A run of the line's characters within the block, never past the next look for a signal.
     const char* const from = block_.get() + pos_;
     const std::size_t most = std::min(len_ - pos_, kCharsBetweenChecks - sinceCheck);
-    std::size_t n = 0;
-    // Eight characters at a time while none of them is a CR or an LF.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    while (n + 8 <= most) {
-      std::uint64_t v;
-      std::memcpy(&v, from + n, 8);
-      const std::uint64_t lf = v ^ (kOnes * '\n'), cr = v ^ (kOnes * '\r');
-      if (((lf - kOnes) & ~lf & kHighs) | ((cr - kOnes) & ~cr & kHighs)) break;
-      n += 8;
-    }
-    while (n < most && from[n] != '\n' && from[n] != '\r') ++n;
+    const std::size_t n = FindLineEnd(from, most);
     // Only the first 255 characters are kept; the rest of a longer line is read and dropped.
-    if (line.size() < kShortStringMax)
-      line.append(from, std::min(n, kShortStringMax - line.size()));
+    if (size < kShortStringMax) {
+      const std::size_t kept = std::min(n, kShortStringMax - size);
+      std::memcpy(carry_.get() + size, from, kept);
+      size += kept;
+    }
     pos_ += n;
     sinceCheck += n;
     if (n < most) {
-      // CR LF, and a CR alone as old editors wrote it, both end the line.
       const char end = block_[pos_++];
-      if (end == '\r' && (pos_ < len_ || Fill()) && block_[pos_] == '\n') ++pos_;
+      if (end == '\r') {
+        if (pos_ < len_) {
+          if (block_[pos_] == '\n') ++pos_;
+        } else {
+          pendingLf_ = true;
+        }
+      }
       break;
     }
     if (sinceCheck == kCharsBetweenChecks) {
@@ -129,7 +173,7 @@ bool TextFileReader::ReadLine(std::string& line) {
       CheckReadInterrupt();
     }
   }
-  return true;
+  return std::string_view(carry_.get(), size);
 }
 
 void TextFileReader::Close() {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/unique_fd.h"
@@ -33,6 +34,10 @@ class TextFileReader {
 
   // False at the end of the file; a last line without a line end still counts.
   bool ReadLine(std::string& line);
+  // The same line without its copy: valid until the next read or AtEnd, and kLineSlack bytes
+  // past its end may be read (whatever they hold), so a line can be searched in whole pieces.
+  bool ReadLineView(std::string_view& line);
+  static constexpr std::size_t kLineSlack = 32;  // at least platform::kScanSlack
   bool AtEnd();
   void Close();
 
@@ -40,12 +45,20 @@ class TextFileReader {
   static constexpr std::size_t kBlockSize = 64 * 1024;
   // Refills the block; false at the end of the file, which stays the end from then on.
   bool Fill();
+  // A line that runs past the block's end or the distance between two looks for a signal,
+  // gathered in carry_.
+  std::string_view ReadLongLine();
+  void TakePendingLf();
   std::string path_;
   UniqueFd fd_;
   std::unique_ptr<char[]> block_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
+  // A CR ended the last line at the block's end: an LF starting the next block belongs to it.
+  // Looked at on the next read, so the line handed out stays where it was.
+  bool pendingLf_ = false;
+  std::unique_ptr<char[]> carry_;
 };
 
 std::vector<std::string> ReadTextLines(const std::string& path);

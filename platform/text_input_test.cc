@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/dos_files.h"
 #include "platform/read_interrupt.h"
@@ -84,6 +87,42 @@ TEST_F(TextInput, LineEndsAndLongLinesAcrossTheReadBlocks) {
   // A line of 300 000 characters spans blocks and keeps its first 255.
   EXPECT_EQ(ReadTextLines(Write("wide.k7r", std::string(300000, 'q') + "\nnext")),
             (std::vector<std::string>{std::string(255, 'q'), "next"}));
+}
+
+// The reader takes 64 KiB at a time and hands lines out where they lie: a line end split by a
+// block's end, a line longer than a block, a last line without an end and a NUL byte read as
+// one line each, the same through ReadLine and ReadLineView.
+TEST_F(TextInput, LinesAcrossTheReadersBlocks) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::string fill(kBlock - 3, 'f');
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {fill + "ab\r\nc", {std::string(255, 'f'), "c"}},  // CR last in the block, LF first
+      {"x\n" + std::string(kBlock - 3, 'g') + "\r\ry", {"x", std::string(255, 'g'), "", "y"}},
+      {std::string(kBlock - 1, 'h') + "\r", {std::string(255, 'h')}},
+      {"a\n" + std::string(3 * kBlock, 'i') + "\nb", {"a", std::string(255, 'i'), "b"}},
+      {std::string("n\0l\r\n", 5) + std::string(kBlock - 5, ' ') + "\n",
+       {std::string("n\0l", 3), std::string(255, ' ')}},
+  };
+  for (const auto& c : cases) {
+    const std::string p = Write("block.k7r", c.text);
+    std::vector<std::string> viewed;
+    {
+      TextFileReader r(p);
+      std::string_view line;
+      while (r.ReadLineView(line)) {
+        viewed.emplace_back(line);
+        // 32 bytes past the line may be read, whatever they hold.
+        volatile char past = line.data()[line.size() + TextFileReader::kLineSlack - 1];
+        (void)past;
+      }
+      EXPECT_TRUE(r.AtEnd());
+    }
+    EXPECT_EQ(viewed, c.lines);
+    EXPECT_EQ(ReadTextLines(p), c.lines);
+  }
 }
 
 int g_checks = 0;

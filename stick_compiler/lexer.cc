@@ -45,50 +45,54 @@ void Lexer::Reset() {
 
 Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   WordAnswer a;
+  int id = 0;
   if (word.size() > 1) {
     const lang::UpperWord upper(word);
-    a.id = static_cast<std::int16_t>(keywords_.KeywordIDUpper(upper.View(), a.parm));
+    id = keywords_.KeywordIDUpper(upper.View(), a.parm);
     // Only a word that is no keyword of the rows leaves a value number (0 for none).
-    a.setsParm = a.id == 0 || a.id == kw::kIsParm;
+    a.setsParm = id == 0 || id == kw::kIsParm;
   }
   bool allDigits = !word.empty();
-  long value = 0;
+  long number = 0;
   for (char c : word) {
     if (!IsDigit(c)) {
       allDigits = false;
       break;
     }
-    if (value <= kLargestNumber) value = value * 10 + (c - '0');
+    if (number <= kLargestNumber) number = number * 10 + (c - '0');
   }
   using Number = WordAnswer::Number;
+  int value = 0;
   if (allDigits) {
-    a.number = value <= kLargestNumber ? Number::kValue : Number::kTooLarge;
-    a.value = static_cast<std::int16_t>(std::min<long>(value, kLargestNumber));
+    a.number = number <= kLargestNumber ? Number::kValue : Number::kTooLarge;
+    value = static_cast<int>(std::min<long>(number, kLargestNumber));
   } else if (word.size() == 3 && word[0] == '#' && HexValue(word[1]) >= 0 &&
              HexValue(word[2]) >= 0) {
     a.number = word == "#00" ? Number::kRawZero : Number::kRaw;
-    a.value = static_cast<std::int16_t>(HexValue(word[1]) * 16 + HexValue(word[2]));
+    value = HexValue(word[1]) * 16 + HexValue(word[2]);
   }
+  bool isChar = false, shifted = false;
+  std::uint8_t code = 0;
   if (const auto key = kKeyNames.LookUp(word)) {
-    a.isChar = true;
-    a.code = key->code;
-    a.shifted = key->shifted;
+    isChar = true;
+    code = key->code;
+    shifted = key->shifted;
     a.plain = key->plain;
   }
-  const bool modifier = a.id == kw::kSHF || a.id == kw::kALT || a.id == kw::kCTL;
+  const bool modifier = id == kw::kSHF || id == kw::kALT || id == kw::kCTL;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
   // Only a word of two or more characters that is no keyword is looked for among the macros.
-  a.noMacro = a.id != 0 || word.size() <= 1;
+  a.noMacro = id != 0 || word.size() <= 1;
   TokenFacts& m = a.made;
-  m.TokenID = a.id;
-  if (a.id == kw::kIsParm) m.TokenNumVal = a.parm;
-  if (a.id == 0) {
+  m.TokenID = id;
+  if (id == kw::kIsParm) m.TokenNumVal = a.parm;
+  if (id == 0) {
     m.TokenIsNum = a.number == Number::kValue;
     m.TokenIsRaw = a.number == Number::kRaw;
-    if (m.TokenIsNum || m.TokenIsRaw) m.TokenNumVal = a.value;
-    m.TokenIsChar = a.isChar;
-    m.TokenCharCode = a.code;
-    m.TokenShift = a.isChar && a.shifted;
+    if (m.TokenIsNum || m.TokenIsRaw) m.TokenNumVal = value;
+    m.TokenIsChar = isChar;
+    m.TokenCharCode = code;
+    m.TokenShift = isChar && shifted;
   }
   return a;
 }
@@ -99,12 +103,11 @@ void Lexer::GetNewToken(bool second) {
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
   WordAnswer* a = nullptr;
   for (bool afterModifier = false;; afterModifier = true) {
-    const std::string_view word = reader_.NextWordView(&t.Pos).substr(0, kTokenGroupMax);
+    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
+    const std::string_view word = w.Cut();
     t.TokenGroup.AssignReadable(word);
-    // The reader's words may be read 16 characters from their start; one cut at 16 too.
-    const auto key = decltype(answers_)::KeyOfReadable(word);
-    a = answers_.Find(key);
-    if (!a) a = &answers_.Insert(key, WorkOut(word));
+    a = answers_.Find(w.key, w.hash);
+    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
     // Most words are known, and no macro's name: the token is the one worked out before.
     if (a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
@@ -125,7 +128,7 @@ void Lexer::GetNewToken(bool second) {
     t.TokenCharCode = 0;
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
     if (word.size() > 1) {
-      t.TokenID = a->id;
+      t.TokenID = a->made.TokenID;
       if (a->setsParm) currentParmID_ = a->parm;
       if (t.TokenID == kw::kIsParm) t.TokenNumVal = currentParmID_;
       if (t.TokenID == kw::kSHF) t.TokenShift = true;
@@ -137,7 +140,8 @@ void Lexer::GetNewToken(bool second) {
           a->macroGeneration = macros_.Generation();
         }
         if (a->macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
-          reader_.ExpandMacro(a->macro->text, &a->macro->origin);
+          reader_.ExpandMacro(a->macro->text, &a->macro->origin, macros_.Generation(),
+                              static_cast<std::size_t>(a->macro - &macros_.At(0)));
           macroExpanded_ = true;
         }
       }
@@ -166,7 +170,7 @@ void Lexer::Classify(const WordAnswer& a, bool second) {
       break;
     case Number::kValue:
       t.TokenIsNum = true;
-      t.TokenNumVal = a.value;
+      t.TokenNumVal = a.made.TokenNumVal;
       break;
     case Number::kTooLarge:
       // A macro name that is read over is no number anybody uses; one handed out is wrong.
@@ -177,17 +181,17 @@ void Lexer::Classify(const WordAnswer& a, bool second) {
       break;
     case Number::kRaw:
       t.TokenIsRaw = true;
-      t.TokenNumVal = a.value;
+      t.TokenNumVal = a.made.TokenNumVal;
       break;
   }
   // A macro name is looked up as a key too: it matters when GetNextToken hands it out, the
   // first word of a macro's text being a macro name.
-  if (!a.isChar) return;
-  if (a.shifted) {
+  if (!a.made.TokenIsChar) return;
+  if (a.made.TokenShift) {
     t.TokenShift = true;
     t.TokenGroup[0] = a.plain;
   }
-  t.TokenCharCode = a.code;
+  t.TokenCharCode = a.made.TokenCharCode;
   t.TokenIsChar = true;
 }
 

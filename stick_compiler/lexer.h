@@ -64,6 +64,9 @@ class Lexer final : public lang::PositionSource {
  private:
   // Everything about a word that depends on the word alone, and its macro as of a generation
   // of the macro store.
+  // Everything about a word that depends on the word alone, and its macro as of a generation
+  // of the macro store; with its key in one 64-byte place of the cache, which a probe touches
+  // once. For a word that is no keyword, `made` holds the key and number facts Classify gives.
   struct WordAnswer {
     const lang::MacroStore::Slot* macro = nullptr;
     std::uint64_t macroGeneration = ~std::uint64_t{0};
@@ -72,16 +75,12 @@ class Lexer final : public lang::PositionSource {
     TokenFacts made;
     bool simple = false;
     bool noMacro = false;
-    std::int16_t id = 0;     // what the keyword lookup answers
-    std::int16_t value = 0;  // of a number or a raw code
-    std::uint8_t parm = 0;   // the configuration value number it leaves, when it sets one
     bool setsParm = false;
+    std::uint8_t parm = 0;  // the configuration value number it leaves, when it sets one
     enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
-    bool isChar = false;
-    std::uint8_t code = 0;
-    bool shifted = false;
     char plain = 0;
   };
+  static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   WordAnswer WorkOut(std::string_view word) const;
   // `second`: the read GetNextToken makes after a macro name, whose token is handed out even
   // when its word is a macro name too; the first read's token is then read over.

@@ -38,7 +38,8 @@ void ThrottleLexer::SetSource(std::string sourceName) {
 }
 
 void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
-  reader_.ExpandMacro(macro.text, &macro.origin);
+  reader_.ExpandMacro(macro.text, &macro.origin, macros_.Generation(),
+                      static_cast<std::size_t>(&macro - &macros_.At(0)));
   macroExpanded_ = true;
 }
 
@@ -66,6 +67,10 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
     a.shifted = key->shifted;
     a.plain = key->plain;
   }
+  a.madeID = word.size() > 1 ? a.id : 0;
+  a.simple = a.madeID != kw::kSHF && a.madeID != kw::kALT && a.madeID != kw::kCTL &&
+             !(a.madeID == 0 && a.isNum && a.tooLarge);
+  a.noMacro = word.size() <= 1 || a.inTable;
   return a;
 }
 
@@ -96,12 +101,30 @@ void ThrottleLexer::GetNewToken() {
     token_.TokenCharCode = 0;
     token_.TokenIsChar = token_.TokenIsNum = false;
 
-    const std::string_view word = reader_.NextWordView(&token_.Pos).substr(0, kTokenMax);
+    const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
+    const std::string_view word = w.Cut();
     token_.TokenGroup.AssignReadable(word);
-    // The reader's words may be read 16 characters from their start; one cut at 16 too.
-    const auto key = decltype(answers_)::KeyOfReadable(word);
-    a = answers_.Find(key);
-    if (!a) a = &answers_.Insert(key, WorkOut(word));
+    a = answers_.Find(w.key, w.hash);
+    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
+    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (a->simple &&
+        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+      token_.TokenID = a->madeID;
+      if (a->madeID != 0) return;
+      if (a->isNum) {
+        token_.TokenIsNum = true;
+        token_.TokenNumVal = a->value;
+      }
+      if (a->isChar) {
+        if (a->shifted) {
+          token_.TokenShift = true;
+          token_.TokenGroup.assign(1, a->plain);
+        }
+        token_.TokenCharCode = a->code;
+        token_.TokenIsChar = true;
+      }
+      return;
+    }
 
     if (word.size() > 1) {
       token_.TokenID = a->id;

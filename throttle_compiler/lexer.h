@@ -89,9 +89,16 @@ class ThrottleLexer final : public lang::PositionSource {
     std::uint8_t code = 0;
     bool shifted = false;
     char plain = 0;
+    // A word with no more to it: no modifier, no number too large. Its token is the one below
+    // unless it names a macro; `noMacro` when it cannot (one character, or in the tables).
+    bool simple = false;
+    bool noMacro = false;
+    int madeID = 0;
     std::uint64_t macroGeneration = ~std::uint64_t{0};
     const lang::MacroStore::Slot* macro = nullptr;
   };
+  // With its key in one 64-byte place of the cache, which a probe touches once.
+  static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   static WordAnswer WorkOut(std::string_view word);
   void GetNewToken();
   void ClassifyNonKeyword(const WordAnswer& a);
