@@ -33,10 +33,9 @@ std::string Source(std::size_t bytes) {
   for (int i = 0; s.size() < bytes; ++i) {
     s += "GAME " + std::to_string(1 + i % 2) + " " + std::to_string(20 + i % 170) + "\r\n";
   }
-  s +=
-      "GAME 1 60\r\nTHR 4 4 a b c d e f\r\nBTN MT SHF a b /R CTL c\r\nBTN HM SHF a b\r\n"
-      "BTN HU /T a b /R c /T d\r\nBTN HR /U a /M b /D c\r\nBTN UP x\r\nBTN DN /P y /R z\r\n"
-      "RKR LB /A q\r\nBTN W1 ALT F1 F2\r\nBTN 2 /N 5\r\nEOF\r\n";
+  s += "GAME 1 60\r\nTHR 4 4 a b c d e f\r\nBTN MT SHF a b /R CTL c\r\nBTN HM SHF a b\r\n"
+       "BTN HU /T a b /R c /T d\r\nBTN HR /U a /M b /D c\r\nBTN UP x\r\nBTN DN /P y /R z\r\n"
+       "RKR LB /A q\r\nBTN W1 ALT F1 F2\r\nBTN 2 /N 5\r\nEOF\r\n";
   return s;
 }
 
@@ -80,8 +79,8 @@ std::vector<ThrottleToken> ReadTokens(const std::string& dir, long& statements) 
 }
 
 void BM_StatementSide(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("svq_statements_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("svq_statements_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "bench.adv", std::ios::binary)
       << Source(static_cast<std::size_t>(state.range(0)));
