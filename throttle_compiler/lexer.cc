@@ -74,10 +74,15 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
   return a;
 }
 
+void ThrottleLexer::ReportTooLarge() {
+  reporter_.ReportError("Number " + token_.TokenGroup + " Is Larger Than 32767");
+}
+
 void ThrottleLexer::ClassifyNonKeyword(const WordAnswer& a) {
   if (a.isNum) {
     token_.TokenIsNum = true;
-    if (a.tooLarge) reporter_.ReportError("Number " + token_.TokenGroup + " Is Larger Than 32767");
+    if (a.tooLarge) [[unlikely]]
+      ReportTooLarge();
     token_.TokenNumVal = a.value;
   }
   // A macro name is looked up as a key too: it matters when GetNextToken hands it out, the
