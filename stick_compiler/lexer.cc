@@ -106,18 +106,8 @@ void Lexer::GetNewToken(bool second) {
     const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
     const std::string_view word = w.Cut();
     t.TokenGroup.AssignReadable(word);
-    // A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
-    lang::WordReader::Memo* memo = reader_.MemoOf(w);
-    if (memo && memo->epoch == answers_.Epoch()) {
-      a = static_cast<WordAnswer*>(memo->answer);
-    } else {
-      a = answers_.Find(w.key, w.hash);
-      if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
-      if (memo) {
-        memo->answer = a;
-        memo->epoch = answers_.Epoch();
-      }
-    }
+    a = answers_.Find(w.key, w.hash);
+    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
     // Most words are known, and no macro's name: the token is the one worked out before.
     if (a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
