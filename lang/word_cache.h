@@ -6,6 +6,7 @@
 // taken it is emptied and fills again, so a file of ever new words costs the same per word as
 // one that repeats itself.
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -45,6 +46,7 @@ class WordCache {
       tags_.assign(kPlaces, kFree);
       places_.assign(kPlaces, Place{});
       used_ = 0;
+      epoch_ = nextEpoch_.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     std::size_t at = PlaceOf(h);
     while (tags_[at] != kFree) at = (at + 1) & kMask;
@@ -53,6 +55,10 @@ class WordCache {
     ++used_;
     return places_[at].answer;
   }
+
+  // Changes whenever the cache is emptied, so an answer's place kept aside is valid for as
+  // long as it stays the same. Unique among all caches; never ~0.
+  std::uint64_t Epoch() const { return epoch_; }
 
  private:
   // Room for a thousand words, which is more than most sources hold. The search runs over a
@@ -78,6 +84,8 @@ class WordCache {
   std::vector<std::uint8_t> tags_;
   std::vector<Place> places_;
   std::size_t used_ = 0;
+  std::uint64_t epoch_ = 0;
+  static inline std::atomic<std::uint64_t> nextEpoch_{0};
 };
 
 }  // namespace lang

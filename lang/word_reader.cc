@@ -118,6 +118,11 @@ bool WordReader::NextLine() {
       expansions_.clear();
     } else {
       retired_.clear();
+      if (memos_.size() > kMemosMax) [[unlikely]] {
+        memos_.resize(1);
+        for (TextWords& t : texts_)
+          if (t.chars) GiveMemos(t);
+      }
       ++lineCount_;
       rawLine_ = raw;
       sourceStart_ = 0;
@@ -152,6 +157,7 @@ const WordReader::Word& WordReader::EndWord() {
   endWord_.hash = endWord_.key.Hash();
   endWord_.offset = -1;
   endWord_.expansion = -1;
+  endWord_.memo = 0;
   return endWord_;
 }
 
@@ -184,6 +190,7 @@ std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
     w.size = static_cast<std::uint32_t>(size);
     w.offset = static_cast<std::int32_t>(offset);
     w.expansion = static_cast<std::int32_t>(expansion);
+    w.memo = 0;
     w.pos = start;
   };
   long start = from;
@@ -218,6 +225,7 @@ void WordReader::IndexBracketLine(std::string_view raw) {
     w.size = static_cast<std::uint32_t>(size);
     w.offset = static_cast<std::int32_t>(pos);
     w.expansion = -1;
+    w.memo = 0;
     w.pos = pos;
     pos += static_cast<long>(size) + 1;
   };
@@ -251,6 +259,8 @@ void WordReader::IndexBracketLine(std::string_view raw) {
 }
 
 void WordReader::CutLastWord(Word& w, long end) {
+  // No longer the text's word.
+  w.memo = 0;
   w.size = static_cast<std::uint32_t>(end - w.pos);
   w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
   w.hash = w.key.Hash();
@@ -288,8 +298,16 @@ void WordReader::SplitText(const std::string& text, TextWords& into) {
     w.hash = w.key.Hash();
     w.offset = static_cast<std::int32_t>(start);
     w.expansion = 0;
+    w.memo = 0;
     w.pos = static_cast<long>(start);
     start = i + 1;
+  }
+}
+
+void WordReader::GiveMemos(TextWords& t) {
+  for (Word& w : t.words) {
+    w.memo = static_cast<std::uint32_t>(memos_.size());
+    memos_.emplace_back();
   }
 }
 
@@ -308,6 +326,7 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
     // The words of the line may still point into the text this one replaces.
     if (t.chars) retired_.push_back(std::move(t.chars));
     SplitText(text, t);
+    GiveMemos(t);
     t.text = &text;
     t.generation = generation;
   }
@@ -372,6 +391,7 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
     w.hash = from.hash;
     w.text = from.text;
     w.size = from.size;
+    w.memo = from.memo;
     w.pos = begin + from.pos;
     if (from.offset < size) {
       w.offset = from.offset;

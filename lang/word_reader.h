@@ -48,6 +48,9 @@ class WordReader {
     std::uint32_t size;  // whole, not cut at 16
     std::int32_t offset;
     std::int32_t expansion;
+    // A word of a macro text split once: its MemoOf, where the lexer keeps what it found for
+    // it; 0 for any other word.
+    std::uint32_t memo;
     // Where it stands in the line as macro texts build it (the text a blank and the rest, cut
     // at 255), counted from the source line's start; only its characters' count matters there,
     // they are read where `text` points.
@@ -87,6 +90,16 @@ class WordReader {
     return w.View();
   }
   static constexpr std::size_t kReadableAfterWord = 16;
+  // What a lexer found for a word of a macro text, kept with the text's split words so that
+  // the next use of the text need not look for it again; `epoch` says for which contents of
+  // the lexer's table `answer` is valid (never ~0).
+  struct Memo {
+    void* answer = nullptr;
+    std::uint64_t epoch = ~std::uint64_t{0};
+  };
+  // The memo of `w` (a word just handed out), or nullptr for a word with none. Valid until the
+  // next NextLine or ExpandMacro.
+  Memo* MemoOf(const Word& w) { return w.memo != 0 ? &memos_[w.memo] : nullptr; }
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
   // The words of `text` are placed in `origin` (when given), used where the last word stood.
   void ExpandMacro(const std::string& text, const MacroOrigin* origin = nullptr);
@@ -128,7 +141,9 @@ class WordReader {
     std::unique_ptr<char[]> chars;
     std::vector<Word> words;
   };
-  static void SplitText(const std::string& text, TextWords& into);
+  void SplitText(const std::string& text, TextWords& into);
+  // Gives the words of `t` memos of their own, not used by any other word before.
+  void GiveMemos(TextWords& t);
   void Expand(const TextWords& words, const MacroOrigin* origin);
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
@@ -159,6 +174,11 @@ class WordReader {
   // words may point into them is done.
   std::vector<TextWords> texts_;
   std::vector<std::unique_ptr<char[]>> retired_;
+  // The memos of macro-text words; 0 stands for none. A text split again gets new ones, since
+  // the words of its old text may still be read on the line; they are given out afresh once
+  // too many pile up, at a line's start, when no word of an old text is left.
+  std::vector<Memo> memos_ = std::vector<Memo>(1);
+  static constexpr std::size_t kMemosMax = std::size_t{1} << 16;
   // The words still to come are words_[nextWord_, wordCount_); a macro text's words go in
   // front of them. A line of 255 characters holds at most 256 words (all empty but one).
   static constexpr std::size_t kMaxWords = platform::kShortStringMax + 1;

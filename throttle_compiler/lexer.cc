@@ -74,10 +74,15 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
   return a;
 }
 
+void ThrottleLexer::ReportTooLarge() {
+  reporter_.ReportError("Number " + token_.TokenGroup + " Is Larger Than 32767");
+}
+
 void ThrottleLexer::ClassifyNonKeyword(const WordAnswer& a) {
   if (a.isNum) {
     token_.TokenIsNum = true;
-    if (a.tooLarge) reporter_.ReportError("Number " + token_.TokenGroup + " Is Larger Than 32767");
+    if (a.tooLarge) [[unlikely]]
+      ReportTooLarge();
     token_.TokenNumVal = a.value;
   }
   // A macro name is looked up as a key too: it matters when GetNextToken hands it out, the
@@ -104,8 +109,18 @@ void ThrottleLexer::GetNewToken() {
     const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
     const std::string_view word = w.Cut();
     token_.TokenGroup.AssignReadable(word);
-    a = answers_.Find(w.key, w.hash);
-    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
+    // A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
+    lang::WordReader::Memo* memo = reader_.MemoOf(w);
+    if (memo && memo->epoch == answers_.Epoch()) {
+      a = static_cast<WordAnswer*>(memo->answer);
+    } else {
+      a = answers_.Find(w.key, w.hash);
+      if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
+      if (memo) {
+        memo->answer = a;
+        memo->epoch = answers_.Epoch();
+      }
+    }
     // Most words are known, and no macro's name: the token is the one worked out before.
     if (a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {

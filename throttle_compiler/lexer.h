@@ -102,6 +102,8 @@ class ThrottleLexer final : public lang::PositionSource {
   static WordAnswer WorkOut(std::string_view word);
   void GetNewToken();
   void ClassifyNonKeyword(const WordAnswer& a);
+  // Out of line: building the message would otherwise cost every word a stack frame.
+  [[gnu::cold, gnu::noinline]] void ReportTooLarge();
   void ExpandMacro(const lang::MacroStore::Slot& macro);
 
   lang::ErrorReporter& reporter_;

@@ -201,6 +201,26 @@ TEST(ThrottleLexer, AMacroDefinedAfterItsNameWasReadExpandsFromThenOn) {
   EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
 }
 
+// A macro text's words keep where their answers are; the word cache is emptied when half full,
+// which must not leave them pointing at emptied places.
+TEST(ThrottleLexer, AMacroTextReadsTheSameAfterTheWordCacheIsEmptied) {
+  std::string source = "MM\n";
+  for (int i = 0; i < 1500; ++i) source += "w" + std::to_string(i) + (i % 20 == 19 ? "\n" : " ");
+  source += "\nMM\n";
+  LexerRig rig(source, "MM=GAME 5 x");
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
+    const ThrottleToken& n = rig.Next();
+    EXPECT_TRUE(n.TokenIsNum);
+    EXPECT_EQ(n.TokenNumVal, 5);
+    EXPECT_EQ(rig.Next().TokenGroup, "x");
+    if (use == 1) break;
+    for (int i = 0; i < 1500; ++i) EXPECT_EQ(rig.Next().TokenGroup, "w" + std::to_string(i));
+  }
+  EXPECT_EQ(rig.Next().TokenID, kw::kEOF);
+}
+
 TEST(ThrottleLexer, AMissingSourceIsAFileError) {
   LexerRig rig("x");
   rig.lexer.SetSource("NOTHERE.ADV");
