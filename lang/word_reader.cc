@@ -338,9 +338,13 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   constexpr long kMax = static_cast<long>(platform::kShortStringMax);
   const long size = static_cast<long>(text.size);
   const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
-  // Macro texts read through hold no word to come: dropped, so a macro whose text names itself
-  // at its end keeps one place here, not one per use.
-  std::erase_if(segments_, [restPos](const Segment& s) { return s.end <= restPos; });
+  // Macro texts read through hold no word to come, and those cut away past 255 none either:
+  // dropped, so a macro whose text names itself keeps a line's worth of places here, not one
+  // per use, wherever in its text it names itself.
+  auto dropDead = [this](long from, long to) {
+    std::erase_if(segments_,
+                  [from, to](const Segment& s) { return s.end <= from || s.start >= to; });
+  };
   // Field by field, as the place was stored.
   Expansion& use = expansions_.emplace_back();
   use.origin = origin;
@@ -351,12 +355,9 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   if (size >= kMax - 1) {
     // The text fills the line by itself: nothing of the rest is left. The places still count
     // the old rest as standing after the text.
-    const long shift = size + 1 - restPos;
-    for (Segment& s : segments_) {
-      s.start += shift;
-      s.end += shift;
-    }
-    sourceStart_ += shift;
+    // Every older text now stands past the line's end: none of them holds a word.
+    segments_.clear();
+    sourceStart_ += size + 1 - restPos;
     long n = std::min(size, kMax);
     std::memcpy(filled_.get(), text.chars.get(), static_cast<std::size_t>(n));
     if (n < kMax) filled_[n++] = ' ';
@@ -377,6 +378,7 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
       if (last.pos + static_cast<long>(last.size) > end) CutLastWord(last, end);
     }
   }
+  dropDead(restPos, end);
   lineEnd_ = end;
   AddSegment(begin, begin + size, expansion);
   const std::size_t count = text.words.size();
