@@ -141,7 +141,7 @@ bool WordReader::NextLine() {
           line_ = prepared_.get();
           lineEnd_ = static_cast<long>(NormaliseLineInto(raw, rules_.brackets, prepared_.get()));
         }
-        wordCount_ = kFront + IndexWords(0, lineEnd_, kFront);
+        wordCount_ = kFront + IndexLine(lineEnd_);
       }
     }
   }
@@ -159,6 +159,40 @@ const WordReader::Word& WordReader::EndWord() {
   endWord_.expansion = -1;
   endWord_.memo = 0;
   return endWord_;
+}
+
+std::size_t WordReader::IndexLine(long to) {
+  // IndexWords for a line just read, where nothing is placed in a macro text: each word's
+  // offset is where it starts.
+  const char* const text = line_;
+  Word* w = words_ + kFront;
+  auto add = [&](long start, long end) __attribute__((always_inline)) {
+    const std::size_t size = static_cast<std::size_t>(end - start);
+    const WordKey key = WordKey::OfReadable(std::string_view(text + start, std::min(size, 16ul)));
+    w->key.low = key.low;
+    w->key.high = key.high;
+    w->key.size = key.size;
+    w->hash = key.Hash();
+    w->text = text + start;
+    w->size = static_cast<std::uint32_t>(size);
+    w->offset = static_cast<std::int32_t>(start);
+    w->expansion = -1;
+    w->memo = 0;
+    w->pos = start;
+    ++w;
+  };
+  long start = 0;
+  for (long i = 0; i < to; i += 16) {
+    unsigned blanks = BlanksAt(text + i);
+    if (to - i < 16) blanks &= (1u << (to - i)) - 1;
+    for (; blanks != 0; blanks &= blanks - 1) {
+      const long blank = i + std::countr_zero(blanks);
+      add(start, blank);
+      start = blank + 1;
+    }
+  }
+  if (start < to) add(start, to);
+  return static_cast<std::size_t>(w - (words_ + kFront));
 }
 
 std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
@@ -302,6 +336,8 @@ void WordReader::SplitText(const std::string& text, TextWords& into) {
     w.pos = static_cast<long>(start);
     start = i + 1;
   }
+  // Only the last word can start at the blank after the text.
+  into.trailingEmpty = into.words.back().offset >= static_cast<std::int32_t>(text.size());
 }
 
 void WordReader::GiveMemos(TextWords& t) {
@@ -384,31 +420,25 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   const std::size_t count = text.words.size();
   if (nextWord_ < count) MakeRoomBeforeNextWord();
   nextWord_ -= count;
-  Word* to = words_ + nextWord_;
-  for (const Word& from : text.words) {
-    Word& w = *to++;
-    w.key.low = from.key.low;
-    w.key.high = from.key.high;
-    w.key.size = from.key.size;
-    w.hash = from.hash;
-    w.text = from.text;
-    w.size = from.size;
-    w.memo = from.memo;
-    w.pos = begin + from.pos;
-    if (from.offset < size) {
-      w.offset = from.offset;
-      w.expansion = expansion;
+  Word* const to = words_ + nextWord_;
+  // Whole records, then their places: the text's records were written long before, so their
+  // wide loads wait for nothing.
+  std::memcpy(static_cast<void*>(to), text.words.data(), count * sizeof(Word));
+  for (std::size_t i = 0; i < count; ++i) {
+    to[i].pos += begin;
+    to[i].expansion = expansion;
+  }
+  // An empty word where the blank after the text stands belongs to what follows it.
+  if (text.trailingEmpty) {
+    Word& w = to[count - 1];
+    std::size_t segment = segments_.size();
+    while (segment > 0 && segments_[segment - 1].end <= w.pos) --segment;
+    if (segment == 0) {
+      w.offset = static_cast<std::int32_t>(w.pos - sourceStart_);
+      w.expansion = -1;
     } else {
-      // An empty word where the blank after the text stands belongs to what follows it.
-      std::size_t segment = segments_.size();
-      while (segment > 0 && segments_[segment - 1].end <= w.pos) --segment;
-      if (segment == 0) {
-        w.offset = static_cast<std::int32_t>(w.pos - sourceStart_);
-        w.expansion = -1;
-      } else {
-        w.offset = static_cast<std::int32_t>(w.pos - segments_[segment - 1].start);
-        w.expansion = segments_[segment - 1].expansion;
-      }
+      w.offset = static_cast<std::int32_t>(w.pos - segments_[segment - 1].start);
+      w.expansion = segments_[segment - 1].expansion;
     }
   }
 }

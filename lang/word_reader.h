@@ -132,6 +132,8 @@ class WordReader {
   // blank at the end none. Splits line_[from, to) so, into words_ from `at` on, each placed in
   // the source line or the macro text it came from; gives the words' count.
   std::size_t IndexWords(long from, long to, std::size_t at);
+  // The same for the whole of a line just read, into words_ from kFront on.
+  std::size_t IndexLine(long to);
   // A macro text's words, split once: its characters with a blank after them and room to
   // read 16 past any word, and its words with their places in it.
   struct TextWords {
@@ -140,6 +142,8 @@ class WordReader {
     std::size_t size = 0;
     std::unique_ptr<char[]> chars;
     std::vector<Word> words;
+    // Whether its last word is an empty one where the blank after it stands.
+    bool trailingEmpty = false;
   };
   void SplitText(const std::string& text, TextWords& into);
   // Gives the words of `t` memos of their own, not used by any other word before.
