@@ -422,9 +422,11 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   nextWord_ -= count;
   Word* const to = words_ + nextWord_;
   // Whole records, then their places: the text's records were written long before, so their
-  // wide loads wait for nothing.
-  std::memcpy(static_cast<void*>(to), text.words.data(), count * sizeof(Word));
+  // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
+  // where the library's copy costs its call.
+  const Word* const from = text.words.data();
   for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(static_cast<void*>(to + i), from + i, sizeof(Word));
     to[i].pos += begin;
     to[i].expansion = expansion;
   }
