@@ -3,6 +3,8 @@
 // a minimal tokenizer on the same text (the compiler should stay within twice its time).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -67,8 +69,15 @@ std::size_t WriteSource(const std::filesystem::path& dir, std::size_t bytes) {
   return written;
 }
 
+// A directory of this process's own, so two benchmarks run at once do not remove each other's
+// input.
+std::filesystem::path BenchDir() {
+  return std::filesystem::temp_directory_path() /
+         ("stick_compile_bench_" + std::to_string(::getpid()));
+}
+
 void BM_CompileLargeSource(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "stick_compile_bench";
+  const auto dir = BenchDir();
   std::filesystem::create_directories(dir);
   const std::size_t bytes = WriteSource(dir, static_cast<std::size_t>(state.range(0)));
   stick_compiler::CompileInput input;
@@ -89,7 +98,7 @@ void BM_CompileLargeSource(benchmark::State& state) {
 
 // The same source through the least a lexer must do, for the ratio to the compiler.
 void BM_ReferenceTokenizer(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "stick_compile_bench";
+  const auto dir = BenchDir();
   std::filesystem::create_directories(dir);
   const std::size_t bytes = WriteSource(dir, static_cast<std::size_t>(state.range(0)));
   lang::ReferenceTokenizer tokenizer(stick_compiler::KeywordTable);
@@ -109,7 +118,7 @@ void BM_ReferenceTokenizer(benchmark::State& state) {
 // Both on the same text in turns, for a ratio the machine's wandering speed cannot skew:
 // times_reference is the compiler's time over the tokenizer's.
 void BM_AgainstReference(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path() / "stick_compile_bench";
+  const auto dir = BenchDir();
   std::filesystem::create_directories(dir);
   WriteSource(dir, static_cast<std::size_t>(state.range(0)));
   stick_compiler::CompileInput input;
