@@ -76,8 +76,10 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
   return a;
 }
 
-bool ThrottleLexer::Whole(const WordAnswer& a) {
-  return a.simple && !a.shifted && (a.noMacro || a.macro == nullptr);
+void ThrottleLexer::Settle(WordAnswer& a) {
+  const bool plainToken = a.simple && !a.shifted;
+  a.whole = plainToken && (a.noMacro || a.macro == nullptr);
+  a.expands = plainToken && !a.noMacro && a.macro != nullptr && a.facts.TokenID == 0;
 }
 
 void ThrottleLexer::ReportTooLarge() {
@@ -126,16 +128,28 @@ inline ThrottleLexer::WordAnswer& ThrottleLexer::AnswerFor(const lang::WordReade
   return *a;
 }
 
-inline bool ThrottleLexer::NewToken() {
+[[gnu::always_inline]] inline bool ThrottleLexer::NewToken() {
   const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
   token_.TokenGroup.AssignReadable(w.Cut());
   WordAnswer& a = AnswerFor(w);
-  // Most words are known, and no macro's name: the token is the one worked out before.
-  if (a.generation == macros_.Generation() && a.whole) [[likely]] {
-    static_cast<ThrottleTokenFacts&>(token_) = a.facts;
-    return false;
+  if (a.generation == macros_.Generation()) [[likely]] {
+    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (a.whole) [[likely]] {
+      static_cast<ThrottleTokenFacts&>(token_) = a.facts;
+      return false;
+    }
+    if (a.expands) return ExpandName(a);
   }
   return ReadToken(w, a);
+}
+
+// A macro's name: its token is its answer's, and its text comes next.
+bool ThrottleLexer::ExpandName(const WordAnswer& a) {
+  static_cast<ThrottleTokenFacts&>(token_) = a.facts;
+  // The throttle's limit only reports: expansion goes on, the statement fails on it.
+  if (!expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) return false;
+  ExpandMacro(*a.macro);
+  return true;
 }
 
 bool ThrottleLexer::ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer) {
@@ -159,7 +173,7 @@ bool ThrottleLexer::ReadToken(const lang::WordReader::Word& first, WordAnswer& f
     if (a->simple && (a->noMacro || (a->macro == nullptr && a->generation == generation))) {
       // No macro's name whatever the store holds: its answer holds for this generation too.
       if (a->noMacro) a->generation = generation;
-      a->whole = Whole(*a);
+      Settle(*a);
       token_.TokenID = a->facts.TokenID;
       if (token_.TokenID != 0) return expanded;
       ClassifyNonKeyword(*a);
@@ -175,10 +189,10 @@ bool ThrottleLexer::ReadToken(const lang::WordReader::Word& first, WordAnswer& f
         if (a->generation != generation) {
           a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
           a->generation = generation;
-          a->whole = Whole(*a);
+          Settle(*a);
         }
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
-        if (a->macro && expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) {
+        if (a->macro && expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) {
           ExpandMacro(*a->macro);
           expanded = true;
         }
@@ -221,7 +235,8 @@ void ThrottleLexer::GetNextToken() {
     return;
   }
   // After a word that expanded a macro, the word after it is read too.
-  if (NewToken()) NewToken();
+  if (NewToken()) [[unlikely]]
+    NewToken();
 }
 
 }  // namespace throttle_compiler

@@ -98,21 +98,24 @@ class ThrottleLexer final : public lang::PositionSource {
     // `facts` is the whole token read on its own: simple, no shifted key, no macro's name.
     // Valid, like `macro`, while the store's generation is `generation`.
     bool whole = false;
+    // It names a macro, and its token is `facts` (simple, no shifted key, no keyword).
+    bool expands = false;
     std::uint64_t generation = ~std::uint64_t{0};
     const lang::MacroStore::Slot* macro = nullptr;
   };
   // With its key in one 64-byte place of the cache, which a probe touches once.
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   static WordAnswer WorkOut(std::string_view word);
-  // Whether `a.facts` is the whole token, `a.macro` being current.
-  static bool Whole(const WordAnswer& a);
+  // Sets `a.whole` and `a.expands` for its `a.macro`, found for the store's generation.
+  static void Settle(WordAnswer& a);
   // The answer for `w`, a word just read: its memo's, or the cache's.
   WordAnswer& AnswerFor(const lang::WordReader::Word& w);
   [[gnu::noinline]] WordAnswer& NewAnswer(const lang::WordReader::Word& w,
                                           lang::WordReader::Memo* memo);
   // Reads a token; true when its word expanded a macro. Most words have a whole answer and
-  // are done here; the others go on in ReadToken.
+  // are done here, macro names in ExpandName; the others go on in ReadToken.
   bool NewToken();
+  [[gnu::noinline]] bool ExpandName(const WordAnswer& a);
   // The token from word `first` (read, its text set) on: modifier words fold into the word
   // after them, a macro's name expands.
   [[gnu::noinline]] bool ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer);
