@@ -115,44 +115,62 @@ ThrottleLexer::WordAnswer& ThrottleLexer::NewAnswer(const lang::WordReader::Word
 }
 
 // A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
-inline ThrottleLexer::WordAnswer& ThrottleLexer::AnswerFor(const lang::WordReader::Word& w) {
+inline ThrottleLexer::WordAnswer* ThrottleLexer::KnownAnswer(const lang::WordReader::Word& w) {
   lang::WordReader::Memo* memo = reader_.MemoOf(w);
-  if (memo && memo->epoch == answers_.Epoch()) return *static_cast<WordAnswer*>(memo->answer);
+  if (memo && memo->epoch == answers_.Epoch()) return static_cast<WordAnswer*>(memo->answer);
   WordAnswer* a = answers_.Find(w.key, w.hash);
-  if (!a) [[unlikely]]
-    return NewAnswer(w, memo);
-  if (memo) {
+  if (a && memo) {
     memo->answer = a;
     memo->epoch = answers_.Epoch();
   }
-  return *a;
+  return a;
 }
 
-[[gnu::always_inline]] inline bool ThrottleLexer::NewToken() {
+inline ThrottleLexer::WordAnswer& ThrottleLexer::AnswerFor(const lang::WordReader::Word& w) {
+  if (WordAnswer* a = KnownAnswer(w)) [[likely]]
+    return *a;
+  return NewAnswer(w, reader_.MemoOf(w));
+}
+
+// Every way out of the common word's path is a call in its place, so the path itself keeps
+// nothing across a call and needs no stack frame.
+template <bool kThen>
+[[gnu::always_inline]] inline void ThrottleLexer::NewToken() {
   const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
   token_.TokenGroup.AssignReadable(w.Cut());
-  WordAnswer& a = AnswerFor(w);
-  if (a.generation == macros_.Generation()) [[likely]] {
+  WordAnswer* a = KnownAnswer(w);
+  if (!a) [[unlikely]]
+    return ReadNewWord(w, kThen);
+  if (a->generation == macros_.Generation()) [[likely]] {
     // Most words are known, and no macro's name: the token is the one worked out before.
-    if (a.whole) [[likely]] {
-      static_cast<ThrottleTokenFacts&>(token_) = a.facts;
-      return false;
+    if (a->whole) [[likely]] {
+      static_cast<ThrottleTokenFacts&>(token_) = a->facts;
+      return;
     }
-    if (a.expands) return ExpandName(a);
+    if (a->expands) return ExpandName(*a, kThen);
   }
-  return ReadToken(w, a);
+  return ReadToken(w, *a, kThen);
 }
 
 // A macro's name: its token is its answer's, and its text comes next.
-bool ThrottleLexer::ExpandName(const WordAnswer& a) {
+void ThrottleLexer::ExpandName(const WordAnswer& a, bool then) {
   static_cast<ThrottleTokenFacts&>(token_) = a.facts;
   // The throttle's limit only reports: expansion goes on, the statement fails on it.
-  if (!expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) return false;
+  if (!expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
   ExpandMacro(*a.macro);
-  return true;
+  if (then) NewToken<false>();
 }
 
-bool ThrottleLexer::ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer) {
+void ThrottleLexer::ReadNewWord(const lang::WordReader::Word& w, bool then) {
+  ReadToken(w, NewAnswer(w, reader_.MemoOf(w)), then);
+}
+
+void ThrottleLexer::ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer,
+                              bool then) {
+  if (ReadWords(first, firstAnswer) && then) NewToken<false>();
+}
+
+bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& firstAnswer) {
   bool expanded = false;
   token_.TokenShift = token_.TokenCtl = token_.TokenAlt = false;
   const lang::WordReader::Word* w = &first;
@@ -226,17 +244,17 @@ void ThrottleLexer::ReportAboutWord(const std::string& message) const {
 }
 
 void ThrottleLexer::GetNextToken() {
-  if (reference_) [[unlikely]] {
+  if (putBack_ || reference_) [[unlikely]]
+    return GetTokenAside();
+  NewToken<true>();
+}
+
+void ThrottleLexer::GetTokenAside() {
+  if (reference_) {
     reference_->GetNextToken(token_);
     return;
   }
-  if (putBack_) {
-    putBack_ = false;
-    return;
-  }
-  // After a word that expanded a macro, the word after it is read too.
-  if (NewToken()) [[unlikely]]
-    NewToken();
+  putBack_ = false;
 }
 
 }  // namespace throttle_compiler

@@ -108,17 +108,26 @@ class ThrottleLexer final : public lang::PositionSource {
   static WordAnswer WorkOut(std::string_view word);
   // Sets `a.whole` and `a.expands` for its `a.macro`, found for the store's generation.
   static void Settle(WordAnswer& a);
-  // The answer for `w`, a word just read: its memo's, or the cache's.
+  // The answer for `w`, a word just read: its memo's, or the cache's; nullptr for a new word.
+  WordAnswer* KnownAnswer(const lang::WordReader::Word& w);
+  // The same, worked out for a new word.
   WordAnswer& AnswerFor(const lang::WordReader::Word& w);
   [[gnu::noinline]] WordAnswer& NewAnswer(const lang::WordReader::Word& w,
                                           lang::WordReader::Memo* memo);
-  // Reads a token; true when its word expanded a macro. Most words have a whole answer and
-  // are done here, macro names in ExpandName; the others go on in ReadToken.
-  bool NewToken();
-  [[gnu::noinline]] bool ExpandName(const WordAnswer& a);
+  // Reads a token. After a word that expanded a macro, the word after it is read as well when
+  // `kThen`. Most words have a whole answer and are done here, macro names in ExpandName; new
+  // words and the others go on in ReadToken.
+  template <bool kThen>
+  void NewToken();
+  [[gnu::noinline]] void ExpandName(const WordAnswer& a, bool then);
+  [[gnu::noinline]] void ReadNewWord(const lang::WordReader::Word& w, bool then);
+  [[gnu::noinline]] void ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer,
+                                   bool then);
   // The token from word `first` (read, its text set) on: modifier words fold into the word
-  // after them, a macro's name expands.
-  [[gnu::noinline]] bool ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer);
+  // after them, a macro's name expands. True when one did.
+  bool ReadWords(const lang::WordReader::Word& first, WordAnswer& firstAnswer);
+  // The token put back, or the reference lexer's.
+  [[gnu::noinline]] void GetTokenAside();
   void ClassifyNonKeyword(const WordAnswer& a);
   // Out of line: building the message would otherwise cost every word a stack frame.
   [[gnu::cold, gnu::noinline]] void ReportTooLarge();
