@@ -1,5 +1,8 @@
 #include "throttle_compiler/lexer.h"
 
+#include <bit>
+#include <cstddef>
+
 #include "lang/nearest_name.h"
 #include "lang/scan_codes.h"
 #include "lang/upper_word.h"
@@ -132,12 +135,24 @@ inline ThrottleLexer::WordAnswer& ThrottleLexer::AnswerFor(const lang::WordReade
   return NewAnswer(w, reader_.MemoOf(w));
 }
 
+// From the word's key, which holds its first 16 characters in order: the characters themselves
+// (a macro text's) need not be fetched.
+inline void ThrottleLexer::SetText(const lang::WordReader::Word& w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(offsetof(lang::WordKey, high) == sizeof(std::uint64_t));
+    token_.TokenGroup.AssignReadable(
+        std::string_view(reinterpret_cast<const char*>(&w.key), w.key.size));
+  } else {
+    token_.TokenGroup.AssignReadable(w.Cut());
+  }
+}
+
 // Every way out of the common word's path is a call in its place, so the path itself keeps
 // nothing across a call and needs no stack frame.
 template <bool kThen>
 [[gnu::always_inline]] inline void ThrottleLexer::NewToken() {
   const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
-  token_.TokenGroup.AssignReadable(w.Cut());
+  SetText(w);
   WordAnswer* a = KnownAnswer(w);
   if (!a) [[unlikely]]
     return ReadNewWord(w, kThen);
@@ -182,7 +197,7 @@ bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& f
     token_.TokenIsChar = token_.TokenIsNum = false;
     if (!w) {
       w = &reader_.NextWordRecord(token_.Pos);
-      token_.TokenGroup.AssignReadable(w->Cut());
+      SetText(*w);
       a = &AnswerFor(*w);
     }
     const std::string_view word = w->Cut();

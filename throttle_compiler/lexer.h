@@ -108,6 +108,8 @@ class ThrottleLexer final : public lang::PositionSource {
   static WordAnswer WorkOut(std::string_view word);
   // Sets `a.whole` and `a.expands` for its `a.macro`, found for the store's generation.
   static void Settle(WordAnswer& a);
+  // The token's text for word `w`.
+  void SetText(const lang::WordReader::Word& w);
   // The answer for `w`, a word just read: its memo's, or the cache's; nullptr for a new word.
   WordAnswer* KnownAnswer(const lang::WordReader::Word& w);
   // The same, worked out for a new word.
