@@ -121,6 +121,18 @@ class ExpansionGuard {
   }
   // Whether the macro `name` may expand on source line `line`; reports when the limit says so.
   bool Allow(long line, std::string_view name, ErrorReporter& reporter);
+  // The same, the count well below the limit answered in place: a lexer asks at every macro.
+  bool AllowNow(long line, std::string_view name, ErrorReporter& reporter) {
+    if (line != line_) {
+      line_ = line;
+      count_ = 0;
+    }
+    if (count_ + 1 < limit_.perLine) {
+      ++count_;
+      return true;
+    }
+    return Allow(line, name, reporter);
+  }
 
  private:
   const ExpansionLimit& limit_;

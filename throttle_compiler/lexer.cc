@@ -1,5 +1,8 @@
 #include "throttle_compiler/lexer.h"
 
+#include <bit>
+#include <cstddef>
+
 #include "lang/nearest_name.h"
 #include "lang/scan_codes.h"
 #include "lang/upper_word.h"
@@ -28,7 +31,6 @@ ThrottleLexer::~ThrottleLexer() = default;
 void ThrottleLexer::SetSource(std::string sourceName) {
   reader_.Start(sourceName);
   putBack_ = false;
-  macroExpanded_ = false;
   expansions_.Reset();
   token_ = ThrottleToken{};
   reference_.reset();
@@ -40,38 +42,47 @@ void ThrottleLexer::SetSource(std::string sourceName) {
 void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
   reader_.ExpandMacro(macro.text, &macro.origin, macros_.Generation(),
                       static_cast<std::size_t>(&macro - &macros_.At(0)));
-  macroExpanded_ = true;
 }
 
 ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
   WordAnswer a;
+  int id = 0;
+  bool inTable = false;
   if (word.size() > 1) {
     const lang::UpperWord upper(word);
     const KeywordMatch match = LookUpKeyword(upper.View());
-    a.id = match.id;
-    a.inTable = match.inTable;
+    id = match.id;
+    inTable = match.inTable;
   }
-  bool allDigits = !word.empty();
-  for (char c : word) allDigits = allDigits && c >= '0' && c <= '9';
-  if (allDigits) {
-    // At most 16 digits, so the value fits before it is checked.
-    long long value = 0;
-    for (char c : word) value = value * 10 + (c - '0');
-    a.isNum = true;
-    a.tooLarge = value > kLargestNumber;
-    a.value = static_cast<int>(a.tooLarge ? kLargestNumber : value);
+  a.facts.TokenID = id;
+  a.noMacro = word.size() <= 1 || inTable;
+  // A keyword's token has no number or key, even where the word would read as one.
+  if (id == 0) {
+    bool allDigits = !word.empty();
+    for (char c : word) allDigits = allDigits && c >= '0' && c <= '9';
+    if (allDigits) {
+      // At most 16 digits, so the value fits before it is checked.
+      long long value = 0;
+      for (char c : word) value = value * 10 + (c - '0');
+      a.facts.TokenIsNum = true;
+      a.tooLarge = value > kLargestNumber;
+      a.facts.TokenNumVal = static_cast<int>(a.tooLarge ? kLargestNumber : value);
+    }
+    if (const auto key = LookUpKey(word)) {
+      a.facts.TokenIsChar = true;
+      a.facts.TokenCharCode = key->code;
+      a.shifted = key->shifted;
+      a.plain = key->plain;
+    }
   }
-  if (const auto key = LookUpKey(word)) {
-    a.isChar = true;
-    a.code = key->code;
-    a.shifted = key->shifted;
-    a.plain = key->plain;
-  }
-  a.madeID = word.size() > 1 ? a.id : 0;
-  a.simple = a.madeID != kw::kSHF && a.madeID != kw::kALT && a.madeID != kw::kCTL &&
-             !(a.madeID == 0 && a.isNum && a.tooLarge);
-  a.noMacro = word.size() <= 1 || a.inTable;
+  a.simple = id != kw::kSHF && id != kw::kALT && id != kw::kCTL && !a.tooLarge;
   return a;
+}
+
+void ThrottleLexer::Settle(WordAnswer& a) {
+  const bool plainToken = a.simple && !a.shifted;
+  a.whole = plainToken && (a.noMacro || a.macro == nullptr);
+  a.expands = plainToken && !a.noMacro && a.macro != nullptr && a.facts.TokenID == 0;
 }
 
 void ThrottleLexer::ReportTooLarge() {
@@ -79,81 +90,145 @@ void ThrottleLexer::ReportTooLarge() {
 }
 
 void ThrottleLexer::ClassifyNonKeyword(const WordAnswer& a) {
-  if (a.isNum) {
+  if (a.facts.TokenIsNum) {
     token_.TokenIsNum = true;
     if (a.tooLarge) [[unlikely]]
       ReportTooLarge();
-    token_.TokenNumVal = a.value;
+    token_.TokenNumVal = a.facts.TokenNumVal;
   }
   // A macro name is looked up as a key too: it matters when GetNextToken hands it out, the
   // first word of a macro's text being a macro name.
-  if (!a.isChar) return;
+  if (!a.facts.TokenIsChar) return;
   if (a.shifted) {
     token_.TokenShift = true;
     token_.TokenGroup.assign(1, a.plain);
   }
-  token_.TokenCharCode = a.code;
+  token_.TokenCharCode = a.facts.TokenCharCode;
   token_.TokenIsChar = true;
 }
 
-void ThrottleLexer::GetNewToken() {
-  macroExpanded_ = false;
+ThrottleLexer::WordAnswer& ThrottleLexer::NewAnswer(const lang::WordReader::Word& w,
+                                                    lang::WordReader::Memo* memo) {
+  WordAnswer& a = answers_.Insert(w.key, w.hash, WorkOut(w.Cut()));
+  if (memo) {
+    memo->answer = &a;
+    memo->epoch = answers_.Epoch();
+  }
+  return a;
+}
+
+// A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
+inline ThrottleLexer::WordAnswer* ThrottleLexer::KnownAnswer(const lang::WordReader::Word& w) {
+  lang::WordReader::Memo* memo = reader_.MemoOf(w);
+  if (memo && memo->epoch == answers_.Epoch()) return static_cast<WordAnswer*>(memo->answer);
+  WordAnswer* a = answers_.Find(w.key, w.hash);
+  if (a && memo) {
+    memo->answer = a;
+    memo->epoch = answers_.Epoch();
+  }
+  return a;
+}
+
+inline ThrottleLexer::WordAnswer& ThrottleLexer::AnswerFor(const lang::WordReader::Word& w) {
+  if (WordAnswer* a = KnownAnswer(w)) [[likely]]
+    return *a;
+  return NewAnswer(w, reader_.MemoOf(w));
+}
+
+// From the word's key, which holds its first 16 characters in order: the characters themselves
+// (a macro text's) need not be fetched.
+inline void ThrottleLexer::SetText(const lang::WordReader::Word& w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(offsetof(lang::WordKey, high) == sizeof(std::uint64_t));
+    token_.TokenGroup.AssignReadable(
+        std::string_view(reinterpret_cast<const char*>(&w.key), w.key.size));
+  } else {
+    token_.TokenGroup.AssignReadable(w.Cut());
+  }
+}
+
+// Every way out of the common word's path is a call in its place, so the path itself keeps
+// nothing across a call and needs no stack frame.
+template <bool kThen>
+[[gnu::always_inline]] inline void ThrottleLexer::NewToken() {
+  const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
+  SetText(w);
+  WordAnswer* a = KnownAnswer(w);
+  if (!a) [[unlikely]]
+    return ReadNewWord(w, kThen);
+  if (a->generation == macros_.Generation()) [[likely]] {
+    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (a->whole) [[likely]] {
+      static_cast<ThrottleTokenFacts&>(token_) = a->facts;
+      return;
+    }
+    if (a->expands) return ExpandName(*a, kThen);
+  }
+  return ReadToken(w, *a, kThen);
+}
+
+// A macro's name: its token is its answer's, and its text comes next.
+void ThrottleLexer::ExpandName(const WordAnswer& a, bool then) {
+  static_cast<ThrottleTokenFacts&>(token_) = a.facts;
+  // The throttle's limit only reports: expansion goes on, the statement fails on it.
+  if (!expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
+  ExpandMacro(*a.macro);
+  if (then) NewToken<false>();
+}
+
+void ThrottleLexer::ReadNewWord(const lang::WordReader::Word& w, bool then) {
+  ReadToken(w, NewAnswer(w, reader_.MemoOf(w)), then);
+}
+
+void ThrottleLexer::ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer,
+                              bool then) {
+  if (ReadWords(first, firstAnswer) && then) NewToken<false>();
+}
+
+bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& firstAnswer) {
+  bool expanded = false;
   token_.TokenShift = token_.TokenCtl = token_.TokenAlt = false;
-  WordAnswer* a = nullptr;
+  const lang::WordReader::Word* w = &first;
+  WordAnswer* a = &firstAnswer;
   for (;;) {
     token_.TokenID = 0;
     token_.TokenNumVal = 0;
     token_.TokenCharCode = 0;
     token_.TokenIsChar = token_.TokenIsNum = false;
-
-    const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
-    const std::string_view word = w.Cut();
-    token_.TokenGroup.AssignReadable(word);
-    // A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
-    lang::WordReader::Memo* memo = reader_.MemoOf(w);
-    if (memo && memo->epoch == answers_.Epoch()) {
-      a = static_cast<WordAnswer*>(memo->answer);
-    } else {
-      a = answers_.Find(w.key, w.hash);
-      if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
-      if (memo) {
-        memo->answer = a;
-        memo->epoch = answers_.Epoch();
-      }
+    if (!w) {
+      w = &reader_.NextWordRecord(token_.Pos);
+      SetText(*w);
+      a = &AnswerFor(*w);
     }
-    // Most words are known, and no macro's name: the token is the one worked out before.
-    if (a->simple &&
-        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
-      token_.TokenID = a->madeID;
-      if (a->madeID != 0) return;
-      if (a->isNum) {
-        token_.TokenIsNum = true;
-        token_.TokenNumVal = a->value;
-      }
-      if (a->isChar) {
-        if (a->shifted) {
-          token_.TokenShift = true;
-          token_.TokenGroup.assign(1, a->plain);
-        }
-        token_.TokenCharCode = a->code;
-        token_.TokenIsChar = true;
-      }
-      return;
+    const std::string_view word = w->Cut();
+    w = nullptr;
+    const std::uint64_t generation = macros_.Generation();
+    if (a->simple && (a->noMacro || (a->macro == nullptr && a->generation == generation))) {
+      // No macro's name whatever the store holds: its answer holds for this generation too.
+      if (a->noMacro) a->generation = generation;
+      Settle(*a);
+      token_.TokenID = a->facts.TokenID;
+      if (token_.TokenID != 0) return expanded;
+      ClassifyNonKeyword(*a);
+      return expanded;
     }
 
     if (word.size() > 1) {
-      token_.TokenID = a->id;
+      token_.TokenID = a->facts.TokenID;
       if (token_.TokenID == kw::kSHF) token_.TokenShift = true;
       if (token_.TokenID == kw::kALT) token_.TokenAlt = true;
       if (token_.TokenID == kw::kCTL) token_.TokenCtl = true;
-      if (!a->inTable) {
-        if (a->macroGeneration != macros_.Generation()) {
+      if (!a->noMacro) {
+        if (a->generation != generation) {
           a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
-          a->macroGeneration = macros_.Generation();
+          a->generation = generation;
+          Settle(*a);
         }
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
-        if (a->macro && expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_))
+        if (a->macro && expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) {
           ExpandMacro(*a->macro);
+          expanded = true;
+        }
       }
     }
     const bool modifier =
@@ -162,6 +237,7 @@ void ThrottleLexer::GetNewToken() {
     if (!modifier || keys_()) break;
   }
   if (token_.TokenID == 0) ClassifyNonKeyword(*a);
+  return expanded;
 }
 
 void ThrottleLexer::ReportAboutWord(const std::string& message) const {
@@ -183,16 +259,16 @@ void ThrottleLexer::ReportAboutWord(const std::string& message) const {
 }
 
 void ThrottleLexer::GetNextToken() {
-  if (reference_) [[unlikely]] {
+  if (putBack_ || reference_) [[unlikely]]
+    return GetTokenAside();
+  NewToken<true>();
+}
+
+void ThrottleLexer::GetTokenAside() {
+  if (reference_) {
     reference_->GetNextToken(token_);
     return;
   }
-  if (putBack_) {
-    putBack_ = false;
-    return;
-  }
-  GetNewToken();
-  if (macroExpanded_) GetNewToken();
   putBack_ = false;
 }
 

@@ -16,9 +16,10 @@
 
 namespace throttle_compiler {
 
-struct ThrottleToken {
-  lang::TokenText TokenGroup;  // the word as read, its first 16 characters
-  int TokenID = 0;             // keyword number 1..38, 0 for none
+// What a word makes of a token besides its text and place. Kept apart so that a word whose
+// token is known already sets them all at once.
+struct ThrottleTokenFacts {
+  int TokenID = 0;  // keyword number 1..38, 0 for none
   bool TokenIsChar = false;
   std::uint8_t TokenCharCode = 0;
   bool TokenIsNum = false;
@@ -26,7 +27,11 @@ struct ThrottleToken {
   bool TokenShift = false;
   bool TokenCtl = false;
   bool TokenAlt = false;
-  lang::TokenPos Pos;  // where the word was read
+};
+
+struct ThrottleToken : ThrottleTokenFacts {
+  lang::TokenText TokenGroup;  // the word as read, its first 16 characters
+  lang::TokenPos Pos;          // where the word was read
 
   // The set of modifier keys held with a key: 1 SHF, 2 CTL, 4 ALT.
   int ModifierGroup() const {
@@ -80,27 +85,51 @@ class ThrottleLexer final : public lang::PositionSource {
   // Everything about a word that depends on the word alone, and its macro as of a generation
   // of the macro store.
   struct WordAnswer {
-    int id = 0;
-    bool inTable = false;
-    bool isNum = false;
+    // The token's fields for the word read on its own: keyword, or else number and key. The
+    // modifiers are never set here.
+    ThrottleTokenFacts facts;
     bool tooLarge = false;
-    int value = 0;
-    bool isChar = false;
-    std::uint8_t code = 0;
-    bool shifted = false;
+    bool shifted = false;  // a key read as SHF and `plain`
     char plain = 0;
-    // A word with no more to it: no modifier, no number too large. Its token is the one below
-    // unless it names a macro; `noMacro` when it cannot (one character, or in the tables).
+    // A word with no more to it: no modifier, no number too large.
     bool simple = false;
+    // It cannot name a macro (one character, or in the tables).
     bool noMacro = false;
-    int madeID = 0;
-    std::uint64_t macroGeneration = ~std::uint64_t{0};
+    // `facts` is the whole token read on its own: simple, no shifted key, no macro's name.
+    // Valid, like `macro`, while the store's generation is `generation`.
+    bool whole = false;
+    // It names a macro, and its token is `facts` (simple, no shifted key, no keyword).
+    bool expands = false;
+    std::uint64_t generation = ~std::uint64_t{0};
     const lang::MacroStore::Slot* macro = nullptr;
   };
   // With its key in one 64-byte place of the cache, which a probe touches once.
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   static WordAnswer WorkOut(std::string_view word);
-  void GetNewToken();
+  // Sets `a.whole` and `a.expands` for its `a.macro`, found for the store's generation.
+  static void Settle(WordAnswer& a);
+  // The token's text for word `w`.
+  void SetText(const lang::WordReader::Word& w);
+  // The answer for `w`, a word just read: its memo's, or the cache's; nullptr for a new word.
+  WordAnswer* KnownAnswer(const lang::WordReader::Word& w);
+  // The same, worked out for a new word.
+  WordAnswer& AnswerFor(const lang::WordReader::Word& w);
+  [[gnu::noinline]] WordAnswer& NewAnswer(const lang::WordReader::Word& w,
+                                          lang::WordReader::Memo* memo);
+  // Reads a token. After a word that expanded a macro, the word after it is read as well when
+  // `kThen`. Most words have a whole answer and are done here, macro names in ExpandName; new
+  // words and the others go on in ReadToken.
+  template <bool kThen>
+  void NewToken();
+  [[gnu::noinline]] void ExpandName(const WordAnswer& a, bool then);
+  [[gnu::noinline]] void ReadNewWord(const lang::WordReader::Word& w, bool then);
+  [[gnu::noinline]] void ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer,
+                                   bool then);
+  // The token from word `first` (read, its text set) on: modifier words fold into the word
+  // after them, a macro's name expands. True when one did.
+  bool ReadWords(const lang::WordReader::Word& first, WordAnswer& firstAnswer);
+  // The token put back, or the reference lexer's.
+  [[gnu::noinline]] void GetTokenAside();
   void ClassifyNonKeyword(const WordAnswer& a);
   // Out of line: building the message would otherwise cost every word a stack frame.
   [[gnu::cold, gnu::noinline]] void ReportTooLarge();
@@ -111,7 +140,6 @@ class ThrottleLexer final : public lang::PositionSource {
   const MacroStore& macros_;
   lang::WordReader reader_;
   bool putBack_ = false;
-  bool macroExpanded_ = false;
   lang::ExpansionGuard expansions_;
   lang::WordCache<WordAnswer> answers_;
   ThrottleToken token_;

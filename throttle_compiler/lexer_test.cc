@@ -195,10 +195,20 @@ TEST(ThrottleLexer, NumbersAbove32767AreReportedWithTheirLine) {
 }
 
 TEST(ThrottleLexer, AMacroDefinedAfterItsNameWasReadExpandsFromThenOn) {
-  LexerRig rig("zz zz");
+  LexerRig rig("zz GAME zz GAME zz GAME");
   EXPECT_EQ(rig.Next().TokenGroup, "zz");
+  EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
   rig.macros.DefineMacro("ZZ=GAME", rig.reporter);
   EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
+  EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
+  // Nor does a word that expanded go on expanding once the store is emptied; a keyword reads
+  // the same whatever the store holds.
+  rig.macros.ClearMacroStore();
+  const ThrottleToken& zz = rig.Next();
+  EXPECT_EQ(zz.TokenGroup, "zz");
+  EXPECT_EQ(zz.TokenID, 0);
+  EXPECT_EQ(rig.Next().TokenID, kw::kGAME);
+  EXPECT_EQ(rig.Next().TokenID, kw::kEOF);
 }
 
 // A macro text's words keep where their answers are; the word cache is emptied when half full,
