@@ -100,15 +100,34 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
 void Lexer::GetNewToken(bool second) {
   macroExpanded_ = false;
   Token& t = token_;
+  const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
+  t.TokenGroup.AssignReadable(w.Cut());
+  WordAnswer* a = answers_.Find(w.key, w.hash);
+  // Most words are known, and no macro's name: the token is the one worked out before. Only
+  // this stays here, where it needs no stack frame; the rest is ReadOn's.
+  if (a != nullptr && a->simple &&
+      (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation())))
+      [[likely]] {
+    static_cast<TokenFacts&>(t) = a->made;
+    if (t.TokenShift) t.TokenGroup[0] = a->plain;
+    if (a->setsParm) currentParmID_ = a->parm;
+    return;
+  }
+  ReadOn(w, a, second);
+}
+
+void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second) {
+  Token& t = token_;
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
-  WordAnswer* a = nullptr;
+  const lang::WordReader::Word* w = &first;
   for (bool afterModifier = false;; afterModifier = true) {
-    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
-    const std::string_view word = w.Cut();
-    t.TokenGroup.AssignReadable(word);
-    a = answers_.Find(w.key, w.hash);
-    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
-    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (afterModifier) {
+      w = &reader_.NextWordRecord(t.Pos);
+      t.TokenGroup.AssignReadable(w->Cut());
+      a = answers_.Find(w->key, w->hash);
+    }
+    const std::string_view word = w->Cut();
+    if (!a) a = &answers_.Insert(w->key, w->hash, WorkOut(word));
     if (a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
       // Modifiers read before the word stay with it.
@@ -151,6 +170,7 @@ void Lexer::GetNewToken(bool second) {
     if (keys_()) break;
   }
   if (t.TokenID == 0) Classify(*a, second);
+  if (macroExpanded_ && !second) GetNewToken(true);
 }
 
 std::string Lexer::NearestKnownWord() const {

@@ -34,11 +34,10 @@ class Lexer final : public lang::PositionSource {
       putBack_ = false;
       return;
     }
+    // The first word of a macro's text is read right away (by ReadOn, where macros are
+    // expanded); a macro name standing there is therefore delivered as it is, with its own
+    // text behind it.
     GetNewToken(false);
-    // The first word of a macro's text is read right away; a macro name standing there is
-    // therefore delivered as it is, with its own text behind it.
-    if (macroExpanded_) GetNewToken(true);
-    putBack_ = false;
   }
   void PutTokenBack() {
     if (reference_) [[unlikely]]
@@ -82,9 +81,13 @@ class Lexer final : public lang::PositionSource {
   };
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   WordAnswer WorkOut(std::string_view word) const;
-  // `second`: the read GetNextToken makes after a macro name, whose token is handed out even
-  // when its word is a macro name too; the first read's token is then read over.
+  // `second`: the read made right after a macro name, whose token is handed out even when its
+  // word is a macro name too; the first read's token is then read over. A first read that
+  // expands a macro makes the second itself.
   void GetNewToken(bool second);
+  // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
+  // not the plain token: modifiers, macro names, words new to the cache, numbers out of range.
+  [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second);
   void Classify(const WordAnswer& a, bool second);
 
   SourceReader& reader_;
