@@ -97,25 +97,6 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   return a;
 }
 
-void Lexer::GetNewToken(bool second) {
-  macroExpanded_ = false;
-  Token& t = token_;
-  const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
-  t.TokenGroup.AssignReadable(w.Cut());
-  WordAnswer* a = answers_.Find(w.key, w.hash);
-  // Most words are known, and no macro's name: the token is the one worked out before. Only
-  // this stays here, where it needs no stack frame; the rest is ReadOn's.
-  if (a != nullptr && a->simple &&
-      (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation())))
-      [[likely]] {
-    static_cast<TokenFacts&>(t) = a->made;
-    if (t.TokenShift) t.TokenGroup[0] = a->plain;
-    if (a->setsParm) currentParmID_ = a->parm;
-    return;
-  }
-  ReadOn(w, a, second);
-}
-
 void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second) {
   Token& t = token_;
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;

@@ -84,7 +84,25 @@ class Lexer final : public lang::PositionSource {
   // `second`: the read made right after a macro name, whose token is handed out even when its
   // word is a macro name too; the first read's token is then read over. A first read that
   // expands a macro makes the second itself.
-  void GetNewToken(bool second);
+  [[gnu::always_inline]] void GetNewToken(bool second) {
+    macroExpanded_ = false;
+    Token& t = token_;
+    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
+    t.TokenGroup.AssignReadable(w.Cut());
+    WordAnswer* a = answers_.Find(w.key, w.hash);
+    // Most words are known, and no macro's name: the token is the one worked out before. Only
+    // this is read where the token is asked for; the rest is ReadOn's.
+    if (a != nullptr && a->simple &&
+        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation())))
+        [[likely]] {
+      static_cast<TokenFacts&>(t) = a->made;
+      // Asked of the answer, not of the token just stored, which the load would wait for.
+      if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
+      if (a->setsParm) currentParmID_ = a->parm;
+      return;
+    }
+    ReadOn(w, a, second);
+  }
   // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
   // not the plain token: modifiers, macro names, words new to the cache, numbers out of range.
   [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second);
