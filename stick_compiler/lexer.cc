@@ -150,7 +150,9 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
     if (keys_()) break;
   }
-  if (t.TokenID == 0) Classify(*a, second);
+  // Most words that come this far are macro names, no number and no key: nothing to add.
+  if (t.TokenID == 0 && (a->number != WordAnswer::Number::kNone || a->made.TokenIsChar))
+    Classify(*a, second);
   if (macroExpanded_ && !second) GetNewToken(true);
 }
 
