@@ -98,6 +98,7 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
 }
 
 void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second) {
+  macroExpanded_ = false;
   Token& t = token_;
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
   const lang::WordReader::Word* w = &first;

@@ -85,7 +85,6 @@ class Lexer final : public lang::PositionSource {
   // word is a macro name too; the first read's token is then read over. A first read that
   // expands a macro makes the second itself.
   [[gnu::always_inline]] void GetNewToken(bool second) {
-    macroExpanded_ = false;
     Token& t = token_;
     const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
     t.TokenGroup.AssignReadable(w.Cut());
@@ -115,6 +114,7 @@ class Lexer final : public lang::PositionSource {
   lang::KeyPending keys_;
   Token token_;
   bool putBack_ = false;
+  // Whether the read ReadOn is making expanded a macro: set by ReadOn, read by it alone.
   bool macroExpanded_ = false;
   std::uint8_t currentParmID_ = 0;
   lang::ExpansionGuard expansions_;
