@@ -97,18 +97,19 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   return a;
 }
 
-void Lexer::GetNewToken(bool second) {
+void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second) {
   macroExpanded_ = false;
   Token& t = token_;
   t.TokenShift = t.TokenCtl = t.TokenAlt = false;
-  WordAnswer* a = nullptr;
+  const lang::WordReader::Word* w = &first;
   for (bool afterModifier = false;; afterModifier = true) {
-    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
-    const std::string_view word = w.Cut();
-    t.TokenGroup.AssignReadable(word);
-    a = answers_.Find(w.key, w.hash);
-    if (!a) a = &answers_.Insert(w.key, w.hash, WorkOut(word));
-    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (afterModifier) {
+      w = &reader_.NextWordRecord(t.Pos);
+      t.TokenGroup.AssignReadable(w->Cut());
+      a = answers_.Find(w->key, w->hash);
+    }
+    const std::string_view word = w->Cut();
+    if (!a) a = &answers_.Insert(w->key, w->hash, WorkOut(word));
     if (a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
       // Modifiers read before the word stay with it.
@@ -150,7 +151,10 @@ void Lexer::GetNewToken(bool second) {
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
     if (keys_()) break;
   }
-  if (t.TokenID == 0) Classify(*a, second);
+  // Most words that come this far are macro names, no number and no key: nothing to add.
+  if (t.TokenID == 0 && (a->number != WordAnswer::Number::kNone || a->made.TokenIsChar))
+    Classify(*a, second);
+  if (macroExpanded_ && !second) GetNewToken(true);
 }
 
 std::string Lexer::NearestKnownWord() const {

@@ -34,11 +34,10 @@ class Lexer final : public lang::PositionSource {
       putBack_ = false;
       return;
     }
+    // The first word of a macro's text is read right away (by ReadOn, where macros are
+    // expanded); a macro name standing there is therefore delivered as it is, with its own
+    // text behind it.
     GetNewToken(false);
-    // The first word of a macro's text is read right away; a macro name standing there is
-    // therefore delivered as it is, with its own text behind it.
-    if (macroExpanded_) GetNewToken(true);
-    putBack_ = false;
   }
   void PutTokenBack() {
     if (reference_) [[unlikely]]
@@ -82,9 +81,30 @@ class Lexer final : public lang::PositionSource {
   };
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   WordAnswer WorkOut(std::string_view word) const;
-  // `second`: the read GetNextToken makes after a macro name, whose token is handed out even
-  // when its word is a macro name too; the first read's token is then read over.
-  void GetNewToken(bool second);
+  // `second`: the read made right after a macro name, whose token is handed out even when its
+  // word is a macro name too; the first read's token is then read over. A first read that
+  // expands a macro makes the second itself.
+  [[gnu::always_inline]] void GetNewToken(bool second) {
+    Token& t = token_;
+    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
+    t.TokenGroup.AssignReadable(w.Cut());
+    WordAnswer* a = answers_.Find(w.key, w.hash);
+    // Most words are known, and no macro's name: the token is the one worked out before. Only
+    // this is read where the token is asked for; the rest is ReadOn's.
+    if (a != nullptr && a->simple &&
+        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation())))
+        [[likely]] {
+      static_cast<TokenFacts&>(t) = a->made;
+      // Asked of the answer, not of the token just stored, which the load would wait for.
+      if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
+      if (a->setsParm) currentParmID_ = a->parm;
+      return;
+    }
+    ReadOn(w, a, second);
+  }
+  // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
+  // not the plain token: modifiers, macro names, words new to the cache, numbers out of range.
+  [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second);
   void Classify(const WordAnswer& a, bool second);
 
   SourceReader& reader_;
@@ -94,6 +114,7 @@ class Lexer final : public lang::PositionSource {
   lang::KeyPending keys_;
   Token token_;
   bool putBack_ = false;
+  // Whether the read ReadOn is making expanded a macro: set by ReadOn, read by it alone.
   bool macroExpanded_ = false;
   std::uint8_t currentParmID_ = 0;
   lang::ExpansionGuard expansions_;

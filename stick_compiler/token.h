@@ -20,7 +20,12 @@ struct TokenFacts {
   bool TokenShift = false;
   bool TokenCtl = false;
   bool TokenAlt = false;
+  // Fills the facts to 16 bytes with no padding at their end, so that setting them is one
+  // 16-byte store: copied as 15 bytes they take two overlapping stores, and TokenNumVal, read
+  // right after from both, waits for them to reach the cache.
+  std::uint8_t unused = 0;
 };
+static_assert(sizeof(TokenFacts) == 16);
 
 struct Token : TokenFacts {
   lang::TokenText TokenGroup;  // the word as read, case kept, at most 16 characters
