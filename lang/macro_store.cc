@@ -23,6 +23,7 @@ void MacroStore::ClearMacroStore() {
   slots_.assign(static_cast<std::size_t>(rules_.slots), Slot{});
   files_.clear();
   firstSlot_.clear();
+  firstSlot_.reserve(static_cast<std::size_t>(rules_.slots));
   ++generation_;
   cursor_ = 0;
   top_ = 0;
@@ -52,9 +53,12 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
   reading_ = MacroOrigin{};
   reading_.file = &files_.back();
   reading_.brackets = rules_.brackets;
+  // Each line prepared where it is built, not into a string of its own.
+  char prepared[kPreparedBuffer];
   while (!reporter.ErrorFlag() && file.ReadLine(readingLine_)) {
     ++reading_.line;
-    DefineMacro(NormaliseLine(readingLine_, rules_.brackets), reporter);
+    Define(std::string_view(prepared, NormaliseLineInto(readingLine_, rules_.brackets, prepared)),
+           reporter);
   }
   reading_ = MacroOrigin{};
   readingLine_.clear();
@@ -63,7 +67,7 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
 
 // Keeps firstSlot_ what a scan of the names in slot order would find, also when a slot's name
 // is replaced or cleared.
-void MacroStore::SetName(int slot, std::string name) {
+void MacroStore::SetName(int slot, std::string_view name) {
   Slot& s = slots_[static_cast<std::size_t>(slot)];
   if (s.name == name) return;
   if (!s.name.empty()) {
@@ -77,42 +81,64 @@ void MacroStore::SetName(int slot, std::string name) {
       }
     }
   }
-  s.name = std::move(name);
+  s.name.assign(name);
   if (s.name.empty()) return;
   auto [it, inserted] = firstSlot_.try_emplace(s.name, slot);
   if (!inserted && it->second > slot) it->second = slot;
 }
 
 void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
+  Define(line, reporter);
+}
+
+namespace {
+
+// TrimBoth as a view: trailing spaces, then leading blanks.
+std::string_view TrimmedView(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  std::size_t i = 0;
+  while (i < n && platform::IsBlank(s[i])) ++i;
+  return s.substr(i, n - i);
+}
+
+}  // namespace
+
+void MacroStore::Define(std::string_view line, ErrorReporter& reporter) {
   const auto eq = line.find('=');
-  if (eq == std::string::npos || eq + 1 == line.size()) return;
+  if (eq == std::string_view::npos || eq + 1 == line.size()) return;
   ++generation_;
 
-  std::string name = TrimBoth(platform::UpperCase(line.substr(0, eq)));
-  if (name.size() > rules_.nameMax) name.resize(rules_.nameMax);
-  SetName(cursor_, name);
+  // Upper-casing moves no blank, so the name is trimmed first and upper-cased where it is kept.
+  std::string_view rawName = TrimmedView(line.substr(0, eq));
+  if (rawName.size() > rules_.nameMax) rawName = rawName.substr(0, rules_.nameMax);
+  {
+    const UpperWord upper(rawName);
+    SetName(cursor_, upper.View());
+  }
+  Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
 
-  const std::string_view after = std::string_view(line).substr(eq + 1);
+  const std::string_view after = line.substr(eq + 1);
   const std::size_t lead = std::min(after.find_first_not_of(" \t"), after.size());
-  std::string text = TrimBoth(after);
+  const std::string_view text = TrimmedView(after);
   if (text.size() > rules_.textMax) {
     ReportAt(std::string(rules_.textTooLong),
              ColumnAt(readingLine_, rules_.brackets, static_cast<long>(eq + 1 + lead)), reporter);
     return;
   }
-  Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
-  slot.text = std::move(text);
+  slot.text.assign(text);
   slot.origin = reading_;
   slot.origin.name = &slot.name;
   slot.origin.textOffset = eq + 1 + lead;
 
   // The name starts the prepared line.
   auto nameColumn = [this] { return ColumnAt(readingLine_, rules_.brackets, 0); };
-  if (reserved_(name)) {
-    ReportAt(std::string(rules_.invalidNameBefore) + name + std::string(rules_.invalidNameAfter),
-             nameColumn(), reporter);
+  if (reserved_(slot.name)) {
+    ReportAt(
+        std::string(rules_.invalidNameBefore) + slot.name + std::string(rules_.invalidNameAfter),
+        nameColumn(), reporter);
     SetName(cursor_, "");
-    slots_[static_cast<std::size_t>(cursor_)].text.clear();
+    slot.text.clear();
     return;
   }
 

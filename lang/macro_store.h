@@ -88,7 +88,9 @@ class MacroStore {
   const MacroRules& Rules() const { return rules_; }
 
  private:
-  void SetName(int slot, std::string name);
+  void SetName(int slot, std::string_view name);
+  // DefineMacro for a line wherever it was prepared.
+  void Define(std::string_view line, ErrorReporter& reporter);
   // Reports a definition error at `column` of the macro-file line being read, when one is.
   void ReportAt(const std::string& message, int column, ErrorReporter& reporter) const;
 
