@@ -420,8 +420,13 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
       Word& last = words_[wordCount_ - 1];
       if (last.pos + static_cast<long>(last.size) > end) CutLastWord(last, end);
     }
+    dropDead(restPos, end);
+  } else {
+    // Nothing is cut away, and every text still here starts before the line's end: only those
+    // read through go. Each text is put before the rest, so it ends before every older one
+    // still here does (the ends fall along segments_): those read through are the last ones.
+    while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
   }
-  dropDead(restPos, end);
   lineEnd_ = end;
   AddSegment(begin, begin + size, expansion);
   const std::size_t count = text.count;
