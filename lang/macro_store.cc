@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "lang/upper_word.h"
 #include "platform/dos_files.h"
@@ -64,12 +65,21 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
   reading_ = MacroOrigin{};
   reading_.file = &files_.back();
   reading_.brackets = rules_.brackets;
-  // Each line prepared where it is built, not into a string of its own.
+  // Each line prepared where it is built, not into a string of its own; a line preparing would
+  // leave as it is (most definitions) is only looked over, in a copy with room to read past it.
   char prepared[kPreparedBuffer];
+  char held[platform::kShortStringMax + platform::TextFileReader::kLineSlack] = {};
   while (!reporter.ErrorFlag() && file.ReadLine(readingLine_)) {
     ++reading_.line;
-    Define(std::string_view(prepared, NormaliseLineInto(readingLine_, rules_.brackets, prepared)),
-           reporter);
+    if (readingLine_.size() <= platform::kShortStringMax) {
+      std::memcpy(held, readingLine_.data(), readingLine_.size());
+      Define(
+          PrepareLineView(std::string_view(held, readingLine_.size()), rules_.brackets, prepared),
+          reporter);
+    } else {
+      Define(std::string_view(prepared, NormaliseLineInto(readingLine_, rules_.brackets, prepared)),
+             reporter);
+    }
   }
   reading_ = MacroOrigin{};
   readingLine_.clear();

@@ -97,8 +97,7 @@ bool TextFileReader::Fill() {
   }
 }
 
-void TextFileReader::TakePendingLf() {
-  if (!pendingLf_) return;
+void TextFileReader::TakePendingLfNow() {
   pendingLf_ = false;
   if ((pos_ < len_ || Fill()) && block_[pos_] == '\n') ++pos_;
 }
