@@ -363,6 +363,16 @@ void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin)
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
                              std::uint64_t generation, std::size_t slot) {
+  // A text split before: straight on, without the frame the splitting needs.
+  if (slot < texts_.size()) {
+    const TextWords& t = texts_[slot];
+    if (t.text == &text && t.generation == generation) return Expand(t, origin);
+  }
+  ExpandNewText(text, origin, generation, slot);
+}
+
+void WordReader::ExpandNewText(const std::string& text, const MacroOrigin* origin,
+                               std::uint64_t generation, std::size_t slot) {
   if (slot >= texts_.size()) texts_.resize(slot + 1);
   TextWords& t = texts_[slot];
   if (t.text != &text || t.generation != generation) {

@@ -151,6 +151,9 @@ class WordReader {
   // Gives the words of `t` memos of their own, not used by any other word before.
   void GiveMemos(TextWords& t);
   void Expand(const TextWords& words, const MacroOrigin* origin);
+  // ExpandMacro of a slot's text not split yet, or changed since.
+  [[gnu::noinline]] void ExpandNewText(const std::string& text, const MacroOrigin* origin,
+                                       std::uint64_t generation, std::size_t slot);
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
   void CutLastWord(Word& w, long end);
