@@ -121,9 +121,13 @@ std::size_t Prepare(std::string_view text, Brackets brackets, std::vector<int>* 
 
 }  // namespace
 
-LineShape ShapeOfLine(std::string_view text, Brackets brackets) {
-  const std::size_t n = text.size();
 #if defined(__SSE2__)
+namespace {
+
+// ShapeOfLine for each kind of brackets: with Keep, the brackets are not looked for at all.
+template <bool kMark>
+LineShape ShapeOf(std::string_view text) {
+  const std::size_t n = text.size();
   const char* const raw = text.data();
   // Sixteen characters at a time, with the one and the two after each: a tab, a blank after a
   // blank, or an "REM" anywhere (whether it is a comment is for Prepare) needs the whole
@@ -147,17 +151,26 @@ LineShape ShapeOfLine(std::string_view text, Brackets brackets) {
     const __m128i bad = _mm_or_si128(_mm_cmpeq_epi8(v0, tab), _mm_or_si128(twoBlanks, rem));
     const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
     if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & valid) != 0) return LineShape::kFull;
-    anyBracket |=
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v0, open), _mm_cmpeq_epi8(v0, close)),
-            _mm_or_si128(_mm_cmpeq_epi8(v0, openBrace), _mm_cmpeq_epi8(v0, closeBrace))))) &
-        valid;
+    if constexpr (kMark) {
+      anyBracket |=
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+              _mm_or_si128(_mm_cmpeq_epi8(v0, open), _mm_cmpeq_epi8(v0, close)),
+              _mm_or_si128(_mm_cmpeq_epi8(v0, openBrace), _mm_cmpeq_epi8(v0, closeBrace))))) &
+          valid;
+    }
   }
-  if (brackets == Brackets::Keep || anyBracket == 0) return LineShape::kAsIs;
-  return LineShape::kBracketsOnly;
+  return anyBracket == 0 ? LineShape::kAsIs : LineShape::kBracketsOnly;
+}
+
+}  // namespace
+#endif
+
+LineShape ShapeOfLine(std::string_view text, Brackets brackets) {
+#if defined(__SSE2__)
+  return brackets == Brackets::Mark ? ShapeOf<true>(text) : ShapeOf<false>(text);
 #else
   (void)brackets;
-  return n == 0 ? LineShape::kAsIs : LineShape::kFull;
+  return text.empty() ? LineShape::kAsIs : LineShape::kFull;
 #endif
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/message_file_name.h"
 #include "lang/plain_word_reader.h"
 #include "lang/source_position.h"
+#include "platform/dos_files.h"
 #include "platform/short_string.h"
 
 namespace lang {
@@ -105,9 +108,16 @@ TEST(NormaliseLine, AgreesWithThePlainRuleOnRandomLines) {
     const std::size_t length = next() % 9 == 0 ? 240 + next() % 40 : next() % 24;
     std::string line;
     for (std::size_t i = 0; i < length; ++i) line += alphabet[(next() >> 8) % alphabet.size()];
+    // As the file reader hands a line out: room to read past it, whatever it holds.
+    std::string held = line + std::string(platform::TextFileReader::kLineSlack, "x  REM"[n % 6]);
+    const std::string_view view(held.data(), std::min<std::size_t>(line.size(), 255));
     for (Brackets b : {Brackets::Mark, Brackets::Keep}) {
       ASSERT_EQ(NormaliseLine(line, b), plain::PrepareLine(line, b)) << '[' << line << ']';
       ASSERT_EQ(NormalisedColumns(line, b).size(), NormaliseLine(line, b).size());
+      // The shape of the line decides whether it is prepared at all.
+      char built[kPreparedBuffer];
+      ASSERT_EQ(PrepareLineView(view, b, built), plain::PrepareLine(std::string(view), b))
+          << '[' << view << ']';
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "lang/macro_store.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "lang/upper_word.h"
 #include "platform/dos_files.h"
@@ -19,10 +21,21 @@ MacroStore::MacroStore(const MacroRules& rules, ReservedName reserved)
   ClearMacroStore();
 }
 
+namespace {
+
+std::uint32_t NameHash(std::string_view name) {
+  return static_cast<std::uint32_t>(StringHash{}(name) >> 7);
+}
+
+}  // namespace
+
 void MacroStore::ClearMacroStore() {
   slots_.assign(static_cast<std::size_t>(rules_.slots), Slot{});
   files_.clear();
-  firstSlot_.clear();
+  // At most half full, so the run of places a lookup reads stays short.
+  const std::size_t places = std::bit_ceil(2 * static_cast<std::size_t>(rules_.slots) + 2);
+  if (firstSlot_.size() != places || names_ != 0) firstSlot_.assign(places, kNoSlot);
+  names_ = 0;
   ++generation_;
   cursor_ = 0;
   top_ = 0;
@@ -52,67 +65,140 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
   reading_ = MacroOrigin{};
   reading_.file = &files_.back();
   reading_.brackets = rules_.brackets;
+  // Each line prepared where it is built, not into a string of its own; a line preparing would
+  // leave as it is (most definitions) is only looked over, in a copy with room to read past it.
+  char prepared[kPreparedBuffer];
+  char held[platform::kShortStringMax + platform::TextFileReader::kLineSlack] = {};
   while (!reporter.ErrorFlag() && file.ReadLine(readingLine_)) {
     ++reading_.line;
-    DefineMacro(NormaliseLine(readingLine_, rules_.brackets), reporter);
+    if (readingLine_.size() <= platform::kShortStringMax) {
+      std::memcpy(held, readingLine_.data(), readingLine_.size());
+      Define(
+          PrepareLineView(std::string_view(held, readingLine_.size()), rules_.brackets, prepared),
+          reporter);
+    } else {
+      Define(std::string_view(prepared, NormaliseLineInto(readingLine_, rules_.brackets, prepared)),
+             reporter);
+    }
   }
   reading_ = MacroOrigin{};
   readingLine_.clear();
   file.Close();
 }
 
+std::size_t MacroStore::PlaceOf(std::string_view name, std::uint32_t hash) const {
+  const std::size_t mask = firstSlot_.size() - 1;
+  for (std::size_t p = hash & mask;; p = (p + 1) & mask) {
+    const std::uint64_t e = firstSlot_[p];
+    if (e == kNoSlot) return p;
+    if (static_cast<std::uint32_t>(e >> 32) == hash &&
+        slots_[static_cast<std::size_t>(e & 0xFFFFFFFFu)].name == name)
+      return p;
+  }
+}
+
+void MacroStore::ErasePlace(std::size_t place) {
+  // The places after it that could no longer be reached across the gap move back into it.
+  const std::size_t mask = firstSlot_.size() - 1;
+  std::size_t gap = place;
+  for (std::size_t p = (place + 1) & mask; firstSlot_[p] != kNoSlot; p = (p + 1) & mask) {
+    const std::size_t home = static_cast<std::uint32_t>(firstSlot_[p] >> 32) & mask;
+    // Whether `home` lies cyclically in (gap, p]: then the entry is still reached from it.
+    const bool reached = gap <= p ? (gap < home && home <= p) : (gap < home || home <= p);
+    if (reached) continue;
+    firstSlot_[gap] = firstSlot_[p];
+    gap = p;
+  }
+  firstSlot_[gap] = kNoSlot;
+  --names_;
+}
+
 // Keeps firstSlot_ what a scan of the names in slot order would find, also when a slot's name
 // is replaced or cleared.
-void MacroStore::SetName(int slot, std::string name) {
+void MacroStore::SetName(int slot, std::string_view name) {
   Slot& s = slots_[static_cast<std::size_t>(slot)];
   if (s.name == name) return;
   if (!s.name.empty()) {
-    if (auto it = firstSlot_.find(s.name); it != firstSlot_.end() && it->second == slot) {
-      firstSlot_.erase(it);
+    const std::size_t p = PlaceOf(s.name, NameHash(s.name));
+    if (firstSlot_[p] != kNoSlot && static_cast<int>(firstSlot_[p] & 0xFFFFFFFFu) == slot) {
+      // The next slot with the name, if any, is now its first; it keeps its place.
+      int next = -1;
       for (int i = slot + 1; i < rules_.slots; ++i) {
         if (slots_[static_cast<std::size_t>(i)].name == s.name) {
-          firstSlot_[s.name] = i;
+          next = i;
           break;
         }
       }
+      if (next >= 0)
+        firstSlot_[p] = (firstSlot_[p] & ~std::uint64_t{0xFFFFFFFFu}) | static_cast<unsigned>(next);
+      else
+        ErasePlace(p);
     }
   }
-  s.name = std::move(name);
+  s.name.assign(name);
   if (s.name.empty()) return;
-  auto [it, inserted] = firstSlot_.try_emplace(s.name, slot);
-  if (!inserted && it->second > slot) it->second = slot;
+  const std::uint32_t hash = NameHash(s.name);
+  const std::size_t p = PlaceOf(s.name, hash);
+  if (firstSlot_[p] == kNoSlot) {
+    firstSlot_[p] = (std::uint64_t{hash} << 32) | static_cast<unsigned>(slot);
+    ++names_;
+  } else if (static_cast<int>(firstSlot_[p] & 0xFFFFFFFFu) > slot) {
+    firstSlot_[p] = (std::uint64_t{hash} << 32) | static_cast<unsigned>(slot);
+  }
 }
 
 void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
+  Define(line, reporter);
+}
+
+namespace {
+
+// TrimBoth as a view: trailing spaces, then leading blanks.
+std::string_view TrimmedView(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  std::size_t i = 0;
+  while (i < n && platform::IsBlank(s[i])) ++i;
+  return s.substr(i, n - i);
+}
+
+}  // namespace
+
+void MacroStore::Define(std::string_view line, ErrorReporter& reporter) {
   const auto eq = line.find('=');
-  if (eq == std::string::npos || eq + 1 == line.size()) return;
+  if (eq == std::string_view::npos || eq + 1 == line.size()) return;
   ++generation_;
 
-  std::string name = TrimBoth(platform::UpperCase(line.substr(0, eq)));
-  if (name.size() > rules_.nameMax) name.resize(rules_.nameMax);
-  SetName(cursor_, name);
+  // Upper-casing moves no blank, so the name is trimmed first and upper-cased where it is kept.
+  std::string_view rawName = TrimmedView(line.substr(0, eq));
+  if (rawName.size() > rules_.nameMax) rawName = rawName.substr(0, rules_.nameMax);
+  {
+    const UpperWord upper(rawName);
+    SetName(cursor_, upper.View());
+  }
+  Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
 
-  const std::string_view after = std::string_view(line).substr(eq + 1);
+  const std::string_view after = line.substr(eq + 1);
   const std::size_t lead = std::min(after.find_first_not_of(" \t"), after.size());
-  std::string text = TrimBoth(after);
+  const std::string_view text = TrimmedView(after);
   if (text.size() > rules_.textMax) {
     ReportAt(std::string(rules_.textTooLong),
              ColumnAt(readingLine_, rules_.brackets, static_cast<long>(eq + 1 + lead)), reporter);
     return;
   }
-  Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
-  slot.text = std::move(text);
+  slot.text.assign(text);
   slot.origin = reading_;
   slot.origin.name = &slot.name;
   slot.origin.textOffset = eq + 1 + lead;
 
   // The name starts the prepared line.
   auto nameColumn = [this] { return ColumnAt(readingLine_, rules_.brackets, 0); };
-  if (reserved_(name)) {
-    ReportAt(std::string(rules_.invalidNameBefore) + name + std::string(rules_.invalidNameAfter),
-             nameColumn(), reporter);
+  if (reserved_(slot.name)) {
+    ReportAt(
+        std::string(rules_.invalidNameBefore) + slot.name + std::string(rules_.invalidNameAfter),
+        nameColumn(), reporter);
     SetName(cursor_, "");
-    slots_[static_cast<std::size_t>(cursor_)].text.clear();
+    slot.text.clear();
     return;
   }
 
@@ -144,14 +230,13 @@ const std::string* MacroStore::FindMacro(std::string_view word) const {
 
 const MacroStore::Slot* MacroStore::FindMacroSlot(std::string_view word) const {
   // No macro yet: only a word of blanks could match, an empty name.
-  if (firstSlot_.empty() && word.find_first_not_of(" \t") != std::string_view::npos) return nullptr;
+  if (names_ == 0 && word.find_first_not_of(" \t") != std::string_view::npos) return nullptr;
   const UpperWord upper(word);
   return FindMacroSlotUpper(upper.View());
 }
 
 const MacroStore::Slot* MacroStore::FindMacroSlotUpper(std::string_view upperWord) const {
-  if (firstSlot_.empty() && upperWord.find_first_not_of(" \t") != std::string_view::npos)
-    return nullptr;
+  if (names_ == 0 && upperWord.find_first_not_of(" \t") != std::string_view::npos) return nullptr;
   std::string_view u = upperWord;
   while (!u.empty() && platform::IsBlank(u.front())) u.remove_prefix(1);
   while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
@@ -161,9 +246,18 @@ const MacroStore::Slot* MacroStore::FindMacroSlotUpper(std::string_view upperWor
       if (At(i).name.empty()) return &At(i);
     return nullptr;
   }
-  const auto it = firstSlot_.find(u);
-  if (it == firstSlot_.end() || it->second > top_) return nullptr;
-  return &slots_[static_cast<std::size_t>(it->second)];
+  const std::uint64_t e = firstSlot_[PlaceOf(u, NameHash(u))];
+  if (e == kNoSlot || static_cast<int>(e & 0xFFFFFFFFu) > top_) return nullptr;
+  return &slots_[static_cast<std::size_t>(e & 0xFFFFFFFFu)];
+}
+
+const MacroStore::Slot* MacroStore::ScanMacroSlotsUpper(std::string_view upperWord) const {
+  std::string_view u = upperWord;
+  while (!u.empty() && platform::IsBlank(u.front())) u.remove_prefix(1);
+  while (!u.empty() && u.back() == ' ') u.remove_suffix(1);
+  for (int i = 0; i <= top_; ++i)
+    if (At(i).name == u) return &At(i);
+  return nullptr;
 }
 
 bool ExpansionGuard::Allow(long line, std::string_view name, ErrorReporter& reporter) {

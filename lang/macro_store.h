@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "lang/upper_word.h"
@@ -77,6 +76,8 @@ class MacroStore {
   const Slot* FindMacroSlot(std::string_view word) const;
   // The same lookup for a word its caller has upper-cased already (to ask other tables too).
   const Slot* FindMacroSlotUpper(std::string_view upperWord) const;
+  // The same answer the plain way, a scan of the slots in order; the reference for the tests.
+  const Slot* ScanMacroSlotsUpper(std::string_view upperWord) const;
 
   // Changes whenever what a lookup could answer may have changed, so a lexer may keep answers
   // for as long as it stays the same.
@@ -88,15 +89,24 @@ class MacroStore {
   const MacroRules& Rules() const { return rules_; }
 
  private:
-  void SetName(int slot, std::string name);
+  void SetName(int slot, std::string_view name);
+  // DefineMacro for a line wherever it was prepared.
+  void Define(std::string_view line, ErrorReporter& reporter);
   // Reports a definition error at `column` of the macro-file line being read, when one is.
   void ReportAt(const std::string& message, int column, ErrorReporter& reporter) const;
 
   const MacroRules& rules_;
   ReservedName reserved_;
   std::vector<Slot> slots_;
-  // The lowest slot holding each non-empty name, so a lookup is one probe, not a scan.
-  std::unordered_map<std::string, int, StringHash, std::equal_to<>> firstSlot_;
+  // The lowest slot holding each non-empty name, so a lookup is one probe, not a scan: an open
+  // table of (hash << 32 | slot) or kNoSlot, each name found by its hash's place and the places
+  // after; a name is the slot's own, not kept twice (no string, no node of its own to make).
+  static constexpr std::uint64_t kNoSlot = ~std::uint64_t{0};
+  // The place of `name` (hash `hash`) in firstSlot_, or of the free place where it would go.
+  std::size_t PlaceOf(std::string_view name, std::uint32_t hash) const;
+  void ErasePlace(std::size_t place);
+  std::vector<std::uint64_t> firstSlot_;
+  std::size_t names_ = 0;  // places in use
   int cursor_ = 0;
   int top_ = 0;
   std::uint64_t generation_ = 0;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "testing/scratch_dir.h"
 
 namespace lang {
@@ -94,6 +98,36 @@ TEST(MacroStore, ALongFileNameIsCutAt255OnlyWhereTheRulesSaySo) {
     Rig r(true, cut);
     r.store.ReadMacroFile("PLANEPLANE12", sub + "\\JET.SRC", dir.path(), r.reporter);
     EXPECT_EQ(r.Find("AB"), cut ? "cut" : "whole");
+  }
+}
+
+// The name table against a scan of the slots in order, over definitions that fill the table,
+// redefine names, overwrite the last slot again and again, refuse names and texts, and clear it.
+TEST(MacroStore, EveryLookupFindsWhatAScanOfTheSlotsFinds) {
+  std::mt19937 random(20);
+  std::vector<std::string> pool;
+  for (int i = 0; i < 60; ++i)
+    pool.push_back(std::string(1, static_cast<char>('A' + i % 26)) + std::to_string(i / 26));
+  pool.push_back("KEY");  // refused
+  for (const int slots : {4, 40, 90}) {
+    MacroRules rules = TestRules(true, true);
+    rules.slots = slots;
+    ErrorReporter reporter{ErrorReporter::Keep::Last};
+    MacroStore store{rules, [](const std::string& n) { return n == "KEY"; }};
+    for (int round = 0; round < 300; ++round) {
+      if (random() % 4 == 0) store.ClearMacroStore();
+      const int defines = static_cast<int>(random() % (2 * static_cast<unsigned>(slots)));
+      for (int d = 0; d < defines; ++d) {
+        const std::string& name = pool[random() % pool.size()];
+        const bool tooLong = random() % 8 == 0;
+        store.DefineMacro(" " + name + " =" + (tooLong ? "1234567" : "x"), reporter);
+        for (const std::string& word : pool) {
+          const MacroStore::Slot* found = store.FindMacroSlot(word);
+          ASSERT_EQ(found, store.ScanMacroSlotsUpper(word))
+              << word << " slots " << slots << " round " << round << " define " << d;
+        }
+      }
+    }
   }
 }
 

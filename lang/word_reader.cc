@@ -121,7 +121,7 @@ bool WordReader::NextLine() {
       if (memos_.size() > kMemosMax) [[unlikely]] {
         memos_.resize(1);
         for (TextWords& t : texts_)
-          if (t.chars) GiveMemos(t);
+          if (t.store) GiveMemos(t);
       }
       ++lineCount_;
       rawLine_ = raw;
@@ -315,52 +315,69 @@ void WordReader::AddSegment(long start, long end, int expansion) {
 }
 
 void WordReader::SplitText(const std::string& text, TextWords& into) {
-  // Once per text: a byte at a time, the text being read where it is kept.
-  into.size = text.size();
-  into.chars.reset(new char[text.size() + 1 + kReadableAfterWord]());
-  std::memcpy(into.chars.get(), text.data(), text.size());
-  into.chars[text.size()] = ' ';
-  into.words.clear();
-  // Each of the text's blanks and the one after it ends a word.
+  // Once per text: a byte at a time, the text being read where it is kept. Each of the text's
+  // blanks and the one after it ends a word.
+  const std::size_t size = text.size();
+  const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), ' ')) + 1;
+  const std::size_t wordBytes = count * sizeof(Word);
+  into.store.reset(new char[wordBytes + size + 1 + kReadableAfterWord]);
+  into.words = reinterpret_cast<Word*>(into.store.get());
+  char* const chars = into.store.get() + wordBytes;
+  std::memcpy(chars, text.data(), size);
+  chars[size] = ' ';
+  std::memset(chars + size + 1, 0, kReadableAfterWord);
+  into.size = size;
+  into.count = count;
+  into.chars = chars;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (into.chars[i] != ' ') continue;
-    Word& w = into.words.emplace_back();
-    w.text = into.chars.get() + start;
-    w.size = static_cast<std::uint32_t>(i - start);
-    w.key = WordKey::OfReadable(std::string_view(w.text, std::min(w.size, 16u)));
-    w.hash = w.key.Hash();
-    w.offset = static_cast<std::int32_t>(start);
-    w.expansion = 0;
-    w.memo = 0;
-    w.pos = static_cast<long>(start);
+  Word* w = into.words;
+  for (std::size_t i = 0; i <= size; ++i) {
+    if (chars[i] != ' ') continue;
+    w->text = chars + start;
+    w->size = static_cast<std::uint32_t>(i - start);
+    w->key = WordKey::OfReadable(std::string_view(w->text, std::min(w->size, 16u)));
+    w->hash = w->key.Hash();
+    w->offset = static_cast<std::int32_t>(start);
+    w->expansion = 0;
+    w->memo = 0;
+    w->pos = static_cast<long>(start);
+    ++w;
     start = i + 1;
   }
   // Only the last word can start at the blank after the text.
-  into.trailingEmpty = into.words.back().offset >= static_cast<std::int32_t>(text.size());
+  into.trailingEmpty = into.words[count - 1].offset >= static_cast<std::int32_t>(size);
 }
 
 void WordReader::GiveMemos(TextWords& t) {
-  for (Word& w : t.words) {
-    w.memo = static_cast<std::uint32_t>(memos_.size());
-    memos_.emplace_back();
-  }
+  const std::size_t first = memos_.size();
+  memos_.resize(first + t.count);
+  for (std::size_t i = 0; i < t.count; ++i) t.words[i].memo = static_cast<std::uint32_t>(first + i);
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
   TextWords once;
   SplitText(text, once);
   Expand(once, origin);
-  retired_.push_back(std::move(once.chars));
+  retired_.push_back(std::move(once.store));
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
                              std::uint64_t generation, std::size_t slot) {
+  // A text split before: straight on, without the frame the splitting needs.
+  if (slot < texts_.size()) {
+    const TextWords& t = texts_[slot];
+    if (t.text == &text && t.generation == generation) return Expand(t, origin);
+  }
+  ExpandNewText(text, origin, generation, slot);
+}
+
+void WordReader::ExpandNewText(const std::string& text, const MacroOrigin* origin,
+                               std::uint64_t generation, std::size_t slot) {
   if (slot >= texts_.size()) texts_.resize(slot + 1);
   TextWords& t = texts_[slot];
   if (t.text != &text || t.generation != generation) {
     // The words of the line may still point into the text this one replaces.
-    if (t.chars) retired_.push_back(std::move(t.chars));
+    if (t.store) retired_.push_back(std::move(t.store));
     SplitText(text, t);
     GiveMemos(t);
     t.text = &text;
@@ -395,7 +412,7 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
     segments_.clear();
     sourceStart_ += size + 1 - restPos;
     long n = std::min(size, kMax);
-    std::memcpy(filled_.get(), text.chars.get(), static_cast<std::size_t>(n));
+    std::memcpy(filled_.get(), text.chars, static_cast<std::size_t>(n));
     if (n < kMax) filled_[n++] = ' ';
     line_ = filled_.get();
     lineEnd_ = n;
@@ -413,18 +430,23 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
       Word& last = words_[wordCount_ - 1];
       if (last.pos + static_cast<long>(last.size) > end) CutLastWord(last, end);
     }
+    dropDead(restPos, end);
+  } else {
+    // Nothing is cut away, and every text still here starts before the line's end: only those
+    // read through go. Each text is put before the rest, so it ends before every older one
+    // still here does (the ends fall along segments_): those read through are the last ones.
+    while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
   }
-  dropDead(restPos, end);
   lineEnd_ = end;
   AddSegment(begin, begin + size, expansion);
-  const std::size_t count = text.words.size();
+  const std::size_t count = text.count;
   if (nextWord_ < count) MakeRoomBeforeNextWord();
   nextWord_ -= count;
   Word* const to = words_ + nextWord_;
   // Whole records, then their places: the text's records were written long before, so their
   // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
   // where the library's copy costs its call.
-  const Word* const from = text.words.data();
+  const Word* const from = text.words;
   for (std::size_t i = 0; i < count; ++i) {
     std::memcpy(static_cast<void*>(to + i), from + i, sizeof(Word));
     to[i].pos += begin;

@@ -134,14 +134,16 @@ class WordReader {
   std::size_t IndexWords(long from, long to, std::size_t at);
   // The same for the whole of a line just read, into words_ from kFront on.
   std::size_t IndexLine(long to);
-  // A macro text's words, split once: its characters with a blank after them and room to
-  // read 16 past any word, and its words with their places in it.
+  // A macro text's words, split once: its words with their places in it, then its characters
+  // with a blank after them and room to read 16 past any word, in one block.
   struct TextWords {
     const std::string* text = nullptr;
     std::uint64_t generation = 0;
     std::size_t size = 0;
-    std::unique_ptr<char[]> chars;
-    std::vector<Word> words;
+    std::unique_ptr<char[]> store;
+    Word* words = nullptr;
+    std::size_t count = 0;
+    const char* chars = nullptr;
     // Whether its last word is an empty one where the blank after it stands.
     bool trailingEmpty = false;
   };
@@ -149,6 +151,9 @@ class WordReader {
   // Gives the words of `t` memos of their own, not used by any other word before.
   void GiveMemos(TextWords& t);
   void Expand(const TextWords& words, const MacroOrigin* origin);
+  // ExpandMacro of a slot's text not split yet, or changed since.
+  [[gnu::noinline]] void ExpandNewText(const std::string& text, const MacroOrigin* origin,
+                                       std::uint64_t generation, std::size_t slot);
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
   void CutLastWord(Word& w, long end);

@@ -73,7 +73,9 @@ std::uint32_t DosStampOf(const std::string& path) {
 TextFileReader::TextFileReader(const std::string& path)
     : path_(path),
       fd_(OpenForReading(path)),
-      block_(new char[kBlockSize + kLineSlack]()),
+      // Not cleared as a whole: a short file would pay for 64 KiB it never fills. What is read
+      // past a line's end is the slack Fill clears after what it read.
+      block_(new char[kBlockSize + kLineSlack]),
       carry_(new char[kShortStringMax + kLineSlack]()) {}
 
 bool TextFileReader::Fill() {
@@ -83,6 +85,7 @@ bool TextFileReader::Fill() {
     if (n > 0) {
       pos_ = 0;
       len_ = static_cast<std::size_t>(n);
+      std::memset(block_.get() + len_, 0, kLineSlack);
       return true;
     }
     if (n == 0) {
@@ -94,8 +97,7 @@ bool TextFileReader::Fill() {
   }
 }
 
-void TextFileReader::TakePendingLf() {
-  if (!pendingLf_) return;
+void TextFileReader::TakePendingLfNow() {
   pendingLf_ = false;
   if ((pos_ < len_ || Fill()) && block_[pos_] == '\n') ++pos_;
 }

@@ -48,7 +48,10 @@ class TextFileReader {
   // A line that runs past the block's end or the distance between two looks for a signal,
   // gathered in carry_.
   std::string_view ReadLongLine();
-  void TakePendingLf();
+  void TakePendingLf() {
+    if (pendingLf_) TakePendingLfNow();
+  }
+  void TakePendingLfNow();
   std::string path_;
   UniqueFd fd_;
   std::unique_ptr<char[]> block_;

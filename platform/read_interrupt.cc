@@ -1,17 +1,12 @@
 #include "platform/read_interrupt.h"
 
 namespace platform {
-namespace {
+namespace read_interrupt_detail {
 
-// Set once by the owner of the signal handlers; a read anywhere below must reach it.
 ReadInterruptCheck g_check = nullptr;
 
-}  // namespace
+}  // namespace read_interrupt_detail
 
-void SetReadInterruptCheck(ReadInterruptCheck check) { g_check = check; }
-
-void CheckReadInterrupt() {
-  if (g_check) g_check();
-}
+void SetReadInterruptCheck(ReadInterruptCheck check) { read_interrupt_detail::g_check = check; }
 
 }  // namespace platform

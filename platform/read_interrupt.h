@@ -8,6 +8,13 @@ using ReadInterruptCheck = void (*)();
 
 // `check` may throw to end the read; nullptr removes it.
 void SetReadInterruptCheck(ReadInterruptCheck check);
-void CheckReadInterrupt();
+namespace read_interrupt_detail {
+// Set once by the owner of the signal handlers; a read anywhere below must reach it.
+extern ReadInterruptCheck g_check;
+}  // namespace read_interrupt_detail
+// In line: a text reader asks at every line.
+inline void CheckReadInterrupt() {
+  if (read_interrupt_detail::g_check) read_interrupt_detail::g_check();
+}
 
 }  // namespace platform
