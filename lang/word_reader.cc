@@ -28,6 +28,24 @@ unsigned BlanksAt(const char* p) {
 #endif
 }
 
+// Calls add(start, end) for each word of text[from, to): a blank ends a word, a word starts at
+// `from` and after every blank but a last one. Blanks are found 16 characters at a time.
+template <typename Add>
+__attribute__((always_inline)) inline void ForEachWord(const char* text, long from, long to,
+                                                       Add& add) {
+  long start = from;
+  for (long i = from; i < to; i += 16) {
+    unsigned blanks = BlanksAt(text + i);
+    if (to - i < 16) blanks &= (1u << (to - i)) - 1;
+    for (; blanks != 0; blanks &= blanks - 1) {
+      const long blank = i + std::countr_zero(blanks);
+      add(start, blank);
+      start = blank + 1;
+    }
+  }
+  if (start < to) add(start, to);
+}
+
 [[noreturn]] void ThrowNotFound(const std::string& dosName, const std::string& base,
                                 bool tellMissingDirectory) {
   if (tellMissingDirectory) {
@@ -181,17 +199,7 @@ std::size_t WordReader::IndexLine(long to) {
     w->pos = start;
     ++w;
   };
-  long start = 0;
-  for (long i = 0; i < to; i += 16) {
-    unsigned blanks = BlanksAt(text + i);
-    if (to - i < 16) blanks &= (1u << (to - i)) - 1;
-    for (; blanks != 0; blanks &= blanks - 1) {
-      const long blank = i + std::countr_zero(blanks);
-      add(start, blank);
-      start = blank + 1;
-    }
-  }
-  if (start < to) add(start, to);
+  ForEachWord(text, 0, to, add);
   return static_cast<std::size_t>(w - (words_ + kFront));
 }
 
@@ -227,17 +235,7 @@ std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
     w.memo = 0;
     w.pos = start;
   };
-  long start = from;
-  for (long i = from; i < to; i += 16) {
-    unsigned blanks = BlanksAt(text + i);
-    if (to - i < 16) blanks &= (1u << (to - i)) - 1;
-    for (; blanks != 0; blanks &= blanks - 1) {
-      const long blank = i + std::countr_zero(blanks);
-      add(start, blank);
-      start = blank + 1;
-    }
-  }
-  if (start < to) add(start, to);
+  ForEachWord(text, from, to, add);
   return count;
 }
 
