@@ -105,7 +105,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
   for (bool afterModifier = false;; afterModifier = true) {
     if (afterModifier) {
       w = &reader_.NextWordRecord(t.Pos);
-      t.TokenGroup.AssignReadable(w->Cut());
+      SetText(*w);
       a = answers_.Find(w->key, w->hash);
     }
     const std::string_view word = w->Cut();

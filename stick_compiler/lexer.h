@@ -1,7 +1,10 @@
 #pragma once
 // Tokens on demand with one token of look-back. Modifier words fold into the word after them;
 // macro names are replaced by their text before a word is classified.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
@@ -87,7 +90,7 @@ class Lexer final : public lang::PositionSource {
   [[gnu::always_inline]] void GetNewToken(bool second) {
     Token& t = token_;
     const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
-    t.TokenGroup.AssignReadable(w.Cut());
+    SetText(w);
     WordAnswer* a = answers_.Find(w.key, w.hash);
     // Most words are known, and no macro's name: the token is the one worked out before. Only
     // this is read where the token is asked for; the rest is ReadOn's.
@@ -104,6 +107,19 @@ class Lexer final : public lang::PositionSource {
   }
   // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
   // not the plain token: modifiers, macro names, words new to the cache, numbers out of range.
+  // The token's text for word `w`, from its key, which holds its first 16 characters in order:
+  // the characters themselves (a macro text's, seldom in the nearest cache) need not be
+  // fetched.
+  void SetText(const lang::WordReader::Word& w) {
+    if constexpr (std::endian::native == std::endian::little) {
+      static_assert(offsetof(lang::WordKey, low) == 0);
+      static_assert(offsetof(lang::WordKey, high) == sizeof(std::uint64_t));
+      token_.TokenGroup.AssignReadable(
+          std::string_view(reinterpret_cast<const char*>(&w.key), w.key.size));
+    } else {
+      token_.TokenGroup.AssignReadable(w.Cut());
+    }
+  }
   [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second);
   void Classify(const WordAnswer& a, bool second);
 
