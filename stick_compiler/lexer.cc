@@ -34,13 +34,21 @@ Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStor
 
 void Lexer::Reset() {
   token_ = Token{};
-  putBack_ = false;
   macroExpanded_ = false;
   expansions_.Reset();
   reference_.reset();
   if (makeReference_)
     reference_ = makeReference_(
         lang::ReferenceSetup{reader_.SourceName(), reader_.BaseDir(), macros_, reporter_, keys_});
+  divert_ = reference_ ? kReference : 0;
+}
+
+void Lexer::Divert() {
+  if (divert_ & kReference) {
+    reference_->GetNextToken(token_);
+    return;
+  }
+  divert_ = 0;
 }
 
 Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
@@ -48,9 +56,9 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   int id = 0;
   if (word.size() > 1) {
     const lang::UpperWord upper(word);
+    // The value number is the word's own: a kw::kIsParm token's number is that of the word
+    // just looked up, never one left by an earlier word.
     id = keywords_.KeywordIDUpper(upper.View(), a.parm);
-    // Only a word that is no keyword of the rows leaves a value number (0 for none).
-    a.setsParm = id == 0 || id == kw::kIsParm;
   }
   bool allDigits = !word.empty();
   long number = 0;
@@ -94,6 +102,7 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
     m.TokenCharCode = code;
     m.TokenShift = isChar && shifted;
   }
+  a.quick = a.simple && a.noMacro && !m.TokenShift;
   return a;
 }
 
@@ -121,7 +130,6 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
         t.TokenCtl = ctl;
         t.TokenAlt = alt;
       }
-      if (a->setsParm) currentParmID_ = a->parm;
       return;
     }
     t.TokenID = 0;
@@ -130,8 +138,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
     if (word.size() > 1) {
       t.TokenID = a->made.TokenID;
-      if (a->setsParm) currentParmID_ = a->parm;
-      if (t.TokenID == kw::kIsParm) t.TokenNumVal = currentParmID_;
+      if (t.TokenID == kw::kIsParm) t.TokenNumVal = a->parm;
       if (t.TokenID == kw::kSHF) t.TokenShift = true;
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;

@@ -29,12 +29,9 @@ class Lexer final : public lang::PositionSource {
   // tests' plain lexer); an empty one goes back to this lexer's own reading.
   void UseReference(lang::ReferenceLexerFactory<Token> make) { makeReference_ = std::move(make); }
   void GetNextToken() {
-    if (reference_) [[unlikely]] {
-      reference_->GetNextToken(token_);
-      return;
-    }
-    if (putBack_) {
-      putBack_ = false;
+    // A token put back, or the reference lexer's reading: one test for both.
+    if (divert_ != 0) [[unlikely]] {
+      Divert();
       return;
     }
     // The first word of a macro's text is read right away (by ReadOn, where macros are
@@ -45,7 +42,7 @@ class Lexer final : public lang::PositionSource {
   void PutTokenBack() {
     if (reference_) [[unlikely]]
       reference_->PutTokenBack();
-    putBack_ = true;
+    divert_ |= kPutBack;
   }
 
   const Token& Current() const { return token_; }
@@ -76,9 +73,11 @@ class Lexer final : public lang::PositionSource {
     // (`simple`): no modifier, no number that is wrong.
     TokenFacts made;
     bool simple = false;
+    // `simple`, `noMacro`, and nothing for the read to do but set `made`: no shifted key to
+    // write plain (keywords, single unshifted keys).
+    bool quick = false;
     bool noMacro = false;
-    bool setsParm = false;
-    std::uint8_t parm = 0;  // the configuration value number it leaves, when it sets one
+    std::uint8_t parm = 0;  // the configuration value number of a kw::kIsParm word
     enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
     char plain = 0;
   };
@@ -94,13 +93,16 @@ class Lexer final : public lang::PositionSource {
     WordAnswer* a = answers_.Find(w.key, w.hash);
     // Most words are known, and no macro's name: the token is the one worked out before. Only
     // this is read where the token is asked for; the rest is ReadOn's.
+    if (a != nullptr && a->quick) [[likely]] {
+      static_cast<TokenFacts&>(t) = a->made;
+      return;
+    }
     if (a != nullptr && a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation())))
         [[likely]] {
       static_cast<TokenFacts&>(t) = a->made;
       // Asked of the answer, not of the token just stored, which the load would wait for.
       if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
-      if (a->setsParm) currentParmID_ = a->parm;
       return;
     }
     ReadOn(w, a, second);
@@ -129,10 +131,14 @@ class Lexer final : public lang::PositionSource {
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
   Token token_;
-  bool putBack_ = false;
+  // What GetNextToken does instead of reading a word: give the token put back again
+  // (kPutBack), or ask the reference lexer (kReference, set for a whole compilation).
+  static constexpr std::uint8_t kPutBack = 1;
+  static constexpr std::uint8_t kReference = 2;
+  std::uint8_t divert_ = 0;
+  [[gnu::noinline]] void Divert();
   // Whether the read ReadOn is making expanded a macro: set by ReadOn, read by it alone.
   bool macroExpanded_ = false;
-  std::uint8_t currentParmID_ = 0;
   lang::ExpansionGuard expansions_;
   lang::WordCache<WordAnswer> answers_;
   lang::ReferenceLexerFactory<Token> makeReference_;
