@@ -168,7 +168,7 @@ std::string Lexer::NearestKnownWord() const {
   const Token& t = token_;
   if (t.TokenID != 0 || t.TokenIsChar || t.TokenIsNum || t.TokenIsRaw) return {};
   std::vector<std::string_view> names;
-  for (const lang::KeyName& k : lang::KeyNameTableWithF7(0x2F)) names.push_back(k.name);
+  for (const lang::KeyName& k : lang::KeyNameTableWithF7(kStickF7Code)) names.push_back(k.name);
   for (int i = 0; i <= macros_.MacroTop(); ++i) names.push_back(macros_.At(i).name);
   return lang::NearestName(t.TokenGroup.View(), names);
 }
