@@ -88,6 +88,7 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
     a.plain = key->plain;
   }
   const bool modifier = id == kw::kSHF || id == kw::kALT || id == kw::kCTL;
+  a.modifier = modifier;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
   // Only a word of two or more characters that is no keyword is looked for among the macros.
   a.noMacro = id != 0 || word.size() <= 1;
@@ -106,13 +107,57 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   return a;
 }
 
-void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second) {
+void Lexer::ReadModified(const WordAnswer& first, bool second) {
+  Token& t = token_;
+  bool shift = false, ctl = false, alt = false;
+  for (const WordAnswer* m = &first;;) {
+    const int id = m->made.TokenID;
+    shift = shift || id == kw::kSHF;
+    ctl = ctl || id == kw::kCTL;
+    alt = alt || id == kw::kALT;
+    // With a key waiting the user wants the compilation to end; the modifier then stands
+    // alone, with those before it.
+    if (keys_()) {
+      TokenFacts alone;
+      alone.TokenID = id;
+      alone.TokenShift = shift;
+      alone.TokenCtl = ctl;
+      alone.TokenAlt = alt;
+      static_cast<TokenFacts&>(t) = alone;
+      return;
+    }
+    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
+    SetText(w);
+    WordAnswer* a = answers_.Find(w.key, w.hash);
+    if (a != nullptr && a->modifier) {
+      m = a;
+      continue;
+    }
+    if (a != nullptr && a->simple &&
+        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+      static_cast<TokenFacts&>(t) = a->made;
+      if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
+      t.TokenShift = a->made.TokenShift || shift;
+      t.TokenCtl = ctl;
+      t.TokenAlt = alt;
+      return;
+    }
+    t.TokenShift = shift;
+    t.TokenCtl = ctl;
+    t.TokenAlt = alt;
+    ReadOn(w, a, second, true);
+    return;
+  }
+}
+
+void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second,
+                   bool afterModifier) {
   macroExpanded_ = false;
   Token& t = token_;
-  t.TokenShift = t.TokenCtl = t.TokenAlt = false;
+  if (!afterModifier) t.TokenShift = t.TokenCtl = t.TokenAlt = false;
   const lang::WordReader::Word* w = &first;
-  for (bool afterModifier = false;; afterModifier = true) {
-    if (afterModifier) {
+  for (bool readNext = false;; readNext = afterModifier = true) {
+    if (readNext) {
       w = &reader_.NextWordRecord(t.Pos);
       SetText(*w);
       a = answers_.Find(w->key, w->hash);

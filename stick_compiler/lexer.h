@@ -76,6 +76,7 @@ class Lexer final : public lang::PositionSource {
     // `simple`, `noMacro`, and nothing for the read to do but set `made`: no shifted key to
     // write plain (keywords, single unshifted keys).
     bool quick = false;
+    bool modifier = false;  // SHF, ALT or CTL
     bool noMacro = false;
     std::uint8_t parm = 0;  // the configuration value number of a kw::kIsParm word
     enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
@@ -105,6 +106,10 @@ class Lexer final : public lang::PositionSource {
       if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
       return;
     }
+    if (a != nullptr && a->modifier) {
+      ReadModified(*a, second);
+      return;
+    }
     ReadOn(w, a, second);
   }
   // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
@@ -122,7 +127,12 @@ class Lexer final : public lang::PositionSource {
       token_.TokenGroup.AssignReadable(w.Cut());
     }
   }
-  [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second);
+  // `afterModifier`: `first` was read after modifiers, whose flags the token holds.
+  [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second,
+                                bool afterModifier = false);
+  // The words after a known modifier word (answer `first`) up to the one they fold into; all
+  // but a known plain word is left to ReadOn.
+  [[gnu::noinline]] void ReadModified(const WordAnswer& first, bool second);
   void Classify(const WordAnswer& a, bool second);
 
   SourceReader& reader_;
