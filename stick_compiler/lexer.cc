@@ -89,6 +89,7 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   }
   const bool modifier = id == kw::kSHF || id == kw::kALT || id == kw::kCTL;
   a.modifier = modifier;
+  a.bareName = id == 0 && word.size() > 1 && a.number == Number::kNone && !isChar;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
   // Only a word of two or more characters that is no keyword is looked for among the macros.
   a.noMacro = id != 0 || word.size() <= 1;
@@ -148,6 +149,16 @@ void Lexer::ReadModified(const WordAnswer& first, bool second) {
     ReadOn(w, a, second, true);
     return;
   }
+}
+
+void Lexer::ReadMacro(const WordAnswer& a, bool second) {
+  // As ReadOn leaves it: no keyword, number, key or modifier. Whether the read expanded a
+  // macro is ReadOn's to know, and no ReadOn reads this one.
+  static_cast<TokenFacts&>(token_) = TokenFacts{};
+  if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
+  reader_.ExpandMacro(a.macro->text, &a.macro->origin, macros_.Generation(),
+                      static_cast<std::size_t>(a.macro - &macros_.At(0)));
+  if (!second) GetNewToken(true);
 }
 
 void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second,

@@ -77,6 +77,9 @@ class Lexer final : public lang::PositionSource {
     // write plain (keywords, single unshifted keys).
     bool quick = false;
     bool modifier = false;  // SHF, ALT or CTL
+    // Of two or more characters, and no keyword, number or key: as a macro's name it gives
+    // nothing but the macro's text.
+    bool bareName = false;
     bool noMacro = false;
     std::uint8_t parm = 0;  // the configuration value number of a kw::kIsParm word
     enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
@@ -110,10 +113,13 @@ class Lexer final : public lang::PositionSource {
       ReadModified(*a, second);
       return;
     }
+    if (a != nullptr && a->bareName && a->macro != nullptr &&
+        a->macroGeneration == macros_.Generation()) {
+      ReadMacro(*a, second);
+      return;
+    }
     ReadOn(w, a, second);
   }
-  // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
-  // not the plain token: modifiers, macro names, words new to the cache, numbers out of range.
   // The token's text for word `w`, from its key, which holds its first 16 characters in order:
   // the characters themselves (a macro text's, seldom in the nearest cache) need not be
   // fetched.
@@ -127,12 +133,17 @@ class Lexer final : public lang::PositionSource {
       token_.TokenGroup.AssignReadable(w.Cut());
     }
   }
+  // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
+  // not the plain token: modifiers, macro names, words new to the cache, numbers out of range.
   // `afterModifier`: `first` was read after modifiers, whose flags the token holds.
   [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second,
                                 bool afterModifier = false);
   // The words after a known modifier word (answer `first`) up to the one they fold into; all
   // but a known plain word is left to ReadOn.
   [[gnu::noinline]] void ReadModified(const WordAnswer& first, bool second);
+  // A word whose answer `a` is a bare name of a macro of the store's generation: its token,
+  // the macro expanded, and the read after it made.
+  [[gnu::noinline]] void ReadMacro(const WordAnswer& a, bool second);
   void Classify(const WordAnswer& a, bool second);
 
   SourceReader& reader_;
