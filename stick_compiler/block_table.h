@@ -73,21 +73,14 @@ class BlockBuilder {
     mayHoldRawEnd_ = false;
   }
   void AddCommand(std::uint8_t b) {
-    const int n = BlockLength + 1;
-    if (n > kMaxBlockBytes) [[unlikely]] {
-      ReportTooLong();
-      return;
-    }
-    AddToEstimate(1);
-    BlockLength = n;
-    bytes_[n] = b;
-    delayMarks_[n] = false;
+    AddByte(b);
     mayHoldRawEnd_ |= b == code::kRawEndPlaceholder;
   }
-  // A key and the modifier byte before it (0: none).
+  // A key and the modifier byte before it (0: none), neither of which is ever a raw end (the
+  // caller makes sure), so nothing is noted for the string's end.
   void AddKey(std::uint8_t modifier, std::uint8_t key) {
-    if (modifier != 0) AddCommand(modifier);
-    AddCommand(key);
+    if (modifier != 0) AddByte(modifier);
+    AddByte(key);
   }
   // The end of a string: the group ends it closes are dropped, the ends of raw data written,
   // a byte added when the string would end inside a delay's count, and its last byte marked.
@@ -133,6 +126,18 @@ class BlockBuilder {
 
  private:
   void ReportTooLong();
+  // AddCommand but for whether the byte may be a raw end.
+  void AddByte(std::uint8_t b) {
+    const int n = BlockLength + 1;
+    if (n > kMaxBlockBytes) [[unlikely]] {
+      ReportTooLong();
+      return;
+    }
+    AddToEstimate(1);
+    BlockLength = n;
+    bytes_[n] = b;
+    delayMarks_[n] = false;
+  }
   void EndString(bool plain);
   std::uint8_t& Raw(int pos) {
     if (!CurrentInTable() || static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratch_ = 0;

@@ -36,7 +36,8 @@ std::string Differences(Builder& fast, Builder& plain) {
 // The end of a string looks for raw ends only after a write that may have made one; the plain
 // end looks every time. Random runs of what the statements do to a block (keys, raw ends,
 // bytes the last-byte mark turns into raw ends, group ends, delays, bytes moved and written
-// in place, a shortened block, blocks outside the table) must leave the same bytes.
+// in place, a shortened block, blocks outside the table, keys with and without a modifier)
+// must leave the same bytes.
 TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
   std::mt19937 random(20);
   const std::uint8_t likely[] = {
@@ -79,6 +80,12 @@ TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
         both([&](Builder& x) { x.blocks.BlockLength = shorter; });
       } else if (what == 4) {
         both([&](Builder& x) { x.blocks.DelayMark(x.blocks.BlockLength - 2) = true; });
+      } else if (what == 5) {
+        // A key, which is never a raw end itself (though the last-byte mark can make one).
+        const std::uint8_t key = b == code::kRawEndPlaceholder ? code::kGroupEnd : b;
+        const std::uint8_t modifier =
+            random() % 2 ? 0 : static_cast<std::uint8_t>(94 + random() % 8);
+        both([&](Builder& x) { x.blocks.AddKey(modifier, key); });
       } else if (what < 8) {
         fast.blocks.EndString();
         plain.blocks.PlainEndString();

@@ -47,21 +47,24 @@ bool KeySequence::GetString(First first) {
   while (!ctx_.Failed()) {
     Take(inHand);
     inHand = false;
-    switch (Tok().TokenID) {
-      case kw::kRPT:
-        GetRepeatGroup();
-        continue;
-      case kw::kOpenBrace:
-        GetHoldGroup();
-        continue;
-      case kw::kDLY:
-        GetDelayGroup();
-        continue;
-      case kw::kRAW:
-        GetRawData();
-        continue;
-      default:
-        break;
+    // A key is no keyword: only a keyword's token is asked which group it starts.
+    if (Tok().TokenID != 0) {
+      switch (Tok().TokenID) {
+        case kw::kRPT:
+          GetRepeatGroup();
+          continue;
+        case kw::kOpenBrace:
+          GetHoldGroup();
+          continue;
+        case kw::kDLY:
+          GetDelayGroup();
+          continue;
+        case kw::kRAW:
+          GetRawData();
+          continue;
+        default:
+          break;
+      }
     }
     if (!Tok().TokenIsChar) {
       inHand = true;

@@ -6,6 +6,7 @@
 
 #include "stick_compiler/block_table.h"
 #include "stick_compiler/compile_context.h"
+#include "stick_compiler/key_names.h"
 #include "stick_compiler/lexer.h"
 
 namespace stick_compiler {
@@ -34,8 +35,11 @@ class KeySequence {
       : lexer_(lexer), blocks_(blocks), ctx_(ctx) {}
 
   void AddCommand(std::uint8_t b) { blocks_.AddCommand(b); }
-  // The current key with its modifiers.
+  // The current key with its modifiers. A key's code is one of the key names' codes, and a
+  // modifier byte is code::kModifierBase and up to 7: none of them is a raw end.
   void EmitChar() {
+    static_assert(!IsKeyCode(code::kRawEndPlaceholder));
+    static_assert(code::kModifierBase + 7 < code::kRawEndPlaceholder);
     const Token& t = Tok();
     const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
     blocks_.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);

@@ -34,13 +34,21 @@ Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStor
 
 void Lexer::Reset() {
   token_ = Token{};
-  putBack_ = false;
   macroExpanded_ = false;
   expansions_.Reset();
   reference_.reset();
   if (makeReference_)
     reference_ = makeReference_(
         lang::ReferenceSetup{reader_.SourceName(), reader_.BaseDir(), macros_, reporter_, keys_});
+  divert_ = reference_ ? kReference : 0;
+}
+
+void Lexer::Divert() {
+  if (divert_ & kReference) {
+    reference_->GetNextToken(token_);
+    return;
+  }
+  divert_ = 0;
 }
 
 Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
@@ -48,9 +56,9 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   int id = 0;
   if (word.size() > 1) {
     const lang::UpperWord upper(word);
+    // The value number is the word's own: a kw::kIsParm token's number is that of the word
+    // just looked up, never one left by an earlier word.
     id = keywords_.KeywordIDUpper(upper.View(), a.parm);
-    // Only a word that is no keyword of the rows leaves a value number (0 for none).
-    a.setsParm = id == 0 || id == kw::kIsParm;
   }
   bool allDigits = !word.empty();
   long number = 0;
@@ -80,6 +88,8 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
     a.plain = key->plain;
   }
   const bool modifier = id == kw::kSHF || id == kw::kALT || id == kw::kCTL;
+  a.modifier = modifier;
+  a.bareName = id == 0 && word.size() > 1 && a.number == Number::kNone && !isChar;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
   // Only a word of two or more characters that is no keyword is looked for among the macros.
   a.noMacro = id != 0 || word.size() <= 1;
@@ -94,18 +104,73 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
     m.TokenCharCode = code;
     m.TokenShift = isChar && shifted;
   }
+  a.quick = a.simple && a.noMacro && !m.TokenShift;
   return a;
 }
 
-void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second) {
+void Lexer::ReadModified(const WordAnswer& first, bool second) {
+  Token& t = token_;
+  bool shift = false, ctl = false, alt = false;
+  for (const WordAnswer* m = &first;;) {
+    const int id = m->made.TokenID;
+    shift = shift || id == kw::kSHF;
+    ctl = ctl || id == kw::kCTL;
+    alt = alt || id == kw::kALT;
+    // With a key waiting the user wants the compilation to end; the modifier then stands
+    // alone, with those before it.
+    if (keys_()) {
+      TokenFacts alone;
+      alone.TokenID = id;
+      alone.TokenShift = shift;
+      alone.TokenCtl = ctl;
+      alone.TokenAlt = alt;
+      static_cast<TokenFacts&>(t) = alone;
+      return;
+    }
+    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
+    SetText(w);
+    WordAnswer* a = answers_.Find(w.key, w.hash);
+    if (a != nullptr && a->modifier) {
+      m = a;
+      continue;
+    }
+    if (a != nullptr && a->simple &&
+        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+      static_cast<TokenFacts&>(t) = a->made;
+      if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
+      t.TokenShift = a->made.TokenShift || shift;
+      t.TokenCtl = ctl;
+      t.TokenAlt = alt;
+      return;
+    }
+    t.TokenShift = shift;
+    t.TokenCtl = ctl;
+    t.TokenAlt = alt;
+    ReadOn(w, a, second, true);
+    return;
+  }
+}
+
+void Lexer::ReadMacro(const WordAnswer& a, bool second) {
+  // As ReadOn leaves it: no keyword, number, key or modifier. Whether the read expanded a
+  // macro is ReadOn's to know, and no ReadOn reads this one.
+  static_cast<TokenFacts&>(token_) = TokenFacts{};
+  if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
+  reader_.ExpandMacro(a.macro->text, &a.macro->origin, macros_.Generation(),
+                      static_cast<std::size_t>(a.macro - &macros_.At(0)));
+  if (!second) GetNewToken(true);
+}
+
+void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second,
+                   bool afterModifier) {
   macroExpanded_ = false;
   Token& t = token_;
-  t.TokenShift = t.TokenCtl = t.TokenAlt = false;
+  if (!afterModifier) t.TokenShift = t.TokenCtl = t.TokenAlt = false;
   const lang::WordReader::Word* w = &first;
-  for (bool afterModifier = false;; afterModifier = true) {
-    if (afterModifier) {
+  for (bool readNext = false;; readNext = afterModifier = true) {
+    if (readNext) {
       w = &reader_.NextWordRecord(t.Pos);
-      t.TokenGroup.AssignReadable(w->Cut());
+      SetText(*w);
       a = answers_.Find(w->key, w->hash);
     }
     const std::string_view word = w->Cut();
@@ -121,7 +186,6 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
         t.TokenCtl = ctl;
         t.TokenAlt = alt;
       }
-      if (a->setsParm) currentParmID_ = a->parm;
       return;
     }
     t.TokenID = 0;
@@ -130,8 +194,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
     if (word.size() > 1) {
       t.TokenID = a->made.TokenID;
-      if (a->setsParm) currentParmID_ = a->parm;
-      if (t.TokenID == kw::kIsParm) t.TokenNumVal = currentParmID_;
+      if (t.TokenID == kw::kIsParm) t.TokenNumVal = a->parm;
       if (t.TokenID == kw::kSHF) t.TokenShift = true;
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;
@@ -161,7 +224,7 @@ std::string Lexer::NearestKnownWord() const {
   const Token& t = token_;
   if (t.TokenID != 0 || t.TokenIsChar || t.TokenIsNum || t.TokenIsRaw) return {};
   std::vector<std::string_view> names;
-  for (const lang::KeyName& k : lang::KeyNameTableWithF7(0x2F)) names.push_back(k.name);
+  for (const lang::KeyName& k : lang::KeyNameTableWithF7(kStickF7Code)) names.push_back(k.name);
   for (int i = 0; i <= macros_.MacroTop(); ++i) names.push_back(macros_.At(i).name);
   return lang::NearestName(t.TokenGroup.View(), names);
 }

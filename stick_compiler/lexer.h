@@ -1,7 +1,10 @@
 #pragma once
 // Tokens on demand with one token of look-back. Modifier words fold into the word after them;
 // macro names are replaced by their text before a word is classified.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "lang/diagnostics.h"
 #include "lang/key_pending.h"
@@ -26,12 +29,9 @@ class Lexer final : public lang::PositionSource {
   // tests' plain lexer); an empty one goes back to this lexer's own reading.
   void UseReference(lang::ReferenceLexerFactory<Token> make) { makeReference_ = std::move(make); }
   void GetNextToken() {
-    if (reference_) [[unlikely]] {
-      reference_->GetNextToken(token_);
-      return;
-    }
-    if (putBack_) {
-      putBack_ = false;
+    // A token put back, or the reference lexer's reading: one test for both.
+    if (divert_ != 0) [[unlikely]] {
+      Divert();
       return;
     }
     // The first word of a macro's text is read right away (by ReadOn, where macros are
@@ -42,7 +42,7 @@ class Lexer final : public lang::PositionSource {
   void PutTokenBack() {
     if (reference_) [[unlikely]]
       reference_->PutTokenBack();
-    putBack_ = true;
+    divert_ |= kPutBack;
   }
 
   const Token& Current() const { return token_; }
@@ -73,9 +73,15 @@ class Lexer final : public lang::PositionSource {
     // (`simple`): no modifier, no number that is wrong.
     TokenFacts made;
     bool simple = false;
+    // `simple`, `noMacro`, and nothing for the read to do but set `made`: no shifted key to
+    // write plain (keywords, single unshifted keys).
+    bool quick = false;
+    bool modifier = false;  // SHF, ALT or CTL
+    // Of two or more characters, and no keyword, number or key: as a macro's name it gives
+    // nothing but the macro's text.
+    bool bareName = false;
     bool noMacro = false;
-    bool setsParm = false;
-    std::uint8_t parm = 0;  // the configuration value number it leaves, when it sets one
+    std::uint8_t parm = 0;  // the configuration value number of a kw::kIsParm word
     enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
     char plain = 0;
   };
@@ -87,24 +93,57 @@ class Lexer final : public lang::PositionSource {
   [[gnu::always_inline]] void GetNewToken(bool second) {
     Token& t = token_;
     const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
-    t.TokenGroup.AssignReadable(w.Cut());
+    SetText(w);
     WordAnswer* a = answers_.Find(w.key, w.hash);
     // Most words are known, and no macro's name: the token is the one worked out before. Only
     // this is read where the token is asked for; the rest is ReadOn's.
+    if (a != nullptr && a->quick) [[likely]] {
+      static_cast<TokenFacts&>(t) = a->made;
+      return;
+    }
     if (a != nullptr && a->simple &&
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation())))
         [[likely]] {
       static_cast<TokenFacts&>(t) = a->made;
       // Asked of the answer, not of the token just stored, which the load would wait for.
       if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
-      if (a->setsParm) currentParmID_ = a->parm;
+      return;
+    }
+    if (a != nullptr && a->modifier) {
+      ReadModified(*a, second);
+      return;
+    }
+    if (a != nullptr && a->bareName && a->macro != nullptr &&
+        a->macroGeneration == macros_.Generation()) {
+      ReadMacro(*a, second);
       return;
     }
     ReadOn(w, a, second);
   }
+  // The token's text for word `w`, from its key, which holds its first 16 characters in order:
+  // the characters themselves (a macro text's, seldom in the nearest cache) need not be
+  // fetched.
+  void SetText(const lang::WordReader::Word& w) {
+    if constexpr (std::endian::native == std::endian::little) {
+      static_assert(offsetof(lang::WordKey, low) == 0);
+      static_assert(offsetof(lang::WordKey, high) == sizeof(std::uint64_t));
+      token_.TokenGroup.AssignReadable(
+          std::string_view(reinterpret_cast<const char*>(&w.key), w.key.size));
+    } else {
+      token_.TokenGroup.AssignReadable(w.Cut());
+    }
+  }
   // The rest of GetNewToken for a word `first` whose answer `a` (nullptr: none kept yet) is
   // not the plain token: modifiers, macro names, words new to the cache, numbers out of range.
-  [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second);
+  // `afterModifier`: `first` was read after modifiers, whose flags the token holds.
+  [[gnu::noinline]] void ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second,
+                                bool afterModifier = false);
+  // The words after a known modifier word (answer `first`) up to the one they fold into; all
+  // but a known plain word is left to ReadOn.
+  [[gnu::noinline]] void ReadModified(const WordAnswer& first, bool second);
+  // A word whose answer `a` is a bare name of a macro of the store's generation: its token,
+  // the macro expanded, and the read after it made.
+  [[gnu::noinline]] void ReadMacro(const WordAnswer& a, bool second);
   void Classify(const WordAnswer& a, bool second);
 
   SourceReader& reader_;
@@ -113,10 +152,14 @@ class Lexer final : public lang::PositionSource {
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
   Token token_;
-  bool putBack_ = false;
+  // What GetNextToken does instead of reading a word: give the token put back again
+  // (kPutBack), or ask the reference lexer (kReference, set for a whole compilation).
+  static constexpr std::uint8_t kPutBack = 1;
+  static constexpr std::uint8_t kReference = 2;
+  std::uint8_t divert_ = 0;
+  [[gnu::noinline]] void Divert();
   // Whether the read ReadOn is making expanded a macro: set by ReadOn, read by it alone.
   bool macroExpanded_ = false;
-  std::uint8_t currentParmID_ = 0;
   lang::ExpansionGuard expansions_;
   lang::WordCache<WordAnswer> answers_;
   lang::ReferenceLexerFactory<Token> makeReference_;

@@ -41,11 +41,12 @@ struct Expect {
   int num = 0;
   bool shift = false;
   bool isRaw = false;
+  const char* text = nullptr;  // the token's text, when it is not the word cut at 16
 };
 
 TEST_F(LexerTest, ClassifiesWords) {
   const Expect cases[] = {
-      {"Q", 0, true, 0x15, false, 0, true},
+      {"Q", 0, true, 0x15, false, 0, true, false, "q"},
       {"q", 0, true, 0x15},
       {"esc", 0, true, 0x76},
       {"Esc", 0, true, 0x76},
@@ -54,10 +55,10 @@ TEST_F(LexerTest, ClassifiesWords) {
       {"kp0", 0, true, 0x70},
       {"INS", 0, true, 0x70},
       {"\\", 0, true, 0x5D},
-      {"|", 0, true, 0x5D, false, 0, true},
-      {"~", 0, true, 0x0E, false, 0, true},
-      {"\"", 0, true, 0x52, false, 0, true},
-      {"!", 0, true, 0x16, false, 0, true},
+      {"|", 0, true, 0x5D, false, 0, true, false, "\\"},
+      {"~", 0, true, 0x0E, false, 0, true, false, "`"},
+      {"\"", 0, true, 0x52, false, 0, true, false, "'"},
+      {"!", 0, true, 0x16, false, 0, true, false, "1"},
       {"1", 0, true, 0x16, true, 1},
       {"0", 0, true, 0x45, true, 0},
       {"10", 0, false, 0, true, 10},
@@ -68,7 +69,7 @@ TEST_F(LexerTest, ClassifiesWords) {
       {"#7f", 0, false, 0, false, 127, false, true},
       {"#100"},
       {"#G1"},
-      {"#", 0, true, 0x26, false, 0, true},
+      {"#", 0, true, 0x26, false, 0, true, false, "3"},
       {"nomouse", kw::kNOMOUSE},
       {"NoMouse", kw::kNOMOUSE},
       {"NOMOUSE", kw::kNOMOUSE},
@@ -105,6 +106,9 @@ TEST_F(LexerTest, ClassifiesWords) {
         EXPECT_EQ(t.TokenNumVal, c.num);
       }
       EXPECT_EQ(t.TokenShift, c.shift);
+      // A character SHIFT gives is read as its plain key.
+      EXPECT_EQ(t.TokenGroup, c.text ? std::string_view(c.text)
+                                     : std::string_view(c.word).substr(0, kTokenGroupMax));
     }
   EXPECT_FALSE(reporter_.ErrorFlag());
 }
