@@ -389,13 +389,6 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   constexpr long kMax = static_cast<long>(platform::kShortStringMax);
   const long size = static_cast<long>(text.size);
   const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
-  // Macro texts read through hold no word to come, and those cut away past 255 none either:
-  // dropped, so a macro whose text names itself keeps a line's worth of places here, not one
-  // per use, wherever in its text it names itself.
-  auto dropDead = [this](long from, long to) {
-    std::erase_if(segments_,
-                  [from, to](const Segment& s) { return s.end <= from || s.start >= to; });
-  };
   // Field by field, as the place was stored.
   Expansion& use = expansions_.emplace_back();
   use.origin = origin;
@@ -428,7 +421,11 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
       Word& last = words_[wordCount_ - 1];
       if (last.pos + static_cast<long>(last.size) > end) CutLastWord(last, end);
     }
-    dropDead(restPos, end);
+    // Macro texts read through hold no word to come, and those cut away past 255 none either:
+    // dropped, so a macro whose text names itself keeps a line's worth of places here, not one
+    // per use, wherever in its text it names itself.
+    std::erase_if(segments_,
+                  [restPos, end](const Segment& s) { return s.end <= restPos || s.start >= end; });
   } else {
     // Nothing is cut away, and every text still here starts before the line's end: only those
     // read through go. Each text is put before the rest, so it ends before every older one
