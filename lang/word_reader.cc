@@ -58,26 +58,6 @@ __attribute__((always_inline)) inline void ForEachWord(const char* text, long fr
   throw platform::RunError(platform::kFileNotFound, "open " + dosName, dosName);
 }
 
-// The blanks and brackets among the 16 characters at `p`, one bit each.
-unsigned SeparatorsAt(const char* p) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
-  const __m128i round =
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(v, _mm_set1_epi8(')')));
-  const __m128i curly =
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, _mm_or_si128(round, curly))));
-#else
-  unsigned bits = 0;
-  for (int i = 0; i < 16; ++i) {
-    const char c = p[i];
-    bits |= static_cast<unsigned>(c == ' ' || c == '(' || c == ')' || c == '{' || c == '}') << i;
-  }
-  return bits;
-#endif
-}
-
 }  // namespace
 
 void WordReader::Start(const std::string& sourceName) {
@@ -147,18 +127,12 @@ bool WordReader::NextLine() {
       segments_.clear();
       expansions_.clear();
       nextWord_ = kFront;
-      const LineShape shape = ShapeOfLine(raw, rules_.brackets);
-      if (shape == LineShape::kBracketsOnly) {
-        IndexBracketLine(raw);
-      } else {
-        // A line that preparing leaves as it is is read where it is.
-        if (shape == LineShape::kAsIs) {
-          line_ = raw.data();
-          lineEnd_ = static_cast<long>(raw.size());
-        } else {
-          line_ = prepared_.get();
-          lineEnd_ = static_cast<long>(NormaliseLineInto(raw, rules_.brackets, prepared_.get()));
-        }
+      // Most lines need no preparing: their words are found as the line is looked at.
+      const bool asRead =
+          rules_.brackets == Brackets::Mark ? IndexRawLine<true>(raw) : IndexRawLine<false>(raw);
+      if (!asRead) {
+        line_ = prepared_.get();
+        lineEnd_ = static_cast<long>(NormaliseLineInto(raw, rules_.brackets, prepared_.get()));
         wordCount_ = kFront + IndexLine(lineEnd_);
       }
     }
@@ -239,55 +213,94 @@ std::size_t WordReader::IndexWords(long from, long to, std::size_t at) {
   return count;
 }
 
-void WordReader::IndexBracketLine(std::string_view raw) {
-  // The words of the prepared line without building it: the line's own words, split at each
-  // bracket, which becomes a word "@" and itself. Read where the file reader holds the line;
+template <bool kMark>
+bool WordReader::IndexRawLine(std::string_view raw) {
+  // One look at each 16 characters, with the one and the two after each: a tab, a blank after
+  // a blank, or an "REM" anywhere (whether it is a comment is for the preparation) needs the
+  // whole preparation, and the words found so far are dropped; otherwise the blanks (and
+  // brackets, which each become a word "@" and itself) are where the words end. What is read
+  // past the line's end can only raise a false alarm, for the last two characters, which a
+  // blank at the end raises anyway. The words are read where the file reader holds the line:
   // what a buffer just written holds is slow to read back in whole pieces.
+  static_assert(platform::TextFileReader::kLineSlack >= 18);
   static constexpr char kMarks[4][kReadableAfterWord] = {"@(", "@)", "@{", "@}"};
-  std::size_t count = 0;
+  constexpr long kMax = static_cast<long>(platform::kShortStringMax);
+  const char* const text = raw.data();
+  const long n = static_cast<long>(raw.size());
+  if (n > kMax || (n > 0 && (text[0] == ' ' || text[n - 1] == ' '))) return false;
+  Word* w = words_ + kFront;
   long pos = 0;  // where the next word starts in the prepared line
-  auto add = [&](const char* text, std::size_t size) __attribute__((always_inline)) {
-    const WordKey key = WordKey::OfReadable(std::string_view(text, std::min(size, 16ul)));
-    Word& w = words_[kFront + count++];
-    w.key.low = key.low;
-    w.key.high = key.high;
-    w.key.size = key.size;
-    w.hash = key.Hash();
-    w.text = text;
-    w.size = static_cast<std::uint32_t>(size);
-    w.offset = static_cast<std::int32_t>(pos);
-    w.expansion = -1;
-    w.memo = 0;
-    w.pos = pos;
+  auto add = [&](const char* from, std::size_t size) __attribute__((always_inline)) {
+    const WordKey key = WordKey::OfReadable(std::string_view(from, std::min(size, 16ul)));
+    w->key.low = key.low;
+    w->key.high = key.high;
+    w->key.size = key.size;
+    w->hash = key.Hash();
+    w->text = from;
+    w->size = static_cast<std::uint32_t>(size);
+    w->offset = static_cast<std::int32_t>(pos);
+    w->expansion = -1;
+    w->memo = 0;
+    w->pos = pos;
+    ++w;
     pos += static_cast<long>(size) + 1;
   };
-  const char* const text = raw.data();
-  const std::size_t n = raw.size();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < n; i += 16) {
-    unsigned ends = SeparatorsAt(text + i);
-    if (n - i < 16) ends &= (1u << (n - i)) - 1;
-    for (; ends != 0; ends &= ends - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(ends));
-      if (at > start) add(text + start, at - start);
-      const char c = text[at];
-      if (c != ' ') add(kMarks[c == '(' ? 0 : c == ')' ? 1 : c == '{' ? 2 : 3], 2);
+  long start = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lower = _mm_set1_epi8(0x20);
+  const __m128i r = _mm_set1_epi8('r'), e = _mm_set1_epi8('e'), m = _mm_set1_epi8('m');
+  for (long i = 0; i < n; i += 16) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 2));
+    const __m128i blank = _mm_cmpeq_epi8(v0, space);
+    const __m128i twoBlanks = _mm_and_si128(blank, _mm_cmpeq_epi8(v1, space));
+    const __m128i rem = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, lower), r),
+                                      _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v1, lower), e),
+                                                    _mm_cmpeq_epi8(_mm_or_si128(v2, lower), m)));
+    const __m128i bad = _mm_or_si128(_mm_cmpeq_epi8(v0, tab), _mm_or_si128(twoBlanks, rem));
+    const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
+    if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & valid) != 0) return false;
+    __m128i ends = blank;
+    if constexpr (kMark) {
+      const __m128i round = _mm_or_si128(_mm_cmpeq_epi8(v0, _mm_set1_epi8('(')),
+                                         _mm_cmpeq_epi8(v0, _mm_set1_epi8(')')));
+      const __m128i curly = _mm_or_si128(_mm_cmpeq_epi8(v0, _mm_set1_epi8('{')),
+                                         _mm_cmpeq_epi8(v0, _mm_set1_epi8('}')));
+      ends = _mm_or_si128(ends, _mm_or_si128(round, curly));
+    }
+    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(ends)) & valid; bits != 0;
+         bits &= bits - 1) {
+      const long at = i + std::countr_zero(bits);
+      if constexpr (kMark) {
+        // Between a bracket and a blank beside it there is no word.
+        if (at > start) add(text + start, static_cast<std::size_t>(at - start));
+        const char c = text[at];
+        if (c != ' ') add(kMarks[c == '(' ? 0 : c == ')' ? 1 : c == '{' ? 2 : 3], 2);
+      } else {
+        add(text + start, static_cast<std::size_t>(at - start));
+      }
       start = at + 1;
     }
   }
-  if (start < n) add(text + start, n - start);
+#else
+  // Without sixteen characters at a time, every line but an empty one is prepared.
+  if (n > 0) return false;
+#endif
+  if (start < n) add(text + start, static_cast<std::size_t>(n - start));
+  const std::size_t count = static_cast<std::size_t>(w - (words_ + kFront));
   // Cut at 255 like the prepared line: the words past it are gone, one across it cut short.
   const long size = count > 0 ? pos - 1 : 0;
-  constexpr long kMax = static_cast<long>(platform::kShortStringMax);
   lineEnd_ = std::min(size, kMax);
   wordCount_ = kFront + count;
-  if (size > kMax) {
+  if (kMark && size > kMax) {
     while (wordCount_ > nextWord_ && words_[wordCount_ - 1].pos >= kMax) --wordCount_;
     if (wordCount_ > nextWord_) {
       Word& last = words_[wordCount_ - 1];
       if (last.pos + static_cast<long>(last.size) > kMax) CutLastWord(last, kMax);
     }
   }
+  return true;
 }
 
 void WordReader::CutLastWord(Word& w, long end) {

@@ -157,8 +157,11 @@ class WordReader {
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
   void CutLastWord(Word& w, long end);
-  // Splits a line whose preparation only marks its brackets (LineShape::kBracketsOnly).
-  void IndexBracketLine(std::string_view raw);
+  // Splits a line read (at most 255 characters, readable past its end as the file reader
+  // hands lines out) whose preparation at most marks its brackets, where it is; false, having
+  // split nothing of use, for a line the whole preparation changes.
+  template <bool kMark>
+  bool IndexRawLine(std::string_view raw);
   void AddSegment(long start, long end, int expansion);
 
   WordReaderRules rules_;
