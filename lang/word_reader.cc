@@ -251,16 +251,32 @@ bool WordReader::IndexRawLine(std::string_view raw) {
   const __m128i r = _mm_set1_epi8('r'), e = _mm_set1_epi8('e'), m = _mm_set1_epi8('m');
   for (long i = 0; i < n; i += 16) {
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
-    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 2));
     const __m128i blank = _mm_cmpeq_epi8(v0, space);
-    const __m128i twoBlanks = _mm_and_si128(blank, _mm_cmpeq_epi8(v1, space));
-    const __m128i rem = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v0, lower), r),
-                                      _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v1, lower), e),
-                                                    _mm_cmpeq_epi8(_mm_or_si128(v2, lower), m)));
-    const __m128i bad = _mm_or_si128(_mm_cmpeq_epi8(v0, tab), _mm_or_si128(twoBlanks, rem));
     const unsigned valid = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-    if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & valid) != 0) return false;
+    const __m128i tabs = _mm_cmpeq_epi8(v0, tab);
+    const __m128i rs = _mm_cmpeq_epi8(_mm_or_si128(v0, lower), r);
+    auto remAt = [&] {
+      const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
+      const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 2));
+      return _mm_and_si128(rs, _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v1, lower), e),
+                                             _mm_cmpeq_epi8(_mm_or_si128(v2, lower), m)));
+    };
+    if constexpr (kMark) {
+      // The stick's words hold many an R ("/R", "RAW"): everything is looked for at once.
+      const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
+      const __m128i twoBlanks = _mm_and_si128(blank, _mm_cmpeq_epi8(v1, space));
+      const __m128i bad = _mm_or_si128(tabs, _mm_or_si128(twoBlanks, remAt()));
+      if ((static_cast<unsigned>(_mm_movemask_epi8(bad)) & valid) != 0) return false;
+    } else {
+      // Few of the throttle's words hold an R: what follows one is looked at only then.
+      if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(tabs, rs))) & valid) != 0 &&
+          (static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(tabs, remAt()))) & valid) != 0)
+        return false;
+      // A blank after a blank, the character after these sixteen included.
+      const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(blank));
+      const unsigned after = blanks >> 1 | static_cast<unsigned>(text[i + 16] == ' ') << 15;
+      if ((blanks & after & valid) != 0) return false;
+    }
     __m128i ends = blank;
     if constexpr (kMark) {
       const __m128i round = _mm_or_si128(_mm_cmpeq_epi8(v0, _mm_set1_epi8('(')),
