@@ -335,10 +335,7 @@ void WordReader::MakeRoomBeforeNextWord() {
 }
 
 void WordReader::AddSegment(long start, long end, int expansion) {
-  Segment& s = segments_.emplace_back();
-  s.start = start;
-  s.end = end;
-  s.expansion = expansion;
+  segments_.push_back(Segment{start, end, expansion});
 }
 
 void WordReader::SplitText(const std::string& text, TextWords& into) {
@@ -419,11 +416,12 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   const long size = static_cast<long>(text.size);
   const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
   // Field by field, as the place was stored.
-  Expansion& use = expansions_.emplace_back();
+  Expansion use;
   use.origin = origin;
   use.use.line = wordPos_.line;
   use.use.offset = wordPos_.offset;
   use.use.expansion = wordPos_.expansion;
+  expansions_.push_back(use);
   const int expansion = static_cast<int>(expansions_.size()) - 1;
   if (size >= kMax - 1) {
     // The text fills the line by itself: nothing of the rest is left. The places still count
@@ -453,8 +451,9 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
     // Macro texts read through hold no word to come, and those cut away past 255 none either:
     // dropped, so a macro whose text names itself keeps a line's worth of places here, not one
     // per use, wherever in its text it names itself.
-    std::erase_if(segments_,
-                  [restPos, end](const Segment& s) { return s.end <= restPos || s.start >= end; });
+    segments_.EraseFrom(std::remove_if(
+        segments_.begin(), segments_.end(),
+        [restPos, end](const Segment& s) { return s.end <= restPos || s.start >= end; }));
   } else {
     // Nothing is cut away, and every text still here starts before the line's end: only those
     // read through go. Each text is put before the rest, so it ends before every older one

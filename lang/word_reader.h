@@ -3,6 +3,7 @@
 // out one blank-separated word at a time, "EOF" from the end of the file on. A macro's text is
 // put in front of the rest of the current line. Both languages read their sources this way;
 // they differ only in the rules below.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -213,6 +214,40 @@ class WordReader {
     long end;    // one past its last character
     int expansion;
   };
+  // A line's segments and expansions, pushed a few at a time per macro use: held where a push
+  // is a store and a count, without the empty value a vector builds first.
+  template <typename T>
+  class Stack {
+   public:
+    void push_back(const T& v) {
+      if (size_ == capacity_) [[unlikely]]
+        Grow();
+      data_[size_++] = v;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    T& back() { return data_[size_ - 1]; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T* begin() { return data_.get(); }
+    T* end() { return data_.get() + size_; }
+    // Drops what stands from `from` on.
+    void EraseFrom(T* from) { size_ = static_cast<std::size_t>(from - data_.get()); }
+
+   private:
+    [[gnu::noinline]] void Grow() {
+      const std::size_t capacity = capacity_ == 0 ? 16 : 2 * capacity_;
+      std::unique_ptr<T[]> data(new T[capacity]);
+      std::copy(data_.get(), data_.get() + size_, data.get());
+      data_ = std::move(data);
+      capacity_ = capacity;
+    }
+    std::unique_ptr<T[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
   int ColumnOf(const TokenPos& pos) const;
   int OlderColumn(const TokenPos& pos) const;
   mutable const std::string* cachedFile_ = nullptr;
@@ -223,8 +258,8 @@ class WordReader {
   std::string_view rawLine_;
   std::string lastRawLine_;
   long sourceStart_ = 0;
-  std::vector<Segment> segments_;
-  std::vector<Expansion> expansions_;  // of the current line only
+  Stack<Segment> segments_;
+  Stack<Expansion> expansions_;  // of the current line only
   TokenPos wordPos_;
 };
 
