@@ -370,12 +370,25 @@ void WordReader::SplitText(const std::string& text, TextWords& into) {
   }
   // Only the last word can start at the blank after the text.
   into.trailingEmpty = into.words[count - 1].offset >= static_cast<std::int32_t>(size);
+  into.plain = !into.trailingEmpty && size + 1 < kLineMax;
 }
 
 void WordReader::GiveMemos(TextWords& t) {
   const std::size_t first = memos_.size();
   memos_.resize(first + t.count);
   for (std::size_t i = 0; i < t.count; ++i) t.words[i].memo = static_cast<std::uint32_t>(first + i);
+}
+
+inline void WordReader::CopyTextWords(const TextWords& text, Word* to, long begin, int expansion) {
+  // Whole records, then their places: the text's records were written long before, so their
+  // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
+  // where the library's copy costs its call.
+  const Word* const from = text.words;
+  for (std::size_t i = 0; i < text.count; ++i) {
+    std::memcpy(static_cast<void*>(to + i), from + i, sizeof(Word));
+    to[i].pos += begin;
+    to[i].expansion = expansion;
+  }
 }
 
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
@@ -412,9 +425,34 @@ void WordReader::ExpandNewText(const std::string& text, const MacroOrigin* origi
 
 void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
+  const long size = static_cast<long>(text.size);
+  const std::size_t count = text.count;
+  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
+  // Most texts are plain and fit before the rest of the line, whose end stays where it is:
+  // that path alone, without the frame the others need.
+  if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
+      nextWord_ < count) [[unlikely]]
+    return ExpandAny(text, origin, restPos);
+  // Field by field, as the place was stored.
+  Expansion use;
+  use.origin = origin;
+  use.use.line = wordPos_.line;
+  use.use.offset = wordPos_.offset;
+  use.use.expansion = wordPos_.expansion;
+  expansions_.push_back(use);
+  const int expansion = static_cast<int>(expansions_.size()) - 1;
+  // Every text still here starts before the line's end: only those read through go (see
+  // ExpandAny).
+  while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
+  const long begin = restPos - size - 1;
+  AddSegment(begin, begin + size, expansion);
+  nextWord_ -= count;
+  CopyTextWords(text, words_ + nextWord_, begin, expansion);
+}
+
+void WordReader::ExpandAny(const TextWords& text, const MacroOrigin* origin, long restPos) {
   constexpr long kMax = static_cast<long>(platform::kShortStringMax);
   const long size = static_cast<long>(text.size);
-  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
   // Field by field, as the place was stored.
   Expansion use;
   use.origin = origin;
@@ -466,15 +504,7 @@ void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
   if (nextWord_ < count) MakeRoomBeforeNextWord();
   nextWord_ -= count;
   Word* const to = words_ + nextWord_;
-  // Whole records, then their places: the text's records were written long before, so their
-  // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
-  // where the library's copy costs its call.
-  const Word* const from = text.words;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::memcpy(static_cast<void*>(to + i), from + i, sizeof(Word));
-    to[i].pos += begin;
-    to[i].expansion = expansion;
-  }
+  CopyTextWords(text, to, begin, expansion);
   // An empty word where the blank after the text stands belongs to what follows it.
   if (text.trailingEmpty) {
     Word& w = to[count - 1];

@@ -147,11 +147,20 @@ class WordReader {
     const char* chars = nullptr;
     // Whether its last word is an empty one where the blank after it stands.
     bool trailingEmpty = false;
+    // Whether it is shorter than a line and has no such word: put before the rest of a line,
+    // only the line's length can cut it.
+    bool plain = false;
   };
   void SplitText(const std::string& text, TextWords& into);
   // Gives the words of `t` memos of their own, not used by any other word before.
   void GiveMemos(TextWords& t);
   void Expand(const TextWords& words, const MacroOrigin* origin);
+  // Expand for every text, with the rest of the line starting at `restPos`.
+  [[gnu::noinline]] void ExpandAny(const TextWords& words, const MacroOrigin* origin, long restPos);
+  // The words of `text` to `to`, placed as its characters are from `begin` on in the line, in
+  // macro text `expansion`.
+  static void CopyTextWords(const TextWords& text, Word* to, long begin, int expansion);
+  static constexpr std::size_t kLineMax = platform::kShortStringMax;
   // ExpandMacro of a slot's text not split yet, or changed since.
   [[gnu::noinline]] void ExpandNewText(const std::string& text, const MacroOrigin* origin,
                                        std::uint64_t generation, std::size_t slot);
