@@ -391,6 +391,35 @@ inline void WordReader::CopyTextWords(const TextWords& text, Word* to, long begi
   }
 }
 
+// In line where a text's words are put in: the common path is short.
+__attribute__((always_inline)) inline void WordReader::Expand(const TextWords& text,
+                                                              const MacroOrigin* origin) {
+  // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
+  const long size = static_cast<long>(text.size);
+  const std::size_t count = text.count;
+  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
+  // Most texts are plain and fit before the rest of the line, whose end stays where it is:
+  // that path alone, without the frame the others need.
+  if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
+      nextWord_ < count) [[unlikely]]
+    return ExpandAny(text, origin, restPos);
+  // Field by field, as the place was stored.
+  Expansion use;
+  use.origin = origin;
+  use.use.line = wordPos_.line;
+  use.use.offset = wordPos_.offset;
+  use.use.expansion = wordPos_.expansion;
+  expansions_.push_back(use);
+  const int expansion = static_cast<int>(expansions_.size()) - 1;
+  // Every text still here starts before the line's end: only those read through go (see
+  // ExpandAny).
+  while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
+  const long begin = restPos - size - 1;
+  AddSegment(begin, begin + size, expansion);
+  nextWord_ -= count;
+  CopyTextWords(text, words_ + nextWord_, begin, expansion);
+}
+
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
   TextWords once;
   SplitText(text, once);
@@ -421,33 +450,6 @@ void WordReader::ExpandNewText(const std::string& text, const MacroOrigin* origi
     t.generation = generation;
   }
   Expand(t, origin);
-}
-
-void WordReader::Expand(const TextWords& text, const MacroOrigin* origin) {
-  // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
-  const long size = static_cast<long>(text.size);
-  const std::size_t count = text.count;
-  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
-  // Most texts are plain and fit before the rest of the line, whose end stays where it is:
-  // that path alone, without the frame the others need.
-  if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
-      nextWord_ < count) [[unlikely]]
-    return ExpandAny(text, origin, restPos);
-  // Field by field, as the place was stored.
-  Expansion use;
-  use.origin = origin;
-  use.use.line = wordPos_.line;
-  use.use.offset = wordPos_.offset;
-  use.use.expansion = wordPos_.expansion;
-  expansions_.push_back(use);
-  const int expansion = static_cast<int>(expansions_.size()) - 1;
-  // Every text still here starts before the line's end: only those read through go (see
-  // ExpandAny).
-  while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
-  const long begin = restPos - size - 1;
-  AddSegment(begin, begin + size, expansion);
-  nextWord_ -= count;
-  CopyTextWords(text, words_ + nextWord_, begin, expansion);
 }
 
 void WordReader::ExpandAny(const TextWords& text, const MacroOrigin* origin, long restPos) {
