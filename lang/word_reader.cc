@@ -383,11 +383,12 @@ inline void WordReader::CopyTextWords(const TextWords& text, Word* to, long begi
   // Whole records, then their places: the text's records were written long before, so their
   // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
   // where the library's copy costs its call.
-  const Word* const from = text.words;
-  for (std::size_t i = 0; i < text.count; ++i) {
-    std::memcpy(static_cast<void*>(to + i), from + i, sizeof(Word));
-    to[i].pos += begin;
-    to[i].expansion = expansion;
+  // The count read once: the stores could be to it as far as the compiler knows.
+  const Word* from = text.words;
+  for (Word* const end = to + text.count; to != end; ++to, ++from) {
+    std::memcpy(static_cast<void*>(to), from, sizeof(Word));
+    to->pos += begin;
+    to->expansion = expansion;
   }
 }
 
