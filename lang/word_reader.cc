@@ -230,7 +230,9 @@ bool WordReader::IndexRawLine(std::string_view raw) {
   if (n > kMax || (n > 0 && (text[0] == ' ' || text[n - 1] == ' '))) return false;
   Word* w = words_ + kFront;
   long pos = 0;  // where the next word starts in the prepared line
-  auto add = [&](const char* from, std::size_t size) __attribute__((always_inline)) {
+  // `at`: where it starts in the prepared line, which is where it starts in the line itself
+  // when no bracket is marked.
+  auto add = [&](const char* from, std::size_t size, long at) __attribute__((always_inline)) {
     const WordKey key = WordKey::OfReadable(std::string_view(from, std::min(size, 16ul)));
     w->key.low = key.low;
     w->key.high = key.high;
@@ -238,12 +240,12 @@ bool WordReader::IndexRawLine(std::string_view raw) {
     w->hash = key.Hash();
     w->text = from;
     w->size = static_cast<std::uint32_t>(size);
-    w->offset = static_cast<std::int32_t>(pos);
+    w->offset = static_cast<std::int32_t>(at);
     w->expansion = -1;
     w->memo = 0;
-    w->pos = pos;
+    w->pos = at;
     ++w;
-    pos += static_cast<long>(size) + 1;
+    pos = at + static_cast<long>(size) + 1;
   };
   long start = 0;
 #if defined(__SSE2__)
@@ -287,14 +289,14 @@ bool WordReader::IndexRawLine(std::string_view raw) {
     }
     for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(ends)) & valid; bits != 0;
          bits &= bits - 1) {
-      const long at = i + std::countr_zero(bits);
+      const long at = i + static_cast<long>(static_cast<unsigned>(std::countr_zero(bits)));
       if constexpr (kMark) {
         // Between a bracket and a blank beside it there is no word.
-        if (at > start) add(text + start, static_cast<std::size_t>(at - start));
+        if (at > start) add(text + start, static_cast<std::size_t>(at - start), pos);
         const char c = text[at];
-        if (c != ' ') add(kMarks[c == '(' ? 0 : c == ')' ? 1 : c == '{' ? 2 : 3], 2);
+        if (c != ' ') add(kMarks[c == '(' ? 0 : c == ')' ? 1 : c == '{' ? 2 : 3], 2, pos);
       } else {
-        add(text + start, static_cast<std::size_t>(at - start));
+        add(text + start, static_cast<std::size_t>(at - start), start);
       }
       start = at + 1;
     }
@@ -303,7 +305,7 @@ bool WordReader::IndexRawLine(std::string_view raw) {
   // Without sixteen characters at a time, every line but an empty one is prepared.
   if (n > 0) return false;
 #endif
-  if (start < n) add(text + start, static_cast<std::size_t>(n - start));
+  if (start < n) add(text + start, static_cast<std::size_t>(n - start), kMark ? pos : start);
   const std::size_t count = static_cast<std::size_t>(w - (words_ + kFront));
   // Cut at 255 like the prepared line: the words past it are gone, one across it cut short.
   const long size = count > 0 ? pos - 1 : 0;
