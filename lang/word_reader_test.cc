@@ -168,6 +168,87 @@ TEST(WordReader, AgreesWithThePlainReader) {
   }
 }
 
+// What makes a line need its whole preparation (a tab, two blanks, an "REM", a blank at either
+// end) is looked for sixteen characters at a time, the throttle's "REM" only after an R: each
+// sits across every place where two of those pieces meet, and the reader agrees with the plain
+// one on the words and their places.
+TEST(WordReader, WhatPreparesALineIsSeenWhereverItStands) {
+  const std::vector<std::string> marks = {"  ", "\t", " REM x", " rEm", " reM", " REMARK",
+                                          " R", " (", ") ",     " ",    "R"};
+  std::string text;
+  for (const std::string& mark : marks) {
+    for (std::size_t at = 0; at < 36; ++at) {
+      std::string line;
+      for (std::size_t i = 0; i < at; ++i)
+        line += i % 4 == 3 ? ' ' : static_cast<char>('a' + i % 7);
+      text += line + mark + " zz\n";
+    }
+  }
+  test_support::ScratchDir dir("word_reader");
+  dir.Write("src.txt", text);
+  for (WordReaderRules rules : {kMarked, kKept}) {
+    WordReader fast(rules, dir.path());
+    plain::WordReader slow(rules.brackets, dir.path());
+    fast.Start("SRC.TXT");
+    slow.Start("SRC.TXT");
+    for (;;) {
+      TokenPos fastAt, slowAt;
+      const std::string word(fast.NextWordView(&fastAt));
+      ASSERT_EQ(word, slow.NextWord(slowAt)) << fast.LineCount();
+      ASSERT_EQ(fastAt.line, slowAt.line);
+      if (!word.empty()) {
+        ASSERT_EQ(fastAt.offset, slowAt.offset) << word << " " << fastAt.line;
+      }
+      if (fastAt.offset < 0) break;
+    }
+  }
+}
+
+// A macro text put before the rest of a line that just fits in 255 characters, or just does
+// not, or whose words need the room the line's words hold: each is placed as the plain reader
+// places it.
+TEST(WordReader, AMacroTextAtTheEdgeOfTheLineAgreesWithThePlainReader) {
+  std::string text;
+  for (std::size_t rest = 240; rest < 256; ++rest) {
+    std::string line = "M";
+    while (line.size() < rest) line += line.size() % 5 == 1 ? " " : "r";
+    text += line + "\n";
+  }
+  test_support::ScratchDir dir("word_reader");
+  dir.Write("src.txt", text);
+  const std::vector<std::string> macros = {"a b c",
+                                           "a b c d",
+                                           std::string(8, 'x') + " y",
+                                           "q",
+                                           "",
+                                           "p q",
+                                           "abcdef",
+                                           std::string(120, 'k') + " " + std::string(120, 'v')};
+  for (const std::string& macro : macros) {
+    WordReader fast(kKept, dir.path());
+    plain::WordReader slow(Brackets::Keep, dir.path());
+    fast.Start("SRC.TXT");
+    slow.Start("SRC.TXT");
+    const MacroOrigin origin{&macro, nullptr, 1, Brackets::Keep, 2};
+    for (int n = 0; n < 100000; ++n) {
+      TokenPos fastAt, slowAt;
+      const std::string word(fast.NextWordView(&fastAt));
+      ASSERT_EQ(word, slow.NextWord(slowAt)) << fast.LineCount();
+      ASSERT_EQ(fastAt.line, slowAt.line);
+      if (!word.empty()) {
+        ASSERT_EQ(fastAt.offset, slowAt.offset) << word;
+        ASSERT_EQ(fastAt.expansion, slowAt.expansion) << word;
+      }
+      if (fastAt.offset < 0) break;
+      // Every "M" expands, again and again in the text's own words until the line is full.
+      if (word == "M" || (word == "q" && n % 3 == 0)) {
+        fast.ExpandMacro(macro, &origin, 1, 0);
+        slow.ExpandMacro(macro, &origin);
+      }
+    }
+  }
+}
+
 TEST(WordReader, AMissingSourceIsAFileErrorOrAPathErrorAsConfigured) {
   test_support::ScratchDir dir("word_reader");
   struct Case {
