@@ -107,13 +107,12 @@ bool WordReader::NextLine() {
     if (!file_ || !file_->ReadLineView(raw)) {
       atEnd_ = true;
       word_ = "EOF";
-      // The last line is still asked where its words stood once the reader is gone.
+      // The last line is still asked where its words stood once the reader is gone, with the
+      // macros that led to them: a statement that ends with the file reports on them then.
       lastRawLine_.assign(rawLine_);
       rawLine_ = lastRawLine_;
       if (file_) file_->Close();
       file_.reset();
-      segments_.clear();
-      expansions_.clear();
     } else {
       retired_.clear();
       if (memos_.size() > kMemosMax) [[unlikely]] {

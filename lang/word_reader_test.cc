@@ -249,6 +249,37 @@ TEST(WordReader, AMacroTextAtTheEdgeOfTheLineAgreesWithThePlainReader) {
   }
 }
 
+// A statement left open at the end of the file is reported once the reader has handed out
+// "EOF": a word from a macro on the last line still has the macro's note.
+TEST(WordReader, TheLastLinesMacrosAreStillKnownAtTheEnd) {
+  test_support::ScratchDir dir("word_reader");
+  dir.Write("src.txt", "A\nBTN H1U XYZ1");
+  dir.Write("m.txt", "XYZ1={ SHF bsp\n");
+  const std::string name = "XYZ1", file = dir.path() + "/m.txt";
+  const MacroOrigin origin{&name, &file, 1, Brackets::Mark, 5};
+  WordReader fast(kMarked, dir.path());
+  plain::WordReader slow(Brackets::Mark, dir.path());
+  fast.Start("SRC.TXT");
+  slow.Start("SRC.TXT");
+  TokenPos fastAt, slowAt, fastBrace, slowBrace;
+  for (int n = 0; n < 8; ++n) {
+    const std::string word(fast.NextWordView(&fastAt));
+    ASSERT_EQ(word, slow.NextWord(slowAt));
+    if (word == "XYZ1") {
+      fast.ExpandMacro("@{ SHF bsp", &origin, 1, 0);
+      slow.ExpandMacro("@{ SHF bsp", &origin);
+    }
+    if (word == "@{") fastBrace = fastAt, slowBrace = slowAt;
+  }
+  ASSERT_EQ(std::string(fast.NextWordView()), "EOF");
+  const Location a = fast.Resolve(fastBrace), b = slow.Resolve(slowBrace);
+  EXPECT_EQ(a.at.column, b.at.column);
+  ASSERT_EQ(a.notes.size(), 1u);
+  ASSERT_EQ(b.notes.size(), 1u);
+  EXPECT_EQ(a.notes[0].text, b.notes[0].text);
+  EXPECT_EQ(a.notes[0].place.column, b.notes[0].place.column);
+}
+
 TEST(WordReader, AMissingSourceIsAFileErrorOrAPathErrorAsConfigured) {
   test_support::ScratchDir dir("word_reader");
   struct Case {
