@@ -6,6 +6,7 @@
 // taken it is emptied and fills again, so a file of ever new words costs the same per word as
 // one that repeats itself.
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,26 +32,30 @@ class WordCache {
   Answer* Find(const Key& key) { return Find(key, key.Hash()); }
   // The same with the key's hash worked out already.
   Answer* Find(const Key& key, std::uint64_t h) {
-    for (std::size_t at = PlaceOf(h);; at = (at + 1) & kMask) {
-      Place& p = places_[at];
-      // A free place's size is no word's, so the key alone tells a word's place from a free
-      // one, and from another word's.
-      if (p.key.low == key.low && p.key.high == key.high && p.key.size == key.size) [[likely]]
-        return &p.answer;
-      if (p.key.size == kFreeSize) return nullptr;
-    }
+    // In bytes from the table's start: a place is read at the start plus this, unscaled.
+    std::size_t at = OffsetOf(h);
+    // A free place's size is no word's, so the key alone tells a word's place from a free
+    // one, and from another word's.
+    while (!(PlaceAt(at).key.low == key.low && PlaceAt(at).key.high == key.high &&
+             PlaceAt(at).key.size == key.size))
+      [[unlikely]] {
+        if (PlaceAt(at).key.size == kFreeSize) return nullptr;
+        at = (at + sizeof(Place)) & kOffsetMask;
+      }
+    return &PlaceAt(at).answer;
   }
 
   // Keeps `answer` for `key` (not kept yet) and returns where it is.
   Answer& Insert(const Key& key, const Answer& answer) { return Insert(key, key.Hash(), answer); }
   Answer& Insert(const Key& key, std::uint64_t h, const Answer& answer) {
     if (used_ >= kPlaces / 2) Empty();
-    std::size_t at = PlaceOf(h);
-    while (places_[at].key.size != kFreeSize) at = (at + 1) & kMask;
-    places_[at].key = key;
-    places_[at].answer = answer;
+    std::size_t at = OffsetOf(h);
+    while (PlaceAt(at).key.size != kFreeSize) at = (at + sizeof(Place)) & kOffsetMask;
+    Place& p = PlaceAt(at);
+    p.key = key;
+    p.answer = answer;
     ++used_;
-    return places_[at].answer;
+    return p.answer;
   }
 
   // Changes whenever the cache is emptied, so an answer's place kept aside is valid for as
@@ -68,8 +73,21 @@ class WordCache {
   static_assert(kPlaces == std::size_t{1} << kPlaceBits);
   static constexpr std::size_t kFreeSize = ~std::size_t{0};
   static_assert(kFreeSize > kWordMax);
-  static std::size_t PlaceOf(std::uint64_t hash) {
-    return static_cast<std::size_t>(hash >> (64 - kPlaceBits));
+
+  // A place of 64 bytes or less starts a cache line of its own, so a probe touches one.
+  struct alignas(sizeof(Key) + sizeof(Answer) <= 64 ? 64 : alignof(Answer)) Place {
+    Key key;
+    Answer answer{};
+  };
+  static_assert(std::has_single_bit(sizeof(Place)));
+  // Where the place for `hash` (its top bits) starts, in bytes from the table's start.
+  static constexpr int kPlaceShift = std::countr_zero(sizeof(Place));
+  static constexpr std::size_t kOffsetMask = kMask << kPlaceShift;
+  static std::size_t OffsetOf(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kPlaceBits - kPlaceShift)) & kOffsetMask;
+  }
+  Place& PlaceAt(std::size_t offset) {
+    return *reinterpret_cast<Place*>(reinterpret_cast<char*>(places_.get()) + offset);
   }
 
   void Empty() {
@@ -78,11 +96,6 @@ class WordCache {
     epoch_ = nextEpoch_.fetch_add(1, std::memory_order_relaxed) + 1;
   }
 
-  // A place of 64 bytes or less starts a cache line of its own, so a probe touches one.
-  struct alignas(sizeof(Key) + sizeof(Answer) <= 64 ? 64 : alignof(Answer)) Place {
-    Key key;
-    Answer answer{};
-  };
   std::unique_ptr<Place[]> places_{new Place[kPlaces]};
   std::size_t used_ = 0;
   std::uint64_t epoch_ = 0;
