@@ -30,6 +30,7 @@ Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStor
       macros_(macros),
       reporter_(reporter),
       keys_(keys),
+      noKeys_(lang::NobodyTypes(keys_)),
       expansions_(macros.Rules().expansion) {}
 
 void Lexer::Reset() {
@@ -118,7 +119,7 @@ void Lexer::ReadModified(const WordAnswer& first, bool second) {
     alt = alt || id == kw::kALT;
     // With a key waiting the user wants the compilation to end; the modifier then stands
     // alone, with those before it.
-    if (keys_()) {
+    if (KeyWaiting()) {
       TokenFacts alone;
       alone.TokenID = id;
       alone.TokenShift = shift;
@@ -212,7 +213,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
     }
     // With a key waiting the user wants the compilation to end; a modifier then stands alone.
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
-    if (keys_()) break;
+    if (KeyWaiting()) break;
   }
   // Most words that come this far are macro names, no number and no key: nothing to add.
   if (t.TokenID == 0 && (a->number != WordAnswer::Number::kNone || a->made.TokenIsChar))
