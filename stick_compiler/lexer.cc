@@ -89,7 +89,10 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
     a.plain = key->plain;
   }
   const bool modifier = id == kw::kSHF || id == kw::kALT || id == kw::kCTL;
-  a.modifier = modifier;
+  a.modifier = id == kw::kSHF   ? kShiftHeld
+               : id == kw::kCTL ? kCtlHeld
+               : id == kw::kALT ? kAltHeld
+                                : 0;
   a.bareName = id == 0 && word.size() > 1 && a.number == Number::kNone && !isChar;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
   // Only a word of two or more characters that is no keyword is looked for among the macros.
@@ -111,20 +114,18 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
 
 void Lexer::ReadModified(const WordAnswer& first, bool second) {
   Token& t = token_;
-  bool shift = false, ctl = false, alt = false;
+  // The keys held so far, one bit each: one register across the calls below, not three.
+  unsigned held = 0;
   for (const WordAnswer* m = &first;;) {
-    const int id = m->made.TokenID;
-    shift = shift || id == kw::kSHF;
-    ctl = ctl || id == kw::kCTL;
-    alt = alt || id == kw::kALT;
+    held |= m->modifier;
     // With a key waiting the user wants the compilation to end; the modifier then stands
     // alone, with those before it.
     if (KeyWaiting()) {
       TokenFacts alone;
-      alone.TokenID = id;
-      alone.TokenShift = shift;
-      alone.TokenCtl = ctl;
-      alone.TokenAlt = alt;
+      alone.TokenID = m->made.TokenID;
+      alone.TokenShift = (held & kShiftHeld) != 0;
+      alone.TokenCtl = (held & kCtlHeld) != 0;
+      alone.TokenAlt = (held & kAltHeld) != 0;
       static_cast<TokenFacts&>(t) = alone;
       return;
     }
@@ -139,14 +140,14 @@ void Lexer::ReadModified(const WordAnswer& first, bool second) {
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
       static_cast<TokenFacts&>(t) = a->made;
       if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
-      t.TokenShift = a->made.TokenShift || shift;
-      t.TokenCtl = ctl;
-      t.TokenAlt = alt;
+      t.TokenShift = a->made.TokenShift || (held & kShiftHeld) != 0;
+      t.TokenCtl = (held & kCtlHeld) != 0;
+      t.TokenAlt = (held & kAltHeld) != 0;
       return;
     }
-    t.TokenShift = shift;
-    t.TokenCtl = ctl;
-    t.TokenAlt = alt;
+    t.TokenShift = (held & kShiftHeld) != 0;
+    t.TokenCtl = (held & kCtlHeld) != 0;
+    t.TokenAlt = (held & kAltHeld) != 0;
     ReadOn(w, a, second, true);
     return;
   }
