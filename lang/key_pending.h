@@ -11,4 +11,10 @@ using KeyPending = std::function<bool()>;
 // For callers nobody can type at (compile-only runs, benchmarks, fuzz targets).
 inline bool NoKeyPending() { return false; }
 
+// Whether `keys` is NoKeyPending, so that it need never be asked.
+inline bool NobodyTypes(const KeyPending& keys) {
+  const auto* source = keys.target<bool (*)()>();
+  return source != nullptr && *source == &NoKeyPending;
+}
+
 }  // namespace lang

@@ -30,6 +30,7 @@ Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStor
       macros_(macros),
       reporter_(reporter),
       keys_(keys),
+      noKeys_(lang::NobodyTypes(keys_)),
       expansions_(macros.Rules().expansion) {}
 
 void Lexer::Reset() {
@@ -88,7 +89,10 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
     a.plain = key->plain;
   }
   const bool modifier = id == kw::kSHF || id == kw::kALT || id == kw::kCTL;
-  a.modifier = modifier;
+  a.modifier = id == kw::kSHF   ? kShiftHeld
+               : id == kw::kCTL ? kCtlHeld
+               : id == kw::kALT ? kAltHeld
+                                : 0;
   a.bareName = id == 0 && word.size() > 1 && a.number == Number::kNone && !isChar;
   a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
   // Only a word of two or more characters that is no keyword is looked for among the macros.
@@ -110,20 +114,18 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
 
 void Lexer::ReadModified(const WordAnswer& first, bool second) {
   Token& t = token_;
-  bool shift = false, ctl = false, alt = false;
+  // The keys held so far, one bit each: one register across the calls below, not three.
+  unsigned held = 0;
   for (const WordAnswer* m = &first;;) {
-    const int id = m->made.TokenID;
-    shift = shift || id == kw::kSHF;
-    ctl = ctl || id == kw::kCTL;
-    alt = alt || id == kw::kALT;
+    held |= m->modifier;
     // With a key waiting the user wants the compilation to end; the modifier then stands
     // alone, with those before it.
-    if (keys_()) {
+    if (KeyWaiting()) {
       TokenFacts alone;
-      alone.TokenID = id;
-      alone.TokenShift = shift;
-      alone.TokenCtl = ctl;
-      alone.TokenAlt = alt;
+      alone.TokenID = m->made.TokenID;
+      alone.TokenShift = (held & kShiftHeld) != 0;
+      alone.TokenCtl = (held & kCtlHeld) != 0;
+      alone.TokenAlt = (held & kAltHeld) != 0;
       static_cast<TokenFacts&>(t) = alone;
       return;
     }
@@ -138,14 +140,14 @@ void Lexer::ReadModified(const WordAnswer& first, bool second) {
         (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
       static_cast<TokenFacts&>(t) = a->made;
       if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
-      t.TokenShift = a->made.TokenShift || shift;
-      t.TokenCtl = ctl;
-      t.TokenAlt = alt;
+      t.TokenShift = a->made.TokenShift || (held & kShiftHeld) != 0;
+      t.TokenCtl = (held & kCtlHeld) != 0;
+      t.TokenAlt = (held & kAltHeld) != 0;
       return;
     }
-    t.TokenShift = shift;
-    t.TokenCtl = ctl;
-    t.TokenAlt = alt;
+    t.TokenShift = (held & kShiftHeld) != 0;
+    t.TokenCtl = (held & kCtlHeld) != 0;
+    t.TokenAlt = (held & kAltHeld) != 0;
     ReadOn(w, a, second, true);
     return;
   }
@@ -155,7 +157,7 @@ void Lexer::ReadMacro(const WordAnswer& a, bool second) {
   // As ReadOn leaves it: no keyword, number, key or modifier. Whether the read expanded a
   // macro is ReadOn's to know, and no ReadOn reads this one.
   static_cast<TokenFacts&>(token_) = TokenFacts{};
-  if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
+  if (!expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
   reader_.ExpandMacro(a.macro->text, &a.macro->origin, macros_.Generation(),
                       static_cast<std::size_t>(a.macro - &macros_.At(0)));
   if (!second) GetNewToken(true);
@@ -203,7 +205,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
           a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
           a->macroGeneration = macros_.Generation();
         }
-        if (a->macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
+        if (a->macro && expansions_.AllowNow(reader_.LineCount(), t.TokenGroup, reporter_)) {
           reader_.ExpandMacro(a->macro->text, &a->macro->origin, macros_.Generation(),
                               static_cast<std::size_t>(a->macro - &macros_.At(0)));
           macroExpanded_ = true;
@@ -212,7 +214,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
     }
     // With a key waiting the user wants the compilation to end; a modifier then stands alone.
     if (t.TokenID != kw::kSHF && t.TokenID != kw::kALT && t.TokenID != kw::kCTL) break;
-    if (keys_()) break;
+    if (KeyWaiting()) break;
   }
   // Most words that come this far are macro names, no number and no key: nothing to add.
   if (t.TokenID == 0 && (a->number != WordAnswer::Number::kNone || a->made.TokenIsChar))

@@ -76,7 +76,8 @@ class Lexer final : public lang::PositionSource {
     // `simple`, `noMacro`, and nothing for the read to do but set `made`: no shifted key to
     // write plain (keywords, single unshifted keys).
     bool quick = false;
-    bool modifier = false;  // SHF, ALT or CTL
+    // For SHF, CTL or ALT the key it holds (kShiftHeld, kCtlHeld, kAltHeld); 0 for any other.
+    std::uint8_t modifier = 0;
     // Of two or more characters, and no keyword, number or key: as a macro's name it gives
     // nothing but the macro's text.
     bool bareName = false;
@@ -86,6 +87,9 @@ class Lexer final : public lang::PositionSource {
     char plain = 0;
   };
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
+  static constexpr std::uint8_t kShiftHeld = 1;
+  static constexpr std::uint8_t kCtlHeld = 2;
+  static constexpr std::uint8_t kAltHeld = 4;
   WordAnswer WorkOut(std::string_view word) const;
   // `second`: the read made right after a macro name, whose token is handed out even when its
   // word is a macro name too; the first read's token is then read over. A first read that
@@ -151,6 +155,9 @@ class Lexer final : public lang::PositionSource {
   const MacroStore& macros_;
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
+  // Compilations nobody can type at ask no key at every modifier word.
+  bool noKeys_;
+  bool KeyWaiting() const { return !noKeys_ && keys_(); }
   Token token_;
   // What GetNextToken does instead of reading a word: give the token put back again
   // (kPutBack), or ask the reference lexer (kReference, set for a whole compilation).
