@@ -17,7 +17,9 @@
 namespace throttle_compiler {
 
 // What a word makes of a token besides its text and place. Kept apart so that a word whose
-// token is known already sets them all at once.
+// token is known already sets them all at once: 16 bytes with no padding, one store. With a
+// padding byte at the end the copy is two overlapping 8-byte stores, and a field read across
+// both right after (the statements read TokenNumVal at once) waits for them to reach memory.
 struct ThrottleTokenFacts {
   int TokenID = 0;  // keyword number 1..38, 0 for none
   bool TokenIsChar = false;
@@ -27,7 +29,9 @@ struct ThrottleTokenFacts {
   bool TokenShift = false;
   bool TokenCtl = false;
   bool TokenAlt = false;
+  std::uint8_t unused = 0;  // no field of the token
 };
+static_assert(sizeof(ThrottleTokenFacts) == 16);
 
 struct ThrottleToken : ThrottleTokenFacts {
   lang::TokenText TokenGroup;  // the word as read, its first 16 characters
