@@ -2,6 +2,8 @@
 // The throttle lexer: one current token, delivered on demand, with one token of look-back.
 // Modifier words fold into the word after them, macro names are replaced by their text, and
 // the end of the file comes back as the keyword EOF for as long as anyone asks.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +66,9 @@ class ThrottleLexer final : public lang::PositionSource {
   }
 
   void GetNextToken();
+  // The same in the caller's own code, for the few places that read most of a program's
+  // tokens (each statement's first word, GAME's numbers, a string's keys): no call, no frame.
+  void GetNextTokenHere();
   void PutTokenBack() {
     if (reference_) [[unlikely]]
       reference_->PutTokenBack();
@@ -150,5 +155,55 @@ class ThrottleLexer final : public lang::PositionSource {
   lang::ReferenceLexerFactory<ThrottleToken> makeReference_;
   std::unique_ptr<lang::TokenReference<ThrottleToken>> reference_;
 };
+
+// A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
+inline ThrottleLexer::WordAnswer* ThrottleLexer::KnownAnswer(const lang::WordReader::Word& w) {
+  lang::WordReader::Memo* memo = reader_.MemoOf(w);
+  if (memo && memo->epoch == answers_.Epoch()) return static_cast<WordAnswer*>(memo->answer);
+  WordAnswer* a = answers_.Find(w.key, w.hash);
+  if (a && memo) {
+    memo->answer = a;
+    memo->epoch = answers_.Epoch();
+  }
+  return a;
+}
+
+// From the word's key, which holds its first 16 characters in order: the characters themselves
+// (a macro text's) need not be fetched.
+inline void ThrottleLexer::SetText(const lang::WordReader::Word& w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(offsetof(lang::WordKey, high) == sizeof(std::uint64_t));
+    token_.TokenGroup.AssignReadable(
+        std::string_view(reinterpret_cast<const char*>(&w.key), w.key.size));
+  } else {
+    token_.TokenGroup.AssignReadable(w.Cut());
+  }
+}
+
+// Every way out of the common word's path is a call in its place, so the path itself keeps
+// nothing across a call and needs no stack frame.
+template <bool kThen>
+[[gnu::always_inline]] inline void ThrottleLexer::NewToken() {
+  const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
+  SetText(w);
+  WordAnswer* a = KnownAnswer(w);
+  if (!a) [[unlikely]]
+    return ReadNewWord(w, kThen);
+  if (a->generation == macros_.Generation()) [[likely]] {
+    // Most words are known, and no macro's name: the token is the one worked out before.
+    if (a->whole) [[likely]] {
+      static_cast<ThrottleTokenFacts&>(token_) = a->facts;
+      return;
+    }
+    if (a->expands) return ExpandName(*a, kThen);
+  }
+  return ReadToken(w, *a, kThen);
+}
+
+[[gnu::always_inline]] inline void ThrottleLexer::GetNextTokenHere() {
+  if (putBack_ || reference_) [[unlikely]]
+    return GetTokenAside();
+  NewToken<true>();
+}
 
 }  // namespace throttle_compiler
