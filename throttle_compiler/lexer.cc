@@ -37,6 +37,7 @@ void ThrottleLexer::SetSource(std::string sourceName) {
   if (makeReference_ && !sourceName.empty())
     reference_ = makeReference_(
         lang::ReferenceSetup{reader_.SourceName(), reader_.BaseDir(), macros_, reporter_, keys_});
+  aside_ = reference_ != nullptr;
 }
 
 void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
@@ -222,6 +223,7 @@ void ThrottleLexer::GetTokenAside() {
     return;
   }
   putBack_ = false;
+  aside_ = false;
 }
 
 }  // namespace throttle_compiler

@@ -73,6 +73,7 @@ class ThrottleLexer final : public lang::PositionSource {
     if (reference_) [[unlikely]]
       reference_->PutTokenBack();
     putBack_ = true;
+    aside_ = true;
   }
   long LineCount() const override {
     return reference_ ? reference_->LineCount() : reader_.LineCount();
@@ -149,6 +150,8 @@ class ThrottleLexer final : public lang::PositionSource {
   const MacroStore& macros_;
   lang::WordReader reader_;
   bool putBack_ = false;
+  // putBack_ or a reference lexer: one test for every token.
+  bool aside_ = false;
   lang::ExpansionGuard expansions_;
   lang::WordCache<WordAnswer> answers_;
   ThrottleToken token_;
@@ -201,7 +204,7 @@ template <bool kThen>
 }
 
 [[gnu::always_inline]] inline void ThrottleLexer::GetNextTokenHere() {
-  if (putBack_ || reference_) [[unlikely]]
+  if (aside_) [[unlikely]]
     return GetTokenAside();
   NewToken<true>();
 }
