@@ -52,7 +52,7 @@ int ControlOfAlias(int id) {
 }  // namespace
 
 // Inline: most of a long program can be GAME statements, a macro text each.
-inline void StatementCompiler::GameStatement() {
+[[gnu::always_inline]] inline void StatementCompiler::GameStatement() {
   lexer_.GetNextTokenHere();
   const ThrottleToken& t = lexer_.Current();
   if (!t.TokenIsNum || t.TokenNumVal < 0 || t.TokenNumVal > 2) {
