@@ -82,7 +82,8 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
 
 void ThrottleLexer::Settle(WordAnswer& a) {
   const bool plainToken = a.simple && !a.shifted;
-  a.whole = plainToken && (a.noMacro || a.macro == nullptr);
+  const bool whole = plainToken && (a.noMacro || a.macro == nullptr);
+  a.stamp = whole ? a.Generation() : a.Generation() | WordAnswer::kNotWhole;
   a.expands = plainToken && !a.noMacro && a.macro != nullptr && a.facts.TokenID == 0;
 }
 
@@ -160,9 +161,9 @@ bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& f
     const std::string_view word = w->Cut();
     w = nullptr;
     const std::uint64_t generation = macros_.Generation();
-    if (a->simple && (a->noMacro || (a->macro == nullptr && a->generation == generation))) {
+    if (a->simple && (a->noMacro || (a->macro == nullptr && a->Generation() == generation))) {
       // No macro's name whatever the store holds: its answer holds for this generation too.
-      if (a->noMacro) a->generation = generation;
+      if (a->noMacro) a->SetGeneration(generation);
       Settle(*a);
       token_.TokenID = a->facts.TokenID;
       if (token_.TokenID != 0) return expanded;
@@ -176,9 +177,9 @@ bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& f
       if (token_.TokenID == kw::kALT) token_.TokenAlt = true;
       if (token_.TokenID == kw::kCTL) token_.TokenCtl = true;
       if (!a->noMacro) {
-        if (a->generation != generation) {
+        if (a->Generation() != generation) {
           a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
-          a->generation = generation;
+          a->SetGeneration(generation);
           Settle(*a);
         }
         // The throttle's limit only reports: expansion goes on, the statement fails on it.

@@ -105,18 +105,24 @@ class ThrottleLexer final : public lang::PositionSource {
     bool simple = false;
     // It cannot name a macro (one character, or in the tables).
     bool noMacro = false;
-    // `facts` is the whole token read on its own: simple, no shifted key, no macro's name.
-    // Valid, like `macro`, while the store's generation is `generation`.
-    bool whole = false;
     // It names a macro, and its token is `facts` (simple, no shifted key, no keyword).
+    // Valid, like `macro` and Whole, while the store's generation is Generation().
     bool expands = false;
-    std::uint64_t generation = ~std::uint64_t{0};
     const lang::MacroStore::Slot* macro = nullptr;
+    // The generation, with kNotWhole set unless `facts` is the whole token read on its own
+    // (simple, no shifted key, no macro's name): the common word's test is one comparison.
+    // No store counts up to kNotWhole.
+    static constexpr std::uint64_t kNotWhole = std::uint64_t{1} << 63;
+    std::uint64_t stamp = ~std::uint64_t{0};
+    std::uint64_t Generation() const { return stamp & ~kNotWhole; }
+    // Not whole until settled.
+    void SetGeneration(std::uint64_t generation) { stamp = generation | kNotWhole; }
+    bool Whole(std::uint64_t generation) const { return stamp == generation; }
   };
   // With its key in one 64-byte place of the cache, which a probe touches once.
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   static WordAnswer WorkOut(std::string_view word);
-  // Sets `a.whole` and `a.expands` for its `a.macro`, found for the store's generation.
+  // Sets whether `a` is whole, and `a.expands`, for its `a.macro`, found for its generation.
   static void Settle(WordAnswer& a);
   // The token's text for word `w`.
   void SetText(const lang::WordReader::Word& w);
@@ -192,14 +198,13 @@ template <bool kThen>
   WordAnswer* a = KnownAnswer(w);
   if (!a) [[unlikely]]
     return ReadNewWord(w, kThen);
-  if (a->generation == macros_.Generation()) [[likely]] {
-    // Most words are known, and no macro's name: the token is the one worked out before.
-    if (a->whole) [[likely]] {
-      static_cast<ThrottleTokenFacts&>(token_) = a->facts;
-      return;
-    }
-    if (a->expands) return ExpandName(*a, kThen);
+  const std::uint64_t generation = macros_.Generation();
+  // Most words are known, and no macro's name: the token is the one worked out before.
+  if (a->Whole(generation)) [[likely]] {
+    static_cast<ThrottleTokenFacts&>(token_) = a->facts;
+    return;
   }
+  if (a->Generation() == generation && a->expands) return ExpandName(*a, kThen);
   return ReadToken(w, *a, kThen);
 }
 
