@@ -96,7 +96,7 @@ void KeySequenceCompiler::ReadPressRelease() {
     while (lexer_.Current().TokenIsChar) {
       if (!RoomForItems(1)) break;
       AddKeyItem();
-      lexer_.GetNextToken();
+      lexer_.GetNextTokenHere();
     }
     if (tables_.CurrentItem >= 0) tables_.Current(tables_.CurrentItem).ItemFlag = kFlagStringEnd;
   };

@@ -37,6 +37,7 @@ void ThrottleLexer::SetSource(std::string sourceName) {
   if (makeReference_ && !sourceName.empty())
     reference_ = makeReference_(
         lang::ReferenceSetup{reader_.SourceName(), reader_.BaseDir(), macros_, reporter_, keys_});
+  aside_ = reference_ != nullptr;
 }
 
 void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
@@ -81,7 +82,8 @@ ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
 
 void ThrottleLexer::Settle(WordAnswer& a) {
   const bool plainToken = a.simple && !a.shifted;
-  a.whole = plainToken && (a.noMacro || a.macro == nullptr);
+  const bool whole = plainToken && (a.noMacro || a.macro == nullptr);
+  a.stamp = whole ? a.Generation() : a.Generation() | WordAnswer::kNotWhole;
   a.expands = plainToken && !a.noMacro && a.macro != nullptr && a.facts.TokenID == 0;
 }
 
@@ -117,54 +119,10 @@ ThrottleLexer::WordAnswer& ThrottleLexer::NewAnswer(const lang::WordReader::Word
   return a;
 }
 
-// A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
-inline ThrottleLexer::WordAnswer* ThrottleLexer::KnownAnswer(const lang::WordReader::Word& w) {
-  lang::WordReader::Memo* memo = reader_.MemoOf(w);
-  if (memo && memo->epoch == answers_.Epoch()) return static_cast<WordAnswer*>(memo->answer);
-  WordAnswer* a = answers_.Find(w.key, w.hash);
-  if (a && memo) {
-    memo->answer = a;
-    memo->epoch = answers_.Epoch();
-  }
-  return a;
-}
-
 inline ThrottleLexer::WordAnswer& ThrottleLexer::AnswerFor(const lang::WordReader::Word& w) {
   if (WordAnswer* a = KnownAnswer(w)) [[likely]]
     return *a;
   return NewAnswer(w, reader_.MemoOf(w));
-}
-
-// From the word's key, which holds its first 16 characters in order: the characters themselves
-// (a macro text's) need not be fetched.
-inline void ThrottleLexer::SetText(const lang::WordReader::Word& w) {
-  if constexpr (std::endian::native == std::endian::little) {
-    static_assert(offsetof(lang::WordKey, high) == sizeof(std::uint64_t));
-    token_.TokenGroup.AssignReadable(
-        std::string_view(reinterpret_cast<const char*>(&w.key), w.key.size));
-  } else {
-    token_.TokenGroup.AssignReadable(w.Cut());
-  }
-}
-
-// Every way out of the common word's path is a call in its place, so the path itself keeps
-// nothing across a call and needs no stack frame.
-template <bool kThen>
-[[gnu::always_inline]] inline void ThrottleLexer::NewToken() {
-  const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
-  SetText(w);
-  WordAnswer* a = KnownAnswer(w);
-  if (!a) [[unlikely]]
-    return ReadNewWord(w, kThen);
-  if (a->generation == macros_.Generation()) [[likely]] {
-    // Most words are known, and no macro's name: the token is the one worked out before.
-    if (a->whole) [[likely]] {
-      static_cast<ThrottleTokenFacts&>(token_) = a->facts;
-      return;
-    }
-    if (a->expands) return ExpandName(*a, kThen);
-  }
-  return ReadToken(w, *a, kThen);
 }
 
 // A macro's name: its token is its answer's, and its text comes next.
@@ -203,9 +161,9 @@ bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& f
     const std::string_view word = w->Cut();
     w = nullptr;
     const std::uint64_t generation = macros_.Generation();
-    if (a->simple && (a->noMacro || (a->macro == nullptr && a->generation == generation))) {
+    if (a->simple && (a->noMacro || (a->macro == nullptr && a->Generation() == generation))) {
       // No macro's name whatever the store holds: its answer holds for this generation too.
-      if (a->noMacro) a->generation = generation;
+      if (a->noMacro) a->SetGeneration(generation);
       Settle(*a);
       token_.TokenID = a->facts.TokenID;
       if (token_.TokenID != 0) return expanded;
@@ -219,9 +177,9 @@ bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& f
       if (token_.TokenID == kw::kALT) token_.TokenAlt = true;
       if (token_.TokenID == kw::kCTL) token_.TokenCtl = true;
       if (!a->noMacro) {
-        if (a->generation != generation) {
+        if (a->Generation() != generation) {
           a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
-          a->generation = generation;
+          a->SetGeneration(generation);
           Settle(*a);
         }
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
@@ -258,11 +216,7 @@ void ThrottleLexer::ReportAboutWord(const std::string& message) const {
   reporter_.ReportError(message, where);
 }
 
-void ThrottleLexer::GetNextToken() {
-  if (putBack_ || reference_) [[unlikely]]
-    return GetTokenAside();
-  NewToken<true>();
-}
+void ThrottleLexer::GetNextToken() { GetNextTokenHere(); }
 
 void ThrottleLexer::GetTokenAside() {
   if (reference_) {
@@ -270,6 +224,7 @@ void ThrottleLexer::GetTokenAside() {
     return;
   }
   putBack_ = false;
+  aside_ = false;
 }
 
 }  // namespace throttle_compiler

@@ -2,6 +2,8 @@
 // The throttle lexer: one current token, delivered on demand, with one token of look-back.
 // Modifier words fold into the word after them, macro names are replaced by their text, and
 // the end of the file comes back as the keyword EOF for as long as anyone asks.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,14 +12,16 @@
 #include "lang/key_pending.h"
 #include "lang/token_reference.h"
 #include "lang/token_text.h"
-#include "lang/word_cache.h"
+#include "throttle_compiler/answer_table.h"
 #include "lang/word_reader.h"
 #include "throttle_compiler/macro_store.h"
 
 namespace throttle_compiler {
 
 // What a word makes of a token besides its text and place. Kept apart so that a word whose
-// token is known already sets them all at once.
+// token is known already sets them all at once: 16 bytes with no padding, one store. With a
+// padding byte at the end the copy is two overlapping 8-byte stores, and a field read across
+// both right after (the statements read TokenNumVal at once) waits for them to reach memory.
 struct ThrottleTokenFacts {
   int TokenID = 0;  // keyword number 1..38, 0 for none
   bool TokenIsChar = false;
@@ -27,7 +31,9 @@ struct ThrottleTokenFacts {
   bool TokenShift = false;
   bool TokenCtl = false;
   bool TokenAlt = false;
+  std::uint8_t unused = 0;  // no field of the token
 };
+static_assert(sizeof(ThrottleTokenFacts) == 16);
 
 struct ThrottleToken : ThrottleTokenFacts {
   lang::TokenText TokenGroup;  // the word as read, its first 16 characters
@@ -60,10 +66,14 @@ class ThrottleLexer final : public lang::PositionSource {
   }
 
   void GetNextToken();
+  // The same in the caller's own code, for the few places that read most of a program's
+  // tokens (each statement's first word, GAME's numbers, a string's keys): no call, no frame.
+  void GetNextTokenHere();
   void PutTokenBack() {
     if (reference_) [[unlikely]]
       reference_->PutTokenBack();
     putBack_ = true;
+    aside_ = true;
   }
   long LineCount() const override {
     return reference_ ? reference_->LineCount() : reader_.LineCount();
@@ -95,18 +105,24 @@ class ThrottleLexer final : public lang::PositionSource {
     bool simple = false;
     // It cannot name a macro (one character, or in the tables).
     bool noMacro = false;
-    // `facts` is the whole token read on its own: simple, no shifted key, no macro's name.
-    // Valid, like `macro`, while the store's generation is `generation`.
-    bool whole = false;
     // It names a macro, and its token is `facts` (simple, no shifted key, no keyword).
+    // Valid, like `macro` and Whole, while the store's generation is Generation().
     bool expands = false;
-    std::uint64_t generation = ~std::uint64_t{0};
     const lang::MacroStore::Slot* macro = nullptr;
+    // The generation, with kNotWhole set unless `facts` is the whole token read on its own
+    // (simple, no shifted key, no macro's name): the common word's test is one comparison.
+    // No store counts up to kNotWhole.
+    static constexpr std::uint64_t kNotWhole = std::uint64_t{1} << 63;
+    std::uint64_t stamp = ~std::uint64_t{0};
+    std::uint64_t Generation() const { return stamp & ~kNotWhole; }
+    // Not whole until settled.
+    void SetGeneration(std::uint64_t generation) { stamp = generation | kNotWhole; }
+    bool Whole(std::uint64_t generation) const { return stamp == generation; }
   };
   // With its key in one 64-byte place of the cache, which a probe touches once.
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   static WordAnswer WorkOut(std::string_view word);
-  // Sets `a.whole` and `a.expands` for its `a.macro`, found for the store's generation.
+  // Sets whether `a` is whole, and `a.expands`, for its `a.macro`, found for its generation.
   static void Settle(WordAnswer& a);
   // The token's text for word `w`.
   void SetText(const lang::WordReader::Word& w);
@@ -140,11 +156,62 @@ class ThrottleLexer final : public lang::PositionSource {
   const MacroStore& macros_;
   lang::WordReader reader_;
   bool putBack_ = false;
+  // putBack_ or a reference lexer: one test for every token.
+  bool aside_ = false;
   lang::ExpansionGuard expansions_;
-  lang::WordCache<WordAnswer> answers_;
+  AnswerTable<WordAnswer> answers_;
   ThrottleToken token_;
   lang::ReferenceLexerFactory<ThrottleToken> makeReference_;
   std::unique_ptr<lang::TokenReference<ThrottleToken>> reference_;
 };
+
+// A word of a macro text keeps where its answer is, for as long as the cache is not emptied.
+inline ThrottleLexer::WordAnswer* ThrottleLexer::KnownAnswer(const lang::WordReader::Word& w) {
+  lang::WordReader::Memo* memo = reader_.MemoOf(w);
+  if (memo && memo->epoch == answers_.Epoch()) return static_cast<WordAnswer*>(memo->answer);
+  WordAnswer* a = answers_.Find(w.key, w.hash);
+  if (a && memo) {
+    memo->answer = a;
+    memo->epoch = answers_.Epoch();
+  }
+  return a;
+}
+
+// From the word's key, which holds its first 16 characters in order: the characters themselves
+// (a macro text's) need not be fetched.
+inline void ThrottleLexer::SetText(const lang::WordReader::Word& w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(offsetof(lang::WordKey, high) == sizeof(std::uint64_t));
+    token_.TokenGroup.AssignReadable(
+        std::string_view(reinterpret_cast<const char*>(&w.key), w.key.size));
+  } else {
+    token_.TokenGroup.AssignReadable(w.Cut());
+  }
+}
+
+// Every way out of the common word's path is a call in its place, so the path itself keeps
+// nothing across a call and needs no stack frame.
+template <bool kThen>
+[[gnu::always_inline]] inline void ThrottleLexer::NewToken() {
+  const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
+  SetText(w);
+  WordAnswer* a = KnownAnswer(w);
+  if (!a) [[unlikely]]
+    return ReadNewWord(w, kThen);
+  const std::uint64_t generation = macros_.Generation();
+  // Most words are known, and no macro's name: the token is the one worked out before.
+  if (a->Whole(generation)) [[likely]] {
+    static_cast<ThrottleTokenFacts&>(token_) = a->facts;
+    return;
+  }
+  if (a->Generation() == generation && a->expands) return ExpandName(*a, kThen);
+  return ReadToken(w, *a, kThen);
+}
+
+[[gnu::always_inline]] inline void ThrottleLexer::GetNextTokenHere() {
+  if (aside_) [[unlikely]]
+    return GetTokenAside();
+  NewToken<true>();
+}
 
 }  // namespace throttle_compiler

@@ -52,8 +52,8 @@ int ControlOfAlias(int id) {
 }  // namespace
 
 // Inline: most of a long program can be GAME statements, a macro text each.
-inline void StatementCompiler::GameStatement() {
-  lexer_.GetNextToken();
+[[gnu::always_inline]] inline void StatementCompiler::GameStatement() {
+  lexer_.GetNextTokenHere();
   const ThrottleToken& t = lexer_.Current();
   if (!t.TokenIsNum || t.TokenNumVal < 0 || t.TokenNumVal > 2) {
     run_.GameType = 0;
@@ -61,7 +61,7 @@ inline void StatementCompiler::GameStatement() {
   } else {
     run_.GameType = t.TokenNumVal;
   }
-  lexer_.GetNextToken();
+  lexer_.GetNextTokenHere();
   if (!lexer_.Current().TokenIsNum) {
     Report("Invalid Rate Parameter");
     return;
@@ -76,7 +76,7 @@ void StatementCompiler::CompileStatements() {
   reporter_.ClearErrorFlag();
   const bool listening = static_cast<bool>(onStatement);
   do {
-    lexer_.GetNextToken();
+    lexer_.GetNextTokenHere();
     // The line the keyword stood on matters only to whoever is told of each statement.
     const long line = listening ? lexer_.LineCount() : 0;
     const int keyword = lexer_.Current().TokenID;
