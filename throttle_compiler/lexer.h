@@ -12,7 +12,7 @@
 #include "lang/key_pending.h"
 #include "lang/token_reference.h"
 #include "lang/token_text.h"
-#include "throttle_compiler/answer_table.h"
+#include "lang/word_cache.h"
 #include "lang/word_reader.h"
 #include "throttle_compiler/macro_store.h"
 
@@ -159,7 +159,7 @@ class ThrottleLexer final : public lang::PositionSource {
   // putBack_ or a reference lexer: one test for every token.
   bool aside_ = false;
   lang::ExpansionGuard expansions_;
-  AnswerTable<WordAnswer> answers_;
+  lang::WordCache<WordAnswer> answers_;
   ThrottleToken token_;
   lang::ReferenceLexerFactory<ThrottleToken> makeReference_;
   std::unique_ptr<lang::TokenReference<ThrottleToken>> reference_;
