@@ -24,6 +24,17 @@ class MemoryEstimate {
     if (ByteEstimate > kLimit) [[unlikely]]
       Overflow(lines);
   }
+  // Two AddToEstimate(1) in one, for two bytes added together.
+  void AddTwo(const lang::PositionSource& lines) {
+    if (OverflowLine != 0) return;
+    if (ByteEstimate + 2 > kLimit) [[unlikely]] {
+      // Counting stops after the byte that passes the limit.
+      AddToEstimate(1, lines);
+      AddToEstimate(1, lines);
+      return;
+    }
+    ByteEstimate += 2;
+  }
   void Reset() {
     ByteEstimate = kStart;
     OverflowLine = 0;
@@ -78,14 +89,42 @@ class BlockBuilder {
   }
   // A key and the modifier byte before it (0: none), neither of which is ever a raw end (the
   // caller makes sure), so nothing is noted for the string's end.
-  void AddKey(std::uint8_t modifier, std::uint8_t key) {
-    if (modifier != 0) AddByte(modifier);
-    AddByte(key);
+  [[gnu::always_inline]] void AddKey(std::uint8_t modifier, std::uint8_t key) {
+    if (modifier == 0) {
+      AddByte(key);
+      return;
+    }
+    // Both bytes at once while they fit.
+    const int n = BlockLength + 2;
+    if (n > kMaxBlockBytes) [[unlikely]] {
+      AddByte(modifier);
+      AddByte(key);
+      return;
+    }
+    estimate.AddTwo(lines_);
+    BlockLength = n;
+    bytes_[n - 1] = modifier;
+    bytes_[n] = key;
+    delayMarks_[n - 1] = false;
+    delayMarks_[n] = false;
   }
   // The end of a string: the group ends it closes are dropped, the ends of raw data written,
   // a byte added when the string would end inside a delay's count, and its last byte marked.
   // Raw ends are looked for only when a byte that may be one was written since the last look.
-  void EndString() { EndString(false); }
+  [[gnu::always_inline]] void EndString() {
+    // Most strings end on a plain byte of a block of the table, with nothing else to do than
+    // mark it: no group end to drop, no raw end written since the last look, no delay's count
+    // just before.
+    const int n = BlockLength;
+    if (CurrentInTable() && n >= 1 && n <= kMaxBlockBytes && !mayHoldRawEnd_ &&
+        bytes_[n] != code::kGroupEnd && !(n > 2 && delayMarks_[n - 2])) [[likely]] {
+      const std::uint8_t last = bytes_[n] | code::kLastByte;
+      bytes_[n] = last;
+      mayHoldRawEnd_ = last == code::kRawEndPlaceholder;
+      return;
+    }
+    EndString(false);
+  }
   // The same, looking over the whole string every time: the reference for the tests.
   void PlainEndString() { EndString(true); }
   // Every `from` among positions 1 to BlockLength of the current block becomes `to`, as At()

@@ -52,6 +52,10 @@ TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
   };
   for (int run = 0; run < 1000; ++run) {
     Builder fast, plain;
+    // Some runs start near the estimate's limit, where counting stops.
+    const int estimate = run % 3 == 0 ? MemoryEstimate::kLimit - static_cast<int>(random() % 8)
+                                      : MemoryEstimate::kStart;
+    fast.blocks.estimate.ByteEstimate = plain.blocks.estimate.ByteEstimate = estimate;
     auto both = [&](auto op) {
       op(fast);
       op(plain);
@@ -85,7 +89,9 @@ TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
         const std::uint8_t key = b == code::kRawEndPlaceholder ? code::kGroupEnd : b;
         const std::uint8_t modifier =
             random() % 2 ? 0 : static_cast<std::uint8_t>(94 + random() % 8);
-        both([&](Builder& x) { x.blocks.AddKey(modifier, key); });
+        fast.blocks.AddKey(modifier, key);
+        if (modifier != 0) plain.blocks.AddCommand(modifier);
+        plain.blocks.AddCommand(key);
       } else if (what < 8) {
         fast.blocks.EndString();
         plain.blocks.PlainEndString();

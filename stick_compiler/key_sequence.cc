@@ -195,8 +195,6 @@ void KeySequence::GetRawData() {
   }
 }
 
-void KeySequence::TerminateString() { blocks_.EndString(); }
-
 void KeySequence::ReportUnclosed(const std::string& message, const lang::TokenPos& open) {
   ReportAt(message, open, "\")\" expected here");
 }

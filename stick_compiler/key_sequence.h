@@ -37,7 +37,7 @@ class KeySequence {
   void AddCommand(std::uint8_t b) { blocks_.AddCommand(b); }
   // The current key with its modifiers. A key's code is one of the key names' codes, and a
   // modifier byte is code::kModifierBase and up to 7: none of them is a raw end.
-  void EmitChar() {
+  [[gnu::always_inline]] void EmitChar() {
     static_assert(!IsKeyCode(code::kRawEndPlaceholder));
     static_assert(code::kModifierBase + 7 < code::kRawEndPlaceholder);
     const Token& t = Tok();
@@ -45,7 +45,7 @@ class KeySequence {
     blocks_.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);
   }
   // The current key, or "/N" and the key after it.
-  void DoPRChar() {
+  [[gnu::always_inline]] void DoPRChar() {
     const lang::TokenText& word = Tok().TokenGroup;
     if (word.size() == 2 && word[0] == '/' && word[1] == 'N') [[unlikely]]
       DoNoShift();
@@ -66,7 +66,7 @@ class KeySequence {
   void AddRawVal(int v);
   void GetCount();
   void EmitCount();
-  void TerminateString();
+  void TerminateString() { blocks_.EndString(); }
   [[nodiscard]] bool DoHoldString();
   [[nodiscard]] bool GetPRStrings(First first = First::kNext);
   // Reads the next word unless the one in hand is it.
