@@ -11,4 +11,10 @@ using KeyPending = std::function<bool()>;
 // For callers nobody can type at (compile-only runs, benchmarks, fuzz targets).
 inline bool NoKeyPending() { return false; }
 
+// Whether `keys` is NoKeyPending, which a statement loop then need not call at every statement.
+inline bool NobodyTypes(const KeyPending& keys) {
+  const auto* f = keys.target<bool (*)()>();
+  return f != nullptr && *f == &NoKeyPending;
+}
+
 }  // namespace lang

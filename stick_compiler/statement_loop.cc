@@ -13,7 +13,7 @@ void StatementLoop::FetchNext() {
   for (;;) {
     if (!inHand) lexer_.GetNextToken();
     inHand = false;
-    const long line = lexer_.LineCount();
+    const long line = onStatement ? lexer_.LineCount() : 0;
     switch (lexer_.Current().TokenID) {
       case kw::kRATE:
         DoRate();
@@ -51,7 +51,7 @@ void StatementLoop::FetchNext() {
         ReportWithSuggestion("Device ID or Command Function Expected");
     }
     if (onStatement) onStatement(line, ctx_.EndOfSource);
-    if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) {
+    if ((!nobodyTypes_ && keySource_()) || ctx_.EndOfSource || ctx_.Failed()) {
       if (inHand) lexer_.PutTokenBack();
       return;
     }
