@@ -42,14 +42,19 @@ void KeySequence::GetCharString(First first) {
   }
 }
 
-bool KeySequence::GetString(First first) {
-  bool inHand = first == First::kInHand;
-  while (!ctx_.Failed()) {
-    Take(inHand);
+bool KeySequence::ReadString(bool inHand) {
+  // The lexer, its token and the reporter in registers: a byte written to a block may be
+  // anything to the compiler, which would load them again after every key.
+  Lexer& lexer = lexer_;
+  const Token& t = lexer.Current();
+  const lang::ErrorReporter& reporter = ctx_.reporter;
+  BlockBuilder& blocks = blocks_;
+  while (!reporter.ErrorFlag()) {
+    if (!inHand) lexer.GetNextToken();
     inHand = false;
     // A key is no keyword: only a keyword's token is asked which group it starts.
-    if (Tok().TokenID != 0) {
-      switch (Tok().TokenID) {
+    if (const int id = t.TokenID; id != 0) [[unlikely]] {
+      switch (id) {
         case kw::kRPT:
           GetRepeatGroup();
           continue;
@@ -66,15 +71,20 @@ bool KeySequence::GetString(First first) {
           break;
       }
     }
-    if (!Tok().TokenIsChar) {
+    if (!t.TokenIsChar) {
       inHand = true;
       break;
     }
-    DoPRChar();
+    if (IsNoShift(t)) [[unlikely]]
+      DoNoShift();
+    else
+      blocks.AddKey(ModifierByte(t), t.TokenCharCode);
   }
-  TerminateString();
+  blocks.EndString();
   return inHand;
 }
+
+bool KeySequence::GetString(First first) { return ReadString(first == First::kInHand); }
 
 void KeySequence::GetHoldGroup() {
   const lang::TokenPos open = CopyPlace(Tok().Pos);
@@ -227,7 +237,7 @@ bool KeySequence::GetPString(First first) {
     return false;
   }
   if (WantsLeadingZero(blocks_.CurrentBlock) && Tok().TokenIsChar) AddCommand(0);
-  return GetString(First::kInHand);
+  return ReadString(true);
 }
 
 bool KeySequence::DoHoldString() {
@@ -264,7 +274,7 @@ bool KeySequence::GetPRStrings(First first) {
   Take(inHand);
   if (Is(kw::kRelease)) {
     AddCommand(code::kRelease);
-    return GetRString();
+    return ReadString(false);
   }
   return true;
 }

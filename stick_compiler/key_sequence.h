@@ -41,13 +41,11 @@ class KeySequence {
     static_assert(!IsKeyCode(code::kRawEndPlaceholder));
     static_assert(code::kModifierBase + 7 < code::kRawEndPlaceholder);
     const Token& t = Tok();
-    const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
-    blocks_.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);
+    blocks_.AddKey(ModifierByte(t), t.TokenCharCode);
   }
   // The current key, or "/N" and the key after it.
   [[gnu::always_inline]] void DoPRChar() {
-    const lang::TokenText& word = Tok().TokenGroup;
-    if (word.size() == 2 && word[0] == '/' && word[1] == 'N') [[unlikely]]
+    if (IsNoShift(Tok())) [[unlikely]]
       DoNoShift();
     else
       EmitChar();
@@ -55,7 +53,7 @@ class KeySequence {
   // Keys up to the first word that is not one, which is left in hand.
   void GetCharString(First first);
   [[nodiscard]] bool GetString(First first = First::kNext);
-  [[nodiscard]] bool GetPString(First first);
+  [[nodiscard, gnu::always_inline]] inline bool GetPString(First first);
   [[nodiscard]] bool GetRString() { return GetString(First::kNext); }
   void GetRptMacGrp();
   void GetHoldGroup();
@@ -84,6 +82,18 @@ class KeySequence {
   std::pair<lang::TokenPos, const char*> CountLookedFor{{}, ""};
 
  private:
+  // The modifier byte of key `t`, 0 for none.
+  static std::uint8_t ModifierByte(const Token& t) {
+    const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
+    return m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0;
+  }
+  static bool IsNoShift(const Token& t) {
+    const lang::TokenText& word = t.TokenGroup;
+    return word.size() == 2 && word[0] == '/' && word[1] == 'N';
+  }
+  // GetString from the word in hand (`inHand`) or the next; in the callers that read most
+  // strings it is inlined.
+  [[gnu::always_inline]] inline bool ReadString(bool inHand);
   const Token& Tok() const { return lexer_.Current(); }
   bool Is(int keyword) const { return lexer_.Is(keyword); }
   void Next() { lexer_.GetNextToken(); }
