@@ -36,8 +36,8 @@ std::string Differences(Builder& fast, Builder& plain) {
 // The end of a string looks for raw ends only after a write that may have made one; the plain
 // end looks every time. Random runs of what the statements do to a block (keys, raw ends,
 // bytes the last-byte mark turns into raw ends, group ends, delays, bytes moved and written
-// in place, a shortened block, blocks outside the table, keys with and without a modifier)
-// must leave the same bytes.
+// in place, a shortened block, blocks outside the table, keys with and without a modifier,
+// two bytes at once) must leave the same bytes.
 TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
   std::mt19937 random(20);
   const std::uint8_t likely[] = {
@@ -95,6 +95,11 @@ TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
       } else if (what < 8) {
         fast.blocks.EndString();
         plain.blocks.PlainEndString();
+      } else if (what == 8) {
+        const std::uint8_t second = byte();
+        fast.blocks.AddCommands(b, second);
+        plain.blocks.AddCommand(b);
+        plain.blocks.AddCommand(second);
       } else {
         both([&](Builder& x) { x.blocks.AddCommand(b); });
       }

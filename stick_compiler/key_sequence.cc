@@ -117,9 +117,9 @@ void KeySequence::GetCount() {
 
 void KeySequence::EmitCount() {
   const int n = CountValue;
-  AddCommand(static_cast<std::uint8_t>(n % 128));
   const int high = (n / 128) % 128;
-  AddCommand(static_cast<std::uint8_t>(n % 256 != 0 ? high + 2 : high));
+  blocks_.AddCommands(static_cast<std::uint8_t>(n % 128),
+                      static_cast<std::uint8_t>(n % 256 != 0 ? high + 2 : high));
 }
 
 void KeySequence::GetDelayGroup() {
@@ -176,8 +176,7 @@ void KeySequence::GetRepeatString() {
 }
 
 void KeySequence::AddRawVal(int v) {
-  AddCommand(static_cast<std::uint8_t>(v % 128));
-  AddCommand(static_cast<std::uint8_t>(v / 128));
+  blocks_.AddCommands(static_cast<std::uint8_t>(v % 128), static_cast<std::uint8_t>(v / 128));
 }
 
 void KeySequence::GetRawData() {
