@@ -78,7 +78,7 @@ bool KeySequence::ReadString(bool inHand) {
     if (IsNoShift(t)) [[unlikely]]
       DoNoShift();
     else
-      blocks.AddKey(ModifierByte(t), t.TokenCharCode);
+      AddKeyTo(blocks, t);
   }
   blocks.EndString();
   return inHand;

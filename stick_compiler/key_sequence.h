@@ -35,14 +35,16 @@ class KeySequence {
       : lexer_(lexer), blocks_(blocks), ctx_(ctx) {}
 
   void AddCommand(std::uint8_t b) { blocks_.AddCommand(b); }
-  // The current key with its modifiers. A key's code is one of the key names' codes, and a
-  // modifier byte is code::kModifierBase and up to 7: none of them is a raw end.
-  [[gnu::always_inline]] void EmitChar() {
+  // Key `t` with its modifiers, into `blocks`. A key's code is one of the key names' codes,
+  // and a modifier byte is code::kModifierBase and up to 7: none of them is a raw end.
+  [[gnu::always_inline]] static void AddKeyTo(BlockBuilder& blocks, const Token& t) {
     static_assert(!IsKeyCode(code::kRawEndPlaceholder));
     static_assert(code::kModifierBase + 7 < code::kRawEndPlaceholder);
-    const Token& t = Tok();
-    blocks_.AddKey(ModifierByte(t), t.TokenCharCode);
+    const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
+    blocks.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);
   }
+  // The current key with its modifiers.
+  [[gnu::always_inline]] void EmitChar() { AddKeyTo(blocks_, Tok()); }
   // The current key, or "/N" and the key after it.
   [[gnu::always_inline]] void DoPRChar() {
     if (IsNoShift(Tok())) [[unlikely]]
@@ -82,11 +84,6 @@ class KeySequence {
   std::pair<lang::TokenPos, const char*> CountLookedFor{{}, ""};
 
  private:
-  // The modifier byte of key `t`, 0 for none.
-  static std::uint8_t ModifierByte(const Token& t) {
-    const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
-    return m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0;
-  }
   static bool IsNoShift(const Token& t) {
     const lang::TokenText& word = t.TokenGroup;
     return word.size() == 2 && word[0] == '/' && word[1] == 'N';
