@@ -119,11 +119,15 @@ class BlockBuilder {
     // mark it: no group end to drop, no raw end written since the last look, no delay's count
     // just before.
     const int n = BlockLength;
-    if (CurrentInTable() && n >= 1 && n <= kMaxBlockBytes && !mayHoldRawEnd_ &&
-        bytes_[n] != code::kGroupEnd && !(n > 2 && delayMarks_[n - 2])) [[likely]] {
-      const std::uint8_t last = bytes_[n] | code::kLastByte;
-      bytes_[n] = last;
-      mayHoldRawEnd_ = last == code::kRawEndPlaceholder;
+    if (CurrentInTable() && static_cast<unsigned>(n) <= kMaxBlockBytes) [[likely]] {
+      if (n >= 1 && !mayHoldRawEnd_ && bytes_[n] != code::kGroupEnd &&
+          !(n > 2 && delayMarks_[n - 2])) [[likely]] {
+        const std::uint8_t last = bytes_[n] | code::kLastByte;
+        bytes_[n] = last;
+        mayHoldRawEnd_ = last == code::kRawEndPlaceholder;
+        return;
+      }
+      EndStringInTable();
       return;
     }
     EndString(false);
@@ -196,6 +200,9 @@ class BlockBuilder {
     return true;
   }
   void EndString(bool plain);
+  // EndString(false) for a block of the table whose length is 0 to 127, where every position
+  // it looks at is one of the block's.
+  void EndStringInTable();
   std::uint8_t& Raw(int pos) {
     if (!CurrentInTable() || static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratch_ = 0;
     return bytes_[pos];

@@ -1,15 +1,34 @@
 #include "stick_compiler/key_sequence.h"
 
+#include <array>
+
 #include "stick_compiler/keywords.h"
 
 namespace stick_compiler {
 namespace {
 
 // Press strings of these blocks get a 0x00 before a leading key.
-bool WantsLeadingZero(int block) {
+constexpr bool LeadingZeroBlock(int block) {
   return (block >= kw::kH4M && block <= kw::kH3M) || block == kw::kT10 || block == kw::kT8 ||
          block == kw::kT7;
 }
+// The same as one bit per block number below 128, asked at every press string.
+constexpr std::array<std::uint64_t, 2> kLeadingZeroBlocks = [] {
+  std::array<std::uint64_t, 2> bits{};
+  for (int b = 0; b < 128; ++b)
+    if (LeadingZeroBlock(b)) bits[b / 64] |= std::uint64_t{1} << (b % 64);
+  return bits;
+}();
+constexpr bool WantsLeadingZero(int block) {
+  const auto b = static_cast<unsigned>(block);
+  return b < 128 && (kLeadingZeroBlocks[b / 64] >> (b % 64) & 1) != 0;
+}
+constexpr bool BitsAgree() {
+  for (int b = -300; b <= 300; ++b)
+    if (WantsLeadingZero(b) != LeadingZeroBlock(b)) return false;
+  return true;
+}
+static_assert(BitsAgree());
 
 // The place of a word the lexer has just read, copied field by field: it stored the fields
 // one at a time, and a copy in one wide load cannot be fed from those stores but waits for
@@ -34,11 +53,19 @@ void KeySequence::DoNoShift() {
 }
 
 void KeySequence::GetCharString(First first) {
-  if (first == First::kNext) Next();
+  // In registers, as in ReadString.
+  Lexer& lexer = lexer_;
+  const Token& t = lexer.Current();
+  const lang::ErrorReporter& reporter = ctx_.reporter;
+  BlockBuilder& blocks = blocks_;
+  if (first == First::kNext) lexer.GetNextToken();
   // A macro that names itself could feed keys forever; an error ends the run of keys.
-  while (Tok().TokenIsChar && !ctx_.Failed()) {
-    DoPRChar();
-    Next();
+  while (t.TokenIsChar && !reporter.ErrorFlag()) {
+    if (IsNoShift(t)) [[unlikely]]
+      DoNoShift();
+    else
+      AddKeyTo(blocks, t);
+    lexer.GetNextToken();
   }
 }
 
