@@ -53,7 +53,7 @@ class KeySequence {
       EmitChar();
   }
   // Keys up to the first word that is not one, which is left in hand.
-  void GetCharString(First first);
+  [[gnu::always_inline]] inline void GetCharString(First first);
   [[nodiscard]] bool GetString(First first = First::kNext);
   [[nodiscard, gnu::always_inline]] inline bool GetPString(First first);
   [[nodiscard]] bool GetRString() { return GetString(First::kNext); }
@@ -64,8 +64,8 @@ class KeySequence {
   void GetRepeatString();
   void GetRawData();
   void AddRawVal(int v);
-  void GetCount();
-  void EmitCount();
+  [[gnu::always_inline]] inline void GetCount();
+  [[gnu::always_inline]] inline void EmitCount();
   void TerminateString() { blocks_.EndString(); }
   [[nodiscard]] bool DoHoldString();
   [[nodiscard]] bool GetPRStrings(First first = First::kNext);
