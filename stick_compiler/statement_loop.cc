@@ -51,7 +51,7 @@ void StatementLoop::FetchNext() {
         ReportWithSuggestion("Device ID or Command Function Expected");
     }
     if (onStatement) onStatement(line, ctx_.EndOfSource);
-    if ((!nobodyTypes_ && keySource_()) || ctx_.EndOfSource || ctx_.Failed()) {
+    if (keySource_() || ctx_.EndOfSource || ctx_.Failed()) {
       if (inHand) lexer_.PutTokenBack();
       return;
     }

@@ -23,7 +23,6 @@ class StatementLoop {
         macros_(macros),
         reader_(reader),
         keySource_(keySource),
-        nobodyTypes_(lang::NobodyTypes(keySource_)),
         ctx_(ctx) {}
 
   // Until EOF, the first error, or a key press after a statement.
@@ -50,7 +49,6 @@ class StatementLoop {
   MacroStore& macros_;
   const SourceReader& reader_;
   lang::KeyPending keySource_;
-  bool nobodyTypes_;
   CompileContext& ctx_;
 };
 
