@@ -29,6 +29,14 @@ void BlockBuilder::EndString(bool plain) {
   mayHoldRawEnd_ |= last == code::kRawEndPlaceholder;
 }
 
+void BlockBuilder::EndStringRest() {
+  if (CurrentInTable() && static_cast<unsigned>(BlockLength) <= kMaxBlockBytes) {
+    EndStringInTable();
+    return;
+  }
+  EndString(false);
+}
+
 void BlockBuilder::EndStringInTable() {
   int n = BlockLength;
   while (n > 0 && bytes_[n] == code::kGroupEnd) {

@@ -118,19 +118,17 @@ class BlockBuilder {
     // Most strings end on a plain byte of a block of the table, with nothing else to do than
     // mark it: no group end to drop, no raw end written since the last look, no delay's count
     // just before.
+    // For a block outside the table, bytes_ is the sink, which nobody reads: the mark there
+    // does as much as the plain end does for such a block (nothing but a delay's extra byte).
     const int n = BlockLength;
-    if (CurrentInTable() && static_cast<unsigned>(n) <= kMaxBlockBytes) [[likely]] {
-      if (n >= 1 && !mayHoldRawEnd_ && bytes_[n] != code::kGroupEnd &&
-          !(n > 2 && delayMarks_[n - 2])) [[likely]] {
-        const std::uint8_t last = bytes_[n] | code::kLastByte;
-        bytes_[n] = last;
-        mayHoldRawEnd_ = last == code::kRawEndPlaceholder;
-        return;
-      }
-      EndStringInTable();
+    if (static_cast<unsigned>(n - 1) < kMaxBlockBytes && !mayHoldRawEnd_ &&
+        bytes_[n] != code::kGroupEnd && !(n > 2 && delayMarks_[n - 2])) [[likely]] {
+      const std::uint8_t last = bytes_[n] | code::kLastByte;
+      bytes_[n] = last;
+      mayHoldRawEnd_ = last == code::kRawEndPlaceholder;
       return;
     }
-    EndString(false);
+    EndStringRest();
   }
   // The same, looking over the whole string every time: the reference for the tests.
   void PlainEndString() { EndString(true); }
@@ -203,6 +201,8 @@ class BlockBuilder {
   // EndString(false) for a block of the table whose length is 0 to 127, where every position
   // it looks at is one of the block's.
   void EndStringInTable();
+  // The string ends EndString() does not do itself.
+  [[gnu::noinline]] void EndStringRest();
   std::uint8_t& Raw(int pos) {
     if (!CurrentInTable() || static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratch_ = 0;
     return bytes_[pos];
