@@ -117,9 +117,8 @@ class BlockBuilder {
   [[gnu::always_inline]] void EndString() {
     // Most strings end on a plain byte of a block of the table, with nothing else to do than
     // mark it: no group end to drop, no raw end written since the last look, no delay's count
-    // just before.
-    // For a block outside the table, bytes_ is the sink, which nobody reads: the mark there
-    // does as much as the plain end does for such a block (nothing but a delay's extra byte).
+    // just before. (For a block outside the table bytes_ is the sink, which nothing reads:
+    // the mark there does as much as the plain end does for such a block.)
     const int n = BlockLength;
     if (static_cast<unsigned>(n - 1) < kMaxBlockBytes && !mayHoldRawEnd_ &&
         bytes_[n] != code::kGroupEnd && !(n > 2 && delayMarks_[n - 2])) [[likely]] {

@@ -52,10 +52,7 @@ class KeySequence {
     else
       EmitChar();
   }
-  // Keys up to the first word that is not one, which is left in hand.
-  [[gnu::always_inline]] inline void GetCharString(First first);
   [[nodiscard]] bool GetString(First first = First::kNext);
-  [[nodiscard, gnu::always_inline]] inline bool GetPString(First first);
   [[nodiscard]] bool GetRString() { return GetString(First::kNext); }
   void GetRptMacGrp();
   void GetHoldGroup();
@@ -64,8 +61,6 @@ class KeySequence {
   void GetRepeatString();
   void GetRawData();
   void AddRawVal(int v);
-  [[gnu::always_inline]] inline void GetCount();
-  [[gnu::always_inline]] inline void EmitCount();
   void TerminateString() { blocks_.EndString(); }
   [[nodiscard]] bool DoHoldString();
   [[nodiscard]] bool GetPRStrings(First first = First::kNext);
@@ -84,6 +79,12 @@ class KeySequence {
   std::pair<lang::TokenPos, const char*> CountLookedFor{{}, ""};
 
  private:
+  // Inlined where they are used (all in key_sequence.cc).
+  // Keys up to the first word that is not one, which is left in hand.
+  [[gnu::always_inline]] inline void GetCharString(First first);
+  [[nodiscard, gnu::always_inline]] inline bool GetPString(First first);
+  [[gnu::always_inline]] inline void GetCount();
+  [[gnu::always_inline]] inline void EmitCount();
   static bool IsNoShift(const Token& t) {
     const lang::TokenText& word = t.TokenGroup;
     return word.size() == 2 && word[0] == '/' && word[1] == 'N';
