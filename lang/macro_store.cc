@@ -260,11 +260,7 @@ const MacroStore::Slot* MacroStore::ScanMacroSlotsUpper(std::string_view upperWo
   return nullptr;
 }
 
-bool ExpansionGuard::Allow(long line, std::string_view name, ErrorReporter& reporter) {
-  if (line != line_) {
-    line_ = line;
-    count_ = 0;
-  }
+bool ExpansionGuard::AllowAtLimit(std::string_view name, ErrorReporter& reporter) {
   ++count_;
   if (limit_.refusePast) {
     if (count_ <= limit_.perLine) return true;

@@ -130,21 +130,23 @@ class ExpansionGuard {
     count_ = 0;
   }
   // Whether the macro `name` may expand on source line `line`; reports when the limit says so.
-  bool Allow(long line, std::string_view name, ErrorReporter& reporter);
-  // The same, the count well below the limit answered in place: a lexer asks at every macro.
-  bool AllowNow(long line, std::string_view name, ErrorReporter& reporter) {
+  // A count well below the limit is answered in place: a lexer asks at every macro.
+  bool Allow(long line, std::string_view name, ErrorReporter& reporter) {
     if (line != line_) {
       line_ = line;
       count_ = 0;
     }
-    if (count_ + 1 < limit_.perLine) {
+    if (count_ + 1 < limit_.perLine) [[likely]] {
       ++count_;
       return true;
     }
-    return Allow(line, name, reporter);
+    return AllowAtLimit(name, reporter);
   }
 
  private:
+  // Allow for a count that reaches the limit with this expansion, or is past it.
+  [[gnu::noinline]] bool AllowAtLimit(std::string_view name, ErrorReporter& reporter);
+
   const ExpansionLimit& limit_;
   long line_ = -1;
   long count_ = 0;

@@ -123,12 +123,15 @@ void AnalogStatement::GenThrottle(std::uint8_t bit, std::uint8_t control) {
 }
 
 void AnalogStatement::GenAnalog(const Form& form) {
+  // In registers, not loaded again after each byte written (which may alias anything).
+  Lexer& lexer = lexer_;
+  const Token& t = lexer.Current();
+  BlockBuilder& blocks = blocks_;
   int sum = 0;
-  keys_.AddCommand(form.control);
-  if (form.numbers == 0) keys_.AddCommand(1);
+  blocks.AddCommand(form.control);
+  if (form.numbers == 0) blocks.AddCommand(1);
   for (int i = 0; i < form.numbers; ++i) {
-    lexer_.GetNextToken();
-    const Token& t = lexer_.Current();
+    lexer.GetNextToken();
     if (!t.TokenIsNum) {
       ctx_.Report("Missing Numeric Value In Analog Statement");
       continue;
@@ -139,21 +142,21 @@ void AnalogStatement::GenAnalog(const Form& form) {
       continue;
     }
     sum += v;
-    keys_.AddCommand(static_cast<std::uint8_t>(form.halve ? v / 2 : v));
+    blocks.AddCommand(static_cast<std::uint8_t>(form.halve ? v / 2 : v));
   }
   if (ctx_.Failed()) return;
   const int keys = form.keys != 0 ? form.keys : sum;
-  const int s = blocks_.BlockLength;
+  const int s = blocks.BlockLength;
   for (int i = 0; i < keys; ++i) {
-    lexer_.GetNextToken();
-    if (lexer_.Current().TokenIsChar)
-      keys_.EmitChar();
+    lexer.GetNextToken();
+    if (t.TokenIsChar)
+      KeySequence::AddKeyTo(blocks, t);
     else
       ctx_.Report("Missing Character In Analog Statement");
   }
   if (ctx_.Failed()) return;
-  if (form.reverse && blocks_.BlockLength > s) ReverseKeys(s);
-  blocks_.StoreLength();
+  if (form.reverse && blocks.BlockLength > s) ReverseKeys(s);
+  blocks.StoreLength();
 }
 
 void AnalogStatement::ReverseKeys(int after) {

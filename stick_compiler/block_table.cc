@@ -29,4 +29,31 @@ void BlockBuilder::EndString(bool plain) {
   mayHoldRawEnd_ |= last == code::kRawEndPlaceholder;
 }
 
+void BlockBuilder::EndStringRest() {
+  if (CurrentInTable() && static_cast<unsigned>(BlockLength) <= kMaxBlockBytes) {
+    EndStringInTable();
+    return;
+  }
+  EndString(false);
+}
+
+void BlockBuilder::EndStringInTable() {
+  int n = BlockLength;
+  while (n > 0 && bytes_[n] == code::kGroupEnd) {
+    BlockLength = --n;
+    AddToEstimate(-1);
+  }
+  if (mayHoldRawEnd_) {
+    ReplaceInCurrent(code::kRawEndPlaceholder, code::kGroupEnd);
+    mayHoldRawEnd_ = false;
+  }
+  if (n > 2 && delayMarks_[n - 2]) {
+    AddCommand(0);
+    n = BlockLength;
+  }
+  const std::uint8_t last = bytes_[n] | code::kLastByte;
+  bytes_[n] = last;
+  mayHoldRawEnd_ |= last == code::kRawEndPlaceholder;
+}
+
 }  // namespace stick_compiler

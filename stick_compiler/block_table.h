@@ -18,11 +18,24 @@ class MemoryEstimate {
   static constexpr int kLimit = 999;
 
   // `lines`: the lexer, whose line is asked only when the limit is passed.
-  void AddToEstimate(int d, const lang::PositionSource& lines) {
+  explicit MemoryEstimate(const lang::PositionSource& lines) : lines_(&lines) {}
+
+  void AddToEstimate(int d) {
     if (OverflowLine != 0) return;
     ByteEstimate += d;
     if (ByteEstimate > kLimit) [[unlikely]]
-      Overflow(lines);
+      Overflow();
+  }
+  // Two AddToEstimate(1) in one, for two bytes added together.
+  void AddTwo() {
+    if (OverflowLine != 0) return;
+    if (ByteEstimate + 2 > kLimit) [[unlikely]] {
+      // Counting stops after the byte that passes the limit.
+      AddToEstimate(1);
+      AddToEstimate(1);
+      return;
+    }
+    ByteEstimate += 2;
   }
   void Reset() {
     ByteEstimate = kStart;
@@ -33,9 +46,9 @@ class MemoryEstimate {
   long OverflowLine = 0;
 
  private:
-  [[gnu::cold, gnu::noinline]] void Overflow(const lang::PositionSource& lines) {
-    OverflowLine = lines.LineCount();
-  }
+  [[gnu::cold, gnu::noinline]] void Overflow() { OverflowLine = lines_->LineCount(); }
+
+  const lang::PositionSource* lines_;
 };
 
 struct Block {
@@ -60,7 +73,8 @@ class BlockBuilder {
   static constexpr int kMaxBlockBytes = 127;
 
   // `lines`: the lexer, asked for its line when the estimate passes its limit.
-  BlockBuilder(CompileContext& ctx, const lang::PositionSource& lines) : ctx_(ctx), lines_(lines) {}
+  BlockBuilder(CompileContext& ctx, const lang::PositionSource& lines)
+      : estimate(lines), ctx_(ctx) {}
 
   void Reset();
   // Sets CurrentBlock to `block` and BlockLength to 0. Numbers outside the table (a BTN followed by
@@ -76,16 +90,45 @@ class BlockBuilder {
     AddByte(b);
     mayHoldRawEnd_ |= b == code::kRawEndPlaceholder;
   }
+  // AddCommand(a) and AddCommand(b).
+  void AddCommands(std::uint8_t a, std::uint8_t b) {
+    if (!AddTwo(a, b)) [[unlikely]] {
+      AddCommand(a);
+      AddCommand(b);
+      return;
+    }
+    mayHoldRawEnd_ |= (a == code::kRawEndPlaceholder) | (b == code::kRawEndPlaceholder);
+  }
   // A key and the modifier byte before it (0: none), neither of which is ever a raw end (the
   // caller makes sure), so nothing is noted for the string's end.
-  void AddKey(std::uint8_t modifier, std::uint8_t key) {
-    if (modifier != 0) AddByte(modifier);
-    AddByte(key);
+  [[gnu::always_inline]] void AddKey(std::uint8_t modifier, std::uint8_t key) {
+    if (modifier == 0) {
+      AddByte(key);
+      return;
+    }
+    if (!AddTwo(modifier, key)) [[unlikely]] {
+      AddByte(modifier);
+      AddByte(key);
+    }
   }
   // The end of a string: the group ends it closes are dropped, the ends of raw data written,
   // a byte added when the string would end inside a delay's count, and its last byte marked.
   // Raw ends are looked for only when a byte that may be one was written since the last look.
-  void EndString() { EndString(false); }
+  [[gnu::always_inline]] void EndString() {
+    // Most strings end on a plain byte of a block of the table, with nothing else to do than
+    // mark it: no group end to drop, no raw end written since the last look, no delay's count
+    // just before. (For a block outside the table bytes_ is the sink, which nothing reads:
+    // the mark there does as much as the plain end does for such a block.)
+    const int n = BlockLength;
+    if (static_cast<unsigned>(n - 1) < kMaxBlockBytes && !mayHoldRawEnd_ &&
+        bytes_[n] != code::kGroupEnd && !(n > 2 && delayMarks_[n - 2])) [[likely]] {
+      const std::uint8_t last = bytes_[n] | code::kLastByte;
+      bytes_[n] = last;
+      mayHoldRawEnd_ = last == code::kRawEndPlaceholder;
+      return;
+    }
+    EndStringRest();
+  }
   // The same, looking over the whole string every time: the reference for the tests.
   void PlainEndString() { EndString(true); }
   // Every `from` among positions 1 to BlockLength of the current block becomes `to`, as At()
@@ -100,7 +143,7 @@ class BlockBuilder {
   void StoreLength() {
     if (CurrentInTable()) bytes_[0] = static_cast<std::uint8_t>(BlockLength);
   }
-  void AddToEstimate(int d) { estimate.AddToEstimate(d, lines_); }
+  void AddToEstimate(int d) { estimate.AddToEstimate(d); }
 
   // Position `pos` (0 = length byte) of the current block, to be written: whatever it gets
   // may be a raw end. Positions past BlockLength that come into the string other than by
@@ -138,14 +181,33 @@ class BlockBuilder {
     bytes_[n] = b;
     delayMarks_[n] = false;
   }
+  // Two bytes at once, when both fit (false: nothing done).
+  [[gnu::always_inline]] bool AddTwo(std::uint8_t a, std::uint8_t b) {
+    const int n = BlockLength + 2;
+    if (n > kMaxBlockBytes) [[unlikely]]
+      return false;
+    estimate.AddTwo();
+    BlockLength = n;
+    // Through one pointer: a byte stored may alias bytes_ itself.
+    std::uint8_t* const at = bytes_ + n - 1;
+    at[0] = a;
+    at[1] = b;
+    delayMarks_[n - 1] = false;
+    delayMarks_[n] = false;
+    return true;
+  }
   void EndString(bool plain);
+  // EndString(false) for a block of the table whose length is 0 to 127, where every position
+  // it looks at is one of the block's.
+  void EndStringInTable();
+  // The string ends EndString() does not do itself.
+  [[gnu::noinline]] void EndStringRest();
   std::uint8_t& Raw(int pos) {
     if (!CurrentInTable() || static_cast<unsigned>(pos) > kMaxBlockBytes + 1) return scratch_ = 0;
     return bytes_[pos];
   }
 
   CompileContext& ctx_;
-  const lang::PositionSource& lines_;
   std::array<Block, kBlocks> table_{};
   std::array<bool, 129> delayMarks_{};
   std::uint8_t scratch_ = 0;

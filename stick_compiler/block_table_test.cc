@@ -36,8 +36,8 @@ std::string Differences(Builder& fast, Builder& plain) {
 // The end of a string looks for raw ends only after a write that may have made one; the plain
 // end looks every time. Random runs of what the statements do to a block (keys, raw ends,
 // bytes the last-byte mark turns into raw ends, group ends, delays, bytes moved and written
-// in place, a shortened block, blocks outside the table, keys with and without a modifier)
-// must leave the same bytes.
+// in place, a shortened block, blocks outside the table, keys with and without a modifier,
+// two bytes at once) must leave the same bytes.
 TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
   std::mt19937 random(20);
   const std::uint8_t likely[] = {
@@ -52,6 +52,10 @@ TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
   };
   for (int run = 0; run < 1000; ++run) {
     Builder fast, plain;
+    // Some runs start near the estimate's limit, where counting stops.
+    const int estimate = run % 3 == 0 ? MemoryEstimate::kLimit - static_cast<int>(random() % 8)
+                                      : MemoryEstimate::kStart;
+    fast.blocks.estimate.ByteEstimate = plain.blocks.estimate.ByteEstimate = estimate;
     auto both = [&](auto op) {
       op(fast);
       op(plain);
@@ -85,10 +89,17 @@ TEST(BlockBuilderTest, StringEndAgreesWithPlainEnd) {
         const std::uint8_t key = b == code::kRawEndPlaceholder ? code::kGroupEnd : b;
         const std::uint8_t modifier =
             random() % 2 ? 0 : static_cast<std::uint8_t>(94 + random() % 8);
-        both([&](Builder& x) { x.blocks.AddKey(modifier, key); });
+        fast.blocks.AddKey(modifier, key);
+        if (modifier != 0) plain.blocks.AddCommand(modifier);
+        plain.blocks.AddCommand(key);
       } else if (what < 8) {
         fast.blocks.EndString();
         plain.blocks.PlainEndString();
+      } else if (what == 8) {
+        const std::uint8_t second = byte();
+        fast.blocks.AddCommands(b, second);
+        plain.blocks.AddCommand(b);
+        plain.blocks.AddCommand(second);
       } else {
         both([&](Builder& x) { x.blocks.AddCommand(b); });
       }

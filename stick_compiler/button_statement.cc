@@ -30,6 +30,23 @@ std::uint8_t StickButtonBit(int block) {
 
 }  // namespace
 
+bool ButtonStatement::DoStdBtn(First first) {
+  if (first == First::kNext) Next();
+  bool inHand = false;
+  if (Is(kw::kHold))
+    inHand = keys_.DoHoldString();
+  else if (Is(kw::kOuter))
+    inHand = DoUDBtn();
+  else if (Is(kw::kInner))
+    inHand = DoDUBtn();
+  else if (Is(kw::kUp))
+    inHand = DoUMDBtn();
+  else
+    inHand = DoToggleBtn(First::kInHand);
+  blocks_.StoreLength();
+  return inHand;
+}
+
 bool ButtonStatement::DoButton() {
   Next();
   blocks_.Start(lexer_.Current().TokenID);
@@ -54,23 +71,6 @@ bool ButtonStatement::DoButton() {
   return !automatic;
 }
 
-bool ButtonStatement::DoStdBtn(First first) {
-  if (first == First::kNext) Next();
-  bool inHand = false;
-  if (Is(kw::kHold))
-    inHand = keys_.DoHoldString();
-  else if (Is(kw::kOuter))
-    inHand = DoUDBtn();
-  else if (Is(kw::kInner))
-    inHand = DoDUBtn();
-  else if (Is(kw::kUp))
-    inHand = DoUMDBtn();
-  else
-    inHand = DoToggleBtn(First::kInHand);
-  blocks_.StoreLength();
-  return inHand;
-}
-
 void ButtonStatement::InsertStateBytes(int at) {
   // Room for the number of states and the state variable after the toggle code.
   for (int pos = blocks_.BlockLength; pos > at; --pos) {
@@ -81,9 +81,7 @@ void ButtonStatement::InsertStateBytes(int at) {
   blocks_.BlockLength += 2;
 }
 
-bool ButtonStatement::DoToggleBtn(First first) {
-  if (first == First::kNext) Next();
-  if (!Is(kw::kToggle)) return keys_.GetPRStrings(First::kInHand);
+bool ButtonStatement::DoToggles() {
   keys_.AddCommand(kTwoStateToggle);
   const int s = blocks_.BlockLength;
   Take(keys_.GetPRStrings());

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "stick_compiler/key_sequence.h"
+#include "stick_compiler/keywords.h"
 
 namespace stick_compiler {
 
@@ -28,8 +29,14 @@ class ButtonStatement {
 
  private:
   // Each part returns true when it leaves the word after it in hand.
-  [[nodiscard]] bool DoStdBtn(First first);
-  [[nodiscard]] bool DoToggleBtn(First first);
+  [[nodiscard, gnu::always_inline]] inline bool DoStdBtn(First first);
+  [[nodiscard]] bool DoToggleBtn(First first) {
+    if (first == First::kNext) Next();
+    if (!Is(kw::kToggle)) return keys_.GetPRStrings(First::kInHand);
+    return DoToggles();
+  }
+  // DoToggleBtn from its first /T on.
+  [[nodiscard]] bool DoToggles();
   [[nodiscard]] bool DoUDBtn();
   [[nodiscard]] bool DoDUBtn();
   [[nodiscard]] bool DoUMDBtn();

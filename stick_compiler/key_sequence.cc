@@ -1,15 +1,34 @@
 #include "stick_compiler/key_sequence.h"
 
+#include <array>
+
 #include "stick_compiler/keywords.h"
 
 namespace stick_compiler {
 namespace {
 
 // Press strings of these blocks get a 0x00 before a leading key.
-bool WantsLeadingZero(int block) {
+constexpr bool LeadingZeroBlock(int block) {
   return (block >= kw::kH4M && block <= kw::kH3M) || block == kw::kT10 || block == kw::kT8 ||
          block == kw::kT7;
 }
+// The same as one bit per block number below 128, asked at every press string.
+constexpr std::array<std::uint64_t, 2> kLeadingZeroBlocks = [] {
+  std::array<std::uint64_t, 2> bits{};
+  for (int b = 0; b < 128; ++b)
+    if (LeadingZeroBlock(b)) bits[b / 64] |= std::uint64_t{1} << (b % 64);
+  return bits;
+}();
+constexpr bool WantsLeadingZero(int block) {
+  const auto b = static_cast<unsigned>(block);
+  return b < 128 && (kLeadingZeroBlocks[b / 64] >> (b % 64) & 1) != 0;
+}
+constexpr bool BitsAgree() {
+  for (int b = -300; b <= 300; ++b)
+    if (WantsLeadingZero(b) != LeadingZeroBlock(b)) return false;
+  return true;
+}
+static_assert(BitsAgree());
 
 // The place of a word the lexer has just read, copied field by field: it stored the fields
 // one at a time, and a copy in one wide load cannot be fed from those stores but waits for
@@ -34,22 +53,35 @@ void KeySequence::DoNoShift() {
 }
 
 void KeySequence::GetCharString(First first) {
-  if (first == First::kNext) Next();
+  // In registers, as in ReadString.
+  Lexer& lexer = lexer_;
+  const Token& t = lexer.Current();
+  const lang::ErrorReporter& reporter = ctx_.reporter;
+  BlockBuilder& blocks = blocks_;
+  if (first == First::kNext) lexer.GetNextToken();
   // A macro that names itself could feed keys forever; an error ends the run of keys.
-  while (Tok().TokenIsChar && !ctx_.Failed()) {
-    DoPRChar();
-    Next();
+  while (t.TokenIsChar && !reporter.ErrorFlag()) {
+    if (IsNoShift(t)) [[unlikely]]
+      DoNoShift();
+    else
+      AddKeyTo(blocks, t);
+    lexer.GetNextToken();
   }
 }
 
-bool KeySequence::GetString(First first) {
-  bool inHand = first == First::kInHand;
-  while (!ctx_.Failed()) {
-    Take(inHand);
+bool KeySequence::ReadString(bool inHand) {
+  // The lexer, its token and the reporter in registers: a byte written to a block may be
+  // anything to the compiler, which would load them again after every key.
+  Lexer& lexer = lexer_;
+  const Token& t = lexer.Current();
+  const lang::ErrorReporter& reporter = ctx_.reporter;
+  BlockBuilder& blocks = blocks_;
+  while (!reporter.ErrorFlag()) {
+    if (!inHand) lexer.GetNextToken();
     inHand = false;
     // A key is no keyword: only a keyword's token is asked which group it starts.
-    if (Tok().TokenID != 0) {
-      switch (Tok().TokenID) {
+    if (const int id = t.TokenID; id != 0) [[unlikely]] {
+      switch (id) {
         case kw::kRPT:
           GetRepeatGroup();
           continue;
@@ -66,15 +98,20 @@ bool KeySequence::GetString(First first) {
           break;
       }
     }
-    if (!Tok().TokenIsChar) {
+    if (!t.TokenIsChar) {
       inHand = true;
       break;
     }
-    DoPRChar();
+    if (IsNoShift(t)) [[unlikely]]
+      DoNoShift();
+    else
+      AddKeyTo(blocks, t);
   }
-  TerminateString();
+  blocks.EndString();
   return inHand;
 }
+
+bool KeySequence::GetString(First first) { return ReadString(first == First::kInHand); }
 
 void KeySequence::GetHoldGroup() {
   const lang::TokenPos open = CopyPlace(Tok().Pos);
@@ -107,9 +144,9 @@ void KeySequence::GetCount() {
 
 void KeySequence::EmitCount() {
   const int n = CountValue;
-  AddCommand(static_cast<std::uint8_t>(n % 128));
   const int high = (n / 128) % 128;
-  AddCommand(static_cast<std::uint8_t>(n % 256 != 0 ? high + 2 : high));
+  blocks_.AddCommands(static_cast<std::uint8_t>(n % 128),
+                      static_cast<std::uint8_t>(n % 256 != 0 ? high + 2 : high));
 }
 
 void KeySequence::GetDelayGroup() {
@@ -166,8 +203,7 @@ void KeySequence::GetRepeatString() {
 }
 
 void KeySequence::AddRawVal(int v) {
-  AddCommand(static_cast<std::uint8_t>(v % 128));
-  AddCommand(static_cast<std::uint8_t>(v / 128));
+  blocks_.AddCommands(static_cast<std::uint8_t>(v % 128), static_cast<std::uint8_t>(v / 128));
 }
 
 void KeySequence::GetRawData() {
@@ -194,8 +230,6 @@ void KeySequence::GetRawData() {
     ReportUnclosed("Right Parenthesis Expected", open);
   }
 }
-
-void KeySequence::TerminateString() { blocks_.EndString(); }
 
 void KeySequence::ReportUnclosed(const std::string& message, const lang::TokenPos& open) {
   ReportAt(message, open, "\")\" expected here");
@@ -229,7 +263,7 @@ bool KeySequence::GetPString(First first) {
     return false;
   }
   if (WantsLeadingZero(blocks_.CurrentBlock) && Tok().TokenIsChar) AddCommand(0);
-  return GetString(First::kInHand);
+  return ReadString(true);
 }
 
 bool KeySequence::DoHoldString() {
@@ -266,7 +300,7 @@ bool KeySequence::GetPRStrings(First first) {
   Take(inHand);
   if (Is(kw::kRelease)) {
     AddCommand(code::kRelease);
-    return GetRString();
+    return ReadString(false);
   }
   return true;
 }

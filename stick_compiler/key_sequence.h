@@ -35,27 +35,24 @@ class KeySequence {
       : lexer_(lexer), blocks_(blocks), ctx_(ctx) {}
 
   void AddCommand(std::uint8_t b) { blocks_.AddCommand(b); }
-  // The current key with its modifiers. A key's code is one of the key names' codes, and a
-  // modifier byte is code::kModifierBase and up to 7: none of them is a raw end.
-  void EmitChar() {
+  // Key `t` with its modifiers, into `blocks`. A key's code is one of the key names' codes,
+  // and a modifier byte is code::kModifierBase and up to 7: none of them is a raw end.
+  [[gnu::always_inline]] static void AddKeyTo(BlockBuilder& blocks, const Token& t) {
     static_assert(!IsKeyCode(code::kRawEndPlaceholder));
     static_assert(code::kModifierBase + 7 < code::kRawEndPlaceholder);
-    const Token& t = Tok();
     const int m = (t.TokenShift ? 1 : 0) + (t.TokenCtl ? 2 : 0) + (t.TokenAlt ? 4 : 0);
-    blocks_.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);
+    blocks.AddKey(m > 0 ? static_cast<std::uint8_t>(code::kModifierBase + m) : 0, t.TokenCharCode);
   }
+  // The current key with its modifiers.
+  [[gnu::always_inline]] void EmitChar() { AddKeyTo(blocks_, Tok()); }
   // The current key, or "/N" and the key after it.
-  void DoPRChar() {
-    const lang::TokenText& word = Tok().TokenGroup;
-    if (word.size() == 2 && word[0] == '/' && word[1] == 'N') [[unlikely]]
+  [[gnu::always_inline]] void DoPRChar() {
+    if (IsNoShift(Tok())) [[unlikely]]
       DoNoShift();
     else
       EmitChar();
   }
-  // Keys up to the first word that is not one, which is left in hand.
-  void GetCharString(First first);
   [[nodiscard]] bool GetString(First first = First::kNext);
-  [[nodiscard]] bool GetPString(First first);
   [[nodiscard]] bool GetRString() { return GetString(First::kNext); }
   void GetRptMacGrp();
   void GetHoldGroup();
@@ -64,9 +61,7 @@ class KeySequence {
   void GetRepeatString();
   void GetRawData();
   void AddRawVal(int v);
-  void GetCount();
-  void EmitCount();
-  void TerminateString();
+  void TerminateString() { blocks_.EndString(); }
   [[nodiscard]] bool DoHoldString();
   [[nodiscard]] bool GetPRStrings(First first = First::kNext);
   // Reads the next word unless the one in hand is it.
@@ -84,6 +79,19 @@ class KeySequence {
   std::pair<lang::TokenPos, const char*> CountLookedFor{{}, ""};
 
  private:
+  // Inlined where they are used (all in key_sequence.cc).
+  // Keys up to the first word that is not one, which is left in hand.
+  [[gnu::always_inline]] inline void GetCharString(First first);
+  [[nodiscard, gnu::always_inline]] inline bool GetPString(First first);
+  [[gnu::always_inline]] inline void GetCount();
+  [[gnu::always_inline]] inline void EmitCount();
+  static bool IsNoShift(const Token& t) {
+    const lang::TokenText& word = t.TokenGroup;
+    return word.size() == 2 && word[0] == '/' && word[1] == 'N';
+  }
+  // GetString from the word in hand (`inHand`) or the next; in the callers that read most
+  // strings it is inlined.
+  [[gnu::always_inline]] inline bool ReadString(bool inHand);
   const Token& Tok() const { return lexer_.Current(); }
   bool Is(int keyword) const { return lexer_.Is(keyword); }
   void Next() { lexer_.GetNextToken(); }

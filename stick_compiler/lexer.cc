@@ -30,7 +30,6 @@ Lexer::Lexer(SourceReader& reader, const KeywordIndex& keywords, const MacroStor
       macros_(macros),
       reporter_(reporter),
       keys_(keys),
-      noKeys_(lang::NobodyTypes(keys_)),
       expansions_(macros.Rules().expansion) {}
 
 void Lexer::Reset() {
@@ -157,7 +156,7 @@ void Lexer::ReadMacro(const WordAnswer& a, bool second) {
   // As ReadOn leaves it: no keyword, number, key or modifier. Whether the read expanded a
   // macro is ReadOn's to know, and no ReadOn reads this one.
   static_cast<TokenFacts&>(token_) = TokenFacts{};
-  if (!expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
+  if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
   reader_.ExpandMacro(a.macro->text, &a.macro->origin, macros_.Generation(),
                       static_cast<std::size_t>(a.macro - &macros_.At(0)));
   if (!second) GetNewToken(true);
@@ -205,7 +204,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
           a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
           a->macroGeneration = macros_.Generation();
         }
-        if (a->macro && expansions_.AllowNow(reader_.LineCount(), t.TokenGroup, reporter_)) {
+        if (a->macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
           reader_.ExpandMacro(a->macro->text, &a->macro->origin, macros_.Generation(),
                               static_cast<std::size_t>(a->macro - &macros_.At(0)));
           macroExpanded_ = true;

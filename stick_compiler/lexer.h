@@ -155,9 +155,7 @@ class Lexer final : public lang::PositionSource {
   const MacroStore& macros_;
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
-  // Compilations nobody can type at ask no key at every modifier word.
-  bool noKeys_;
-  bool KeyWaiting() const { return !noKeys_ && keys_(); }
+  bool KeyWaiting() const { return keys_(); }
   Token token_;
   // What GetNextToken does instead of reading a word: give the token put back again
   // (kPutBack), or ask the reference lexer (kReference, set for a whole compilation).

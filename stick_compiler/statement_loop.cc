@@ -13,7 +13,7 @@ void StatementLoop::FetchNext() {
   for (;;) {
     if (!inHand) lexer_.GetNextToken();
     inHand = false;
-    const long line = lexer_.LineCount();
+    const long line = onStatement ? lexer_.LineCount() : 0;
     switch (lexer_.Current().TokenID) {
       case kw::kRATE:
         DoRate();

@@ -129,7 +129,7 @@ inline ThrottleLexer::WordAnswer& ThrottleLexer::AnswerFor(const lang::WordReade
 void ThrottleLexer::ExpandName(const WordAnswer& a, bool then) {
   static_cast<ThrottleTokenFacts&>(token_) = a.facts;
   // The throttle's limit only reports: expansion goes on, the statement fails on it.
-  if (!expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
+  if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
   ExpandMacro(*a.macro);
   if (then) NewToken<false>();
 }
@@ -183,7 +183,7 @@ bool ThrottleLexer::ReadWords(const lang::WordReader::Word& first, WordAnswer& f
           Settle(*a);
         }
         // The throttle's limit only reports: expansion goes on, the statement fails on it.
-        if (a->macro && expansions_.AllowNow(reader_.LineCount(), token_.TokenGroup, reporter_)) {
+        if (a->macro && expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) {
           ExpandMacro(*a->macro);
           expanded = true;
         }

@@ -103,7 +103,7 @@ void StatementCompiler::CompileStatements() {
       }
     }
     if (listening) onStatement(line, run_.EndOfSource);
-  } while ((nobodyTypes_ || !keys_()) && !run_.EndOfSource && !reporter_.ErrorFlag());
+  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag());
 }
 
 void StatementCompiler::Report(const char* message) { reporter_.ReportError(message); }

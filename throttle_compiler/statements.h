@@ -26,7 +26,6 @@ class StatementCompiler {
         macros_(macros),
         reporter_(reporter),
         keys_(keys),
-        nobodyTypes_(NobodyTypes(keys_)),
         baseDir_(std::move(baseDir)) {}
 
   // The statement loop over the lexer's source. Does not complete the MT row.
@@ -50,12 +49,6 @@ class StatementCompiler {
   [[gnu::cold, gnu::noinline]] void Report(const char* message);
   [[gnu::cold, gnu::noinline]] void ReportAboutWord(const char* message);
 
-  // The compile-only callers' "no key ever waits" needs no call per statement.
-  static bool NobodyTypes(const lang::KeyPending& keys) {
-    const auto* f = keys.target<bool (*)()>();
-    return f && *f == &lang::NoKeyPending;
-  }
-
   ThrottleLexer& lexer_;
   KeySequenceCompiler& seq_;
   ThrottleTables& tables_;
@@ -63,7 +56,6 @@ class StatementCompiler {
   MacroStore& macros_;
   lang::ErrorReporter& reporter_;
   lang::KeyPending keys_;
-  bool nobodyTypes_;
   std::string baseDir_;
 };
 
