@@ -65,24 +65,27 @@ void MacroStore::ReadMacroFile(const std::string& word, const std::string& sourc
   reading_ = MacroOrigin{};
   reading_.file = &files_.back();
   reading_.brackets = rules_.brackets;
-  // Each line prepared where it is built, not into a string of its own; a line preparing would
-  // leave as it is (most definitions) is only looked over, in a copy with room to read past it.
+  // Each line prepared where it is read, not copied out first: the reader's view may be read
+  // past its end, so a line preparing would leave as it is (most definitions) is only looked
+  // over where it lies.
   char prepared[kPreparedBuffer];
-  char held[platform::kShortStringMax + platform::TextFileReader::kLineSlack] = {};
-  while (!reporter.ErrorFlag() && file.ReadLine(readingLine_)) {
+  // The view dies with the reader, also when a read error escapes.
+  struct EndOfReading {
+    MacroStore& store;
+    ~EndOfReading() {
+      store.reading_ = MacroOrigin{};
+      store.readingLine_ = {};
+    }
+  } end{*this};
+  while (!reporter.ErrorFlag() && file.ReadLineView(readingLine_)) {
     ++reading_.line;
     if (readingLine_.size() <= platform::kShortStringMax) {
-      std::memcpy(held, readingLine_.data(), readingLine_.size());
-      Define(
-          PrepareLineView(std::string_view(held, readingLine_.size()), rules_.brackets, prepared),
-          reporter);
+      Define(PrepareLineView(readingLine_, rules_.brackets, prepared), reporter);
     } else {
       Define(std::string_view(prepared, NormaliseLineInto(readingLine_, rules_.brackets, prepared)),
              reporter);
     }
   }
-  reading_ = MacroOrigin{};
-  readingLine_.clear();
   file.Close();
 }
 
@@ -154,7 +157,7 @@ void MacroStore::DefineMacro(const std::string& line, ErrorReporter& reporter) {
 namespace {
 
 // TrimBoth as a view: trailing spaces, then leading blanks.
-std::string_view TrimmedView(std::string_view s) {
+[[gnu::always_inline]] inline std::string_view TrimmedView(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   std::size_t i = 0;
@@ -179,7 +182,8 @@ void MacroStore::Define(std::string_view line, ErrorReporter& reporter) {
   Slot& slot = slots_[static_cast<std::size_t>(cursor_)];
 
   const std::string_view after = line.substr(eq + 1);
-  const std::size_t lead = std::min(after.find_first_not_of(" \t"), after.size());
+  std::size_t lead = 0;
+  while (lead < after.size() && (after[lead] == ' ' || after[lead] == '\t')) ++lead;
   const std::string_view text = TrimmedView(after);
   if (text.size() > rules_.textMax) {
     ReportAt(std::string(rules_.textTooLong),

@@ -110,9 +110,10 @@ class MacroStore {
   int cursor_ = 0;
   int top_ = 0;
   std::uint64_t generation_ = 0;
-  // The macro-file line DefineMacro is given, while ReadMacroFile reads one.
+  // The macro-file line DefineMacro is given, while ReadMacroFile reads one (the reader's view
+  // of it, valid until the next read).
   MacroOrigin reading_;
-  std::string readingLine_;
+  std::string_view readingLine_;
   // The paths of the macro files read; a deque, so the slots' origins can point into it.
   std::deque<std::string> files_;
 };
