@@ -61,14 +61,22 @@ class WordReader {
     std::string_view Cut() const { return std::string_view(text, key.size); }
   };
   // The next word, or "EOF" from the end of the file on: valid until the next NextWord,
-  // NextWordView, NextWordRecord or ExpandMacro. Its place is also WordPos().
+  // NextWordView, NextWordRecord, TakeWord or ExpandMacro. Its place is also WordPos().
   // Its place goes to `where` too.
   const Word& NextWordRecord(TokenPos& where) {
-    if (nextWord_ >= wordCount_ && !NextLine()) {
+    if (!HasWord() && !NextLine()) {
       const Word& end = EndWord();
       where = wordPos_;
       return end;
     }
+    return TakeWord(where);
+  }
+  // Whether the line being read has a word still to come, which TakeWord then hands out
+  // without reading a line: a lexer's common path so makes no call that returns to it, and
+  // needs no stack frame; it reads the next line (NextWordRecord) out of its way.
+  bool HasWord() const { return nextWord_ < wordCount_; }
+  // NextWordRecord when HasWord().
+  const Word& TakeWord(TokenPos& where) {
     const Word& w = words_[nextWord_++];
     // Worked out in registers and stored whole, twice: a place stored a field at a time and
     // read back at once as a whole stalls the processor.
