@@ -402,9 +402,10 @@ __attribute__((always_inline)) inline void WordReader::Expand(const TextWords& t
   const std::size_t count = text.count;
   const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
   // Most texts are plain and fit before the rest of the line, whose end stays where it is:
-  // that path alone, without the frame the others need.
+  // that path alone, without the frame the others need. It makes no call, so where its
+  // stacks would have to grow the others' path does it.
   if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
-      nextWord_ < count) [[unlikely]]
+      nextWord_ < count || !expansions_.HasRoom() || !segments_.HasRoom()) [[unlikely]]
     return ExpandAny(text, origin, restPos, at);
   // Field by field, as the place was stored.
   Expansion use;
@@ -412,13 +413,13 @@ __attribute__((always_inline)) inline void WordReader::Expand(const TextWords& t
   use.use.line = at.line;
   use.use.offset = at.offset;
   use.use.expansion = at.expansion;
-  expansions_.push_back(use);
+  expansions_.PushIntoRoom(use);
   const int expansion = static_cast<int>(expansions_.size()) - 1;
   // Every text still here starts before the line's end: only those read through go (see
   // ExpandAny).
   while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
   const long begin = restPos - size - 1;
-  AddSegment(begin, begin + size, expansion);
+  segments_.PushIntoRoom(Segment{begin, begin + size, expansion});
   nextWord_ -= count;
   CopyTextWords(text, words_ + nextWord_, begin, expansion);
 }

@@ -240,6 +240,9 @@ class WordReader {
         Grow();
       data_[size_++] = v;
     }
+    // push_back where HasRoom() said so: no call to grow in the caller's path.
+    void PushIntoRoom(const T& v) { data_[size_++] = v; }
+    bool HasRoom() const { return size_ != capacity_; }
     void pop_back() { --size_; }
     void clear() { size_ = 0; }
     bool empty() const { return size_ == 0; }
