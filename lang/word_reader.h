@@ -283,4 +283,61 @@ class WordReader {
   TokenPos viewPos_;
 };
 
+inline void WordReader::CopyTextWords(const TextWords& text, Word* to, long begin, int expansion) {
+  // Whole records, then their places: the text's records were written long before, so their
+  // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
+  // where the library's copy costs its call.
+  // The count read once: the stores could be to it as far as the compiler knows.
+  const Word* from = text.words;
+  for (Word* const end = to + text.count; to != end; ++to, ++from) {
+    std::memcpy(static_cast<void*>(to), from, sizeof(Word));
+    to->pos += begin;
+    to->expansion = expansion;
+  }
+}
+
+// In line where a text's words are put in: the common path is short.
+[[gnu::always_inline]] inline void WordReader::Expand(const TextWords& text,
+                                                      const MacroOrigin* origin,
+                                                      const TokenPos& at) {
+  // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
+  const long size = static_cast<long>(text.size);
+  const std::size_t count = text.count;
+  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
+  // Most texts are plain and fit before the rest of the line, whose end stays where it is:
+  // that path alone, without the frame the others need. It makes no call, so where its
+  // stacks would have to grow the others' path does it.
+  if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
+      nextWord_ < count || !expansions_.HasRoom() || !segments_.HasRoom()) [[unlikely]]
+    return ExpandAny(text, origin, restPos, at);
+  // Field by field, as the place was stored.
+  Expansion use;
+  use.origin = origin;
+  use.use.line = at.line;
+  use.use.offset = at.offset;
+  use.use.expansion = at.expansion;
+  expansions_.PushIntoRoom(use);
+  const int expansion = static_cast<int>(expansions_.size()) - 1;
+  // Every text still here starts before the line's end: only those read through go (see
+  // ExpandAny).
+  while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
+  const long begin = restPos - size - 1;
+  segments_.PushIntoRoom(Segment{begin, begin + size, expansion});
+  nextWord_ -= count;
+  CopyTextWords(text, words_ + nextWord_, begin, expansion);
+}
+
+// In the lexer's code: a text split before is put in without a call, so the lexer's path
+// that expands a macro need not keep a frame for it.
+inline void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
+                                    std::uint64_t generation, std::size_t slot,
+                                    const TokenPos& use) {
+  // A text split before: straight on, without the frame the splitting needs.
+  if (slot < texts_.size()) {
+    const TextWords& t = texts_[slot];
+    if (t.text == &text && t.generation == generation) return Expand(t, origin, use);
+  }
+  ExpandNewText(text, origin, generation, slot, use);
+}
+
 }  // namespace lang
