@@ -80,7 +80,7 @@ void WordReader::Start(const std::string& sourceName) {
   sourceStart_ = 0;
   segments_.clear();
   expansions_.clear();
-  wordPos_ = TokenPos{};
+  viewPos_ = TokenPos{};
   cachedFile_ = nullptr;
   cachedText_.reset();
 }
@@ -139,8 +139,8 @@ bool WordReader::NextLine() {
   return !atEnd_;
 }
 
-const WordReader::Word& WordReader::EndWord() {
-  wordPos_ = TokenPos{lineCount_, -1, -1};
+const WordReader::Word& WordReader::EndWord(TokenPos& where) {
+  where = TokenPos{lineCount_, -1, -1};
   static constexpr char kEof[kReadableAfterWord] = "EOF";
   endWord_.text = kEof;
   endWord_.size = 3;
@@ -380,67 +380,15 @@ void WordReader::GiveMemos(TextWords& t) {
   for (std::size_t i = 0; i < t.count; ++i) t.words[i].memo = static_cast<std::uint32_t>(first + i);
 }
 
-inline void WordReader::CopyTextWords(const TextWords& text, Word* to, long begin, int expansion) {
-  // Whole records, then their places: the text's records were written long before, so their
-  // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
-  // where the library's copy costs its call.
-  // The count read once: the stores could be to it as far as the compiler knows.
-  const Word* from = text.words;
-  for (Word* const end = to + text.count; to != end; ++to, ++from) {
-    std::memcpy(static_cast<void*>(to), from, sizeof(Word));
-    to->pos += begin;
-    to->expansion = expansion;
-  }
-}
-
-// In line where a text's words are put in: the common path is short.
-__attribute__((always_inline)) inline void WordReader::Expand(const TextWords& text,
-                                                              const MacroOrigin* origin) {
-  // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
-  const long size = static_cast<long>(text.size);
-  const std::size_t count = text.count;
-  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
-  // Most texts are plain and fit before the rest of the line, whose end stays where it is:
-  // that path alone, without the frame the others need.
-  if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
-      nextWord_ < count) [[unlikely]]
-    return ExpandAny(text, origin, restPos);
-  // Field by field, as the place was stored.
-  Expansion use;
-  use.origin = origin;
-  use.use.line = wordPos_.line;
-  use.use.offset = wordPos_.offset;
-  use.use.expansion = wordPos_.expansion;
-  expansions_.push_back(use);
-  const int expansion = static_cast<int>(expansions_.size()) - 1;
-  // Every text still here starts before the line's end: only those read through go (see
-  // ExpandAny).
-  while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
-  const long begin = restPos - size - 1;
-  AddSegment(begin, begin + size, expansion);
-  nextWord_ -= count;
-  CopyTextWords(text, words_ + nextWord_, begin, expansion);
-}
-
 void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin) {
   TextWords once;
   SplitText(text, once);
-  Expand(once, origin);
+  Expand(once, origin, viewPos_);
   retired_.push_back(std::move(once.store));
 }
 
-void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
-                             std::uint64_t generation, std::size_t slot) {
-  // A text split before: straight on, without the frame the splitting needs.
-  if (slot < texts_.size()) {
-    const TextWords& t = texts_[slot];
-    if (t.text == &text && t.generation == generation) return Expand(t, origin);
-  }
-  ExpandNewText(text, origin, generation, slot);
-}
-
 void WordReader::ExpandNewText(const std::string& text, const MacroOrigin* origin,
-                               std::uint64_t generation, std::size_t slot) {
+                               std::uint64_t generation, std::size_t slot, const TokenPos& use) {
   if (slot >= texts_.size()) texts_.resize(slot + 1);
   TextWords& t = texts_[slot];
   if (t.text != &text || t.generation != generation) {
@@ -451,18 +399,19 @@ void WordReader::ExpandNewText(const std::string& text, const MacroOrigin* origi
     t.text = &text;
     t.generation = generation;
   }
-  Expand(t, origin);
+  Expand(t, origin, use);
 }
 
-void WordReader::ExpandAny(const TextWords& text, const MacroOrigin* origin, long restPos) {
+void WordReader::ExpandAny(const TextWords& text, const MacroOrigin* origin, long restPos,
+                           const TokenPos& at) {
   constexpr long kMax = static_cast<long>(platform::kShortStringMax);
   const long size = static_cast<long>(text.size);
   // Field by field, as the place was stored.
   Expansion use;
   use.origin = origin;
-  use.use.line = wordPos_.line;
-  use.use.offset = wordPos_.offset;
-  use.use.expansion = wordPos_.expansion;
+  use.use.line = at.line;
+  use.use.offset = at.offset;
+  use.use.expansion = at.expansion;
   expansions_.push_back(use);
   const int expansion = static_cast<int>(expansions_.size()) - 1;
   if (size >= kMax - 1) {

@@ -61,33 +61,35 @@ class WordReader {
     std::string_view Cut() const { return std::string_view(text, key.size); }
   };
   // The next word, or "EOF" from the end of the file on: valid until the next NextWord,
-  // NextWordView, NextWordRecord or ExpandMacro. Its place is also WordPos().
-  // Its place goes to `where` too.
+  // NextWordView, NextWordRecord, TakeWord or ExpandMacro. Its place goes to `where`.
   const Word& NextWordRecord(TokenPos& where) {
-    if (nextWord_ >= wordCount_ && !NextLine()) {
-      const Word& end = EndWord();
-      where = wordPos_;
-      return end;
-    }
+    if (!HasWord() && !NextLine()) return EndWord(where);
+    return TakeWord(where);
+  }
+  // Whether the line being read has a word still to come, which TakeWord then hands out
+  // without reading a line: a lexer's common path so makes no call that returns to it, and
+  // needs no stack frame; it reads the next line (NextWordRecord) out of its way.
+  bool HasWord() const { return nextWord_ < wordCount_; }
+  // NextWordRecord when HasWord().
+  const Word& TakeWord(TokenPos& where) {
     const Word& w = words_[nextWord_++];
-    // Worked out in registers and stored whole, twice: a place stored a field at a time and
-    // read back at once as a whole stalls the processor.
+    // Worked out in registers and stored whole: a place stored a field at a time and read
+    // back at once as a whole stalls the processor. Stored once: the lexer that expands a
+    // macro gives its name's place, the reader keeps no copy.
     TokenPos pos;
     pos.line = lineCount_;
     pos.offset = w.offset;
     pos.expansion = w.expansion;
-    wordPos_ = pos;
     where = pos;
     return w;
   }
   // The same word without its copy: valid until the next NextWord, NextWordView or ExpandMacro.
   // The 16 characters from the word's start may all be read, whatever its length, so a word
   // can be loaded whole into machine words.
-  // With `where`, its place goes there too (as WordPos() would give it).
+  // With `where`, its place goes there too (as WordPos() gives it).
   std::string_view NextWordView(TokenPos* where = nullptr) {
-    TokenPos pos;
-    const Word& w = NextWordRecord(pos);
-    if (where) *where = pos;
+    const Word& w = NextWordRecord(viewPos_);
+    if (where) *where = viewPos_;
     return w.View();
   }
   static constexpr std::size_t kReadableAfterWord = 16;
@@ -102,15 +104,17 @@ class WordReader {
   // next NextLine or ExpandMacro.
   Memo* MemoOf(const Word& w) { return w.memo != 0 ? &memos_[w.memo] : nullptr; }
   // The rest of the line becomes `text`, a blank and the old rest, cut at 255 characters.
-  // The words of `text` are placed in `origin` (when given), used where the last word stood.
+  // The words of `text` are placed in `origin` (when given), used where the word NextWord or
+  // NextWordView last returned stood.
   void ExpandMacro(const std::string& text, const MacroOrigin* origin = nullptr);
   // The same for the text of macro slot `slot`, which stays as it is for as long as its
-  // store's `generation` does: split into words once, not at each use.
+  // store's `generation` does: split into words once, not at each use. Used at `use`, the
+  // place NextWordRecord gave for the macro's name.
   void ExpandMacro(const std::string& text, const MacroOrigin* origin, std::uint64_t generation,
-                   std::size_t slot);
+                   std::size_t slot, const TokenPos& use);
 
-  // Where the word NextWord last returned starts.
-  const TokenPos& WordPos() const { return wordPos_; }
+  // Where the word NextWord or NextWordView last returned starts.
+  const TokenPos& WordPos() const { return viewPos_; }
   // `pos` as a place in the source (its path on disk) with the macros that led there. Only a
   // word of the line being read has its column and macros; of an older line, the line alone.
   Location Resolve(const TokenPos& pos) const;
@@ -126,8 +130,8 @@ class WordReader {
   void Open();
   // Reads lines until one has a word; false from the end of the file on.
   bool NextLine();
-  // "EOF", placed after the last line.
-  const Word& EndWord();
+  // "EOF", placed after the last line; its place goes to `where`.
+  const Word& EndWord(TokenPos& where);
   // A line's characters hold one word between two blanks: a blank ends a word, a word starts
   // at the start and after every blank but a last one, so two blanks make an empty word and a
   // blank at the end none. Splits line_[from, to) so, into words_ from `at` on, each placed in
@@ -154,16 +158,19 @@ class WordReader {
   void SplitText(const std::string& text, TextWords& into);
   // Gives the words of `t` memos of their own, not used by any other word before.
   void GiveMemos(TextWords& t);
-  void Expand(const TextWords& words, const MacroOrigin* origin);
+  // Used where `use` says.
+  void Expand(const TextWords& words, const MacroOrigin* origin, const TokenPos& use);
   // Expand for every text, with the rest of the line starting at `restPos`.
-  [[gnu::noinline]] void ExpandAny(const TextWords& words, const MacroOrigin* origin, long restPos);
+  [[gnu::noinline]] void ExpandAny(const TextWords& words, const MacroOrigin* origin, long restPos,
+                                   const TokenPos& use);
   // The words of `text` to `to`, placed as its characters are from `begin` on in the line, in
   // macro text `expansion`.
   static void CopyTextWords(const TextWords& text, Word* to, long begin, int expansion);
   static constexpr std::size_t kLineMax = platform::kShortStringMax;
   // ExpandMacro of a slot's text not split yet, or changed since.
   [[gnu::noinline]] void ExpandNewText(const std::string& text, const MacroOrigin* origin,
-                                       std::uint64_t generation, std::size_t slot);
+                                       std::uint64_t generation, std::size_t slot,
+                                       const TokenPos& use);
   // Brings the words still to come back to kFront, so that a macro text's words fit before.
   void MakeRoomBeforeNextWord();
   void CutLastWord(Word& w, long end);
@@ -233,6 +240,9 @@ class WordReader {
         Grow();
       data_[size_++] = v;
     }
+    // push_back where HasRoom() said so: no call to grow in the caller's path.
+    void PushIntoRoom(const T& v) { data_[size_++] = v; }
+    bool HasRoom() const { return size_ != capacity_; }
     void pop_back() { --size_; }
     void clear() { size_ = 0; }
     bool empty() const { return size_ == 0; }
@@ -269,7 +279,65 @@ class WordReader {
   long sourceStart_ = 0;
   Stack<Segment> segments_;
   Stack<Expansion> expansions_;  // of the current line only
-  TokenPos wordPos_;
+  // Where the word NextWord or NextWordView last returned stands.
+  TokenPos viewPos_;
 };
+
+inline void WordReader::CopyTextWords(const TextWords& text, Word* to, long begin, int expansion) {
+  // Whole records, then their places: the text's records were written long before, so their
+  // wide loads wait for nothing. A record at a time, copied in line: a text is a few words,
+  // where the library's copy costs its call.
+  // The count read once: the stores could be to it as far as the compiler knows.
+  const Word* from = text.words;
+  for (Word* const end = to + text.count; to != end; ++to, ++from) {
+    std::memcpy(static_cast<void*>(to), from, sizeof(Word));
+    to->pos += begin;
+    to->expansion = expansion;
+  }
+}
+
+// In line where a text's words are put in: the common path is short.
+[[gnu::always_inline]] inline void WordReader::Expand(const TextWords& text,
+                                                      const MacroOrigin* origin,
+                                                      const TokenPos& at) {
+  // The rest of the line becomes the text, a blank and the old rest, cut at 255 characters.
+  const long size = static_cast<long>(text.size);
+  const std::size_t count = text.count;
+  const long restPos = nextWord_ < wordCount_ ? words_[nextWord_].pos : lineEnd_;
+  // Most texts are plain and fit before the rest of the line, whose end stays where it is:
+  // that path alone, without the frame the others need. It makes no call, so where its
+  // stacks would have to grow the others' path does it.
+  if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
+      nextWord_ < count || !expansions_.HasRoom() || !segments_.HasRoom()) [[unlikely]]
+    return ExpandAny(text, origin, restPos, at);
+  // Field by field, as the place was stored.
+  Expansion use;
+  use.origin = origin;
+  use.use.line = at.line;
+  use.use.offset = at.offset;
+  use.use.expansion = at.expansion;
+  expansions_.PushIntoRoom(use);
+  const int expansion = static_cast<int>(expansions_.size()) - 1;
+  // Every text still here starts before the line's end: only those read through go (see
+  // ExpandAny).
+  while (!segments_.empty() && segments_.back().end <= restPos) segments_.pop_back();
+  const long begin = restPos - size - 1;
+  segments_.PushIntoRoom(Segment{begin, begin + size, expansion});
+  nextWord_ -= count;
+  CopyTextWords(text, words_ + nextWord_, begin, expansion);
+}
+
+// In the lexer's code: a text split before is put in without a call, so the lexer's path
+// that expands a macro need not keep a frame for it.
+inline void WordReader::ExpandMacro(const std::string& text, const MacroOrigin* origin,
+                                    std::uint64_t generation, std::size_t slot,
+                                    const TokenPos& use) {
+  // A text split before: straight on, without the frame the splitting needs.
+  if (slot < texts_.size()) {
+    const TextWords& t = texts_[slot];
+    if (t.text == &text && t.generation == generation) return Expand(t, origin, use);
+  }
+  ExpandNewText(text, origin, generation, slot, use);
+}
 
 }  // namespace lang

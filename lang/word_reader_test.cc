@@ -157,7 +157,7 @@ TEST(WordReader, AgreesWithThePlainReader) {
         if (pick(6) == 0)
           fast.ExpandMacro(texts[m], &origins[m]);
         else
-          fast.ExpandMacro(texts[m], &origins[m], generation, m);
+          fast.ExpandMacro(texts[m], &origins[m], generation, m, fastAt);
         slow.ExpandMacro(texts[m], &origins[m]);
         if (pick(10) == 0) {
           texts[pick(4)] = kinds[pick(kinds.size())];
@@ -242,7 +242,7 @@ TEST(WordReader, AMacroTextAtTheEdgeOfTheLineAgreesWithThePlainReader) {
       if (fastAt.offset < 0) break;
       // Every "M" expands, again and again in the text's own words until the line is full.
       if (word == "M" || (word == "q" && n % 3 == 0)) {
-        fast.ExpandMacro(macro, &origin, 1, 0);
+        fast.ExpandMacro(macro, &origin, 1, 0, fastAt);
         slow.ExpandMacro(macro, &origin);
       }
     }
@@ -266,7 +266,7 @@ TEST(WordReader, TheLastLinesMacrosAreStillKnownAtTheEnd) {
     const std::string word(fast.NextWordView(&fastAt));
     ASSERT_EQ(word, slow.NextWord(slowAt));
     if (word == "XYZ1") {
-      fast.ExpandMacro("@{ SHF bsp", &origin, 1, 0);
+      fast.ExpandMacro("@{ SHF bsp", &origin, 1, 0, fastAt);
       slow.ExpandMacro("@{ SHF bsp", &origin);
     }
     if (word == "@{") fastBrace = fastAt, slowBrace = slowAt;

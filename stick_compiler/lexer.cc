@@ -158,7 +158,7 @@ void Lexer::ReadMacro(const WordAnswer& a, bool second) {
   static_cast<TokenFacts&>(token_) = TokenFacts{};
   if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
   reader_.ExpandMacro(a.macro->text, &a.macro->origin, macros_.Generation(),
-                      static_cast<std::size_t>(a.macro - &macros_.At(0)));
+                      static_cast<std::size_t>(a.macro - &macros_.At(0)), token_.Pos);
   if (!second) GetNewToken(true);
 }
 
@@ -206,7 +206,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
         }
         if (a->macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
           reader_.ExpandMacro(a->macro->text, &a->macro->origin, macros_.Generation(),
-                              static_cast<std::size_t>(a->macro - &macros_.At(0)));
+                              static_cast<std::size_t>(a->macro - &macros_.At(0)), t.Pos);
           macroExpanded_ = true;
         }
       }

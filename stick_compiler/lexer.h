@@ -95,8 +95,18 @@ class Lexer final : public lang::PositionSource {
   // word is a macro name too; the first read's token is then read over. A first read that
   // expands a macro makes the second itself.
   [[gnu::always_inline]] void GetNewToken(bool second) {
+    // A word of the line read: no call returns here, so the path needs no stack frame.
+    if (!reader_.HasWord()) [[unlikely]]
+      return GetNewTokenOfNextLine(second);
+    ReadWord(reader_.TakeWord(token_.Pos), second);
+  }
+  // GetNewToken when the line has no word left.
+  [[gnu::noinline]] void GetNewTokenOfNextLine(bool second) {
+    ReadWord(reader_.NextWordRecord(token_.Pos), second);
+  }
+  // The rest of GetNewToken, for `w` just handed out.
+  [[gnu::always_inline]] void ReadWord(const lang::WordReader::Word& w, bool second) {
     Token& t = token_;
-    const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
     SetText(w);
     WordAnswer* a = answers_.Find(w.key, w.hash);
     // Most words are known, and no macro's name: the token is the one worked out before. Only

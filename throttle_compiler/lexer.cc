@@ -41,8 +41,9 @@ void ThrottleLexer::SetSource(std::string sourceName) {
 }
 
 void ThrottleLexer::ExpandMacro(const lang::MacroStore::Slot& macro) {
+  // Used where its name was read, the token's place.
   reader_.ExpandMacro(macro.text, &macro.origin, macros_.Generation(),
-                      static_cast<std::size_t>(&macro - &macros_.At(0)));
+                      static_cast<std::size_t>(&macro - &macros_.At(0)), token_.Pos);
 }
 
 ThrottleLexer::WordAnswer ThrottleLexer::WorkOut(std::string_view word) {
