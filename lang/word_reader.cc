@@ -406,13 +406,7 @@ void WordReader::ExpandAny(const TextWords& text, const MacroOrigin* origin, lon
                            const TokenPos& at) {
   constexpr long kMax = static_cast<long>(platform::kShortStringMax);
   const long size = static_cast<long>(text.size);
-  // Field by field, as the place was stored.
-  Expansion use;
-  use.origin = origin;
-  use.use.line = at.line;
-  use.use.offset = at.offset;
-  use.use.expansion = at.expansion;
-  expansions_.push_back(use);
+  expansions_.push_back(Expansion::Of(origin, at));
   const int expansion = static_cast<int>(expansions_.size()) - 1;
   if (size >= kMax - 1) {
     // The text fills the line by itself: nothing of the rest is left. The places still count

@@ -224,6 +224,15 @@ class WordReader {
   struct Expansion {
     const MacroOrigin* origin;
     TokenPos use;  // where the macro's name stood
+    // Field by field, as the place was stored: copied whole, its wider loads would wait.
+    static Expansion Of(const MacroOrigin* origin, const TokenPos& at) {
+      Expansion e;
+      e.origin = origin;
+      e.use.line = at.line;
+      e.use.offset = at.offset;
+      e.use.expansion = at.expansion;
+      return e;
+    }
   };
   struct Segment {
     long start;  // in line_, where the text begins
@@ -310,13 +319,7 @@ inline void WordReader::CopyTextWords(const TextWords& text, Word* to, long begi
   if (!text.plain || size + 1 + (lineEnd_ - restPos) > static_cast<long>(kLineMax) ||
       nextWord_ < count || !expansions_.HasRoom() || !segments_.HasRoom()) [[unlikely]]
     return ExpandAny(text, origin, restPos, at);
-  // Field by field, as the place was stored.
-  Expansion use;
-  use.origin = origin;
-  use.use.line = at.line;
-  use.use.offset = at.offset;
-  use.use.expansion = at.expansion;
-  expansions_.PushIntoRoom(use);
+  expansions_.PushIntoRoom(Expansion::Of(origin, at));
   const int expansion = static_cast<int>(expansions_.size()) - 1;
   // Every text still here starts before the line's end: only those read through go (see
   // ExpandAny).
