@@ -67,7 +67,10 @@ class ReferenceTokenizer {
 
   // Words of the file at `path` that are keywords; -1 when the file cannot be read. The file
   // is read in blocks of 1 MiB into one buffer, a word cut by a block's end carried over.
-  long CountKeywords(const std::string& path) {
+  // Out of line and on a 64-byte boundary, so its loops lie the same way in every build of a
+  // benchmark: where they happened to land moved its time by up to a quarter from one build to
+  // the next, whatever the compiler beside it did.
+  [[gnu::noinline, gnu::aligned(64)]] long CountKeywords(const std::string& path) {
     const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return -1;
     if (block_.size() < kBlock + kLongest) block_.resize(kBlock + kLongest);
