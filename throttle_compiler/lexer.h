@@ -68,7 +68,11 @@ class ThrottleLexer final : public lang::PositionSource {
   void GetNextToken();
   // The same in the caller's own code, for the few places that read most of a program's
   // tokens (each statement's first word, GAME's numbers, a string's keys): no call, no frame.
-  void GetNextTokenHere();
+  void GetNextTokenHere() { NextFactsHere(); }
+  // GetNextTokenHere for a statement that tests the token's facts at once: where they are to
+  // be read, valid until the next token. For most words that is the answer they were copied
+  // from, not the token just stored, whose fields would wait for the store to be forwarded.
+  const ThrottleTokenFacts& NextFactsHere();
   void PutTokenBack() {
     if (reference_) [[unlikely]]
       reference_->PutTokenBack();
@@ -135,8 +139,9 @@ class ThrottleLexer final : public lang::PositionSource {
   // Reads a token. After a word that expanded a macro, the word after it is read as well when
   // `kThen`. Most words have a whole answer and are done here, macro names in ExpandName; new
   // words and the others go on in ReadToken.
+  // Gives where the token's facts may be read, as NextFactsHere.
   template <bool kThen>
-  void NewToken();
+  const ThrottleTokenFacts& NewToken();
   [[gnu::noinline]] void ExpandName(const WordAnswer& a, bool then);
   [[gnu::noinline]] void ReadNewWord(const lang::WordReader::Word& w, bool then);
   [[gnu::noinline]] void ReadToken(const lang::WordReader::Word& first, WordAnswer& firstAnswer,
@@ -191,27 +196,35 @@ inline void ThrottleLexer::SetText(const lang::WordReader::Word& w) {
 
 // Every way out of the common word's path is a call in its place, so the path itself keeps
 // nothing across a call and needs no stack frame.
+// A caller that drops what it gives still makes those calls as its last step.
 template <bool kThen>
-[[gnu::always_inline]] inline void ThrottleLexer::NewToken() {
+[[gnu::always_inline]] inline const ThrottleTokenFacts& ThrottleLexer::NewToken() {
   const lang::WordReader::Word& w = reader_.NextWordRecord(token_.Pos);
   SetText(w);
   WordAnswer* a = KnownAnswer(w);
-  if (!a) [[unlikely]]
-    return ReadNewWord(w, kThen);
+  if (!a) [[unlikely]] {
+    ReadNewWord(w, kThen);
+    return token_;
+  }
   const std::uint64_t generation = macros_.Generation();
   // Most words are known, and no macro's name: the token is the one worked out before.
   if (a->Whole(generation)) [[likely]] {
     static_cast<ThrottleTokenFacts&>(token_) = a->facts;
-    return;
+    return a->facts;
   }
-  if (a->Generation() == generation && a->expands) return ExpandName(*a, kThen);
-  return ReadToken(w, *a, kThen);
+  if (a->Generation() == generation && a->expands)
+    ExpandName(*a, kThen);
+  else
+    ReadToken(w, *a, kThen);
+  return token_;
 }
 
-[[gnu::always_inline]] inline void ThrottleLexer::GetNextTokenHere() {
-  if (aside_) [[unlikely]]
-    return GetTokenAside();
-  NewToken<true>();
+[[gnu::always_inline]] inline const ThrottleTokenFacts& ThrottleLexer::NextFactsHere() {
+  if (aside_) [[unlikely]] {
+    GetTokenAside();
+    return token_;
+  }
+  return NewToken<true>();
 }
 
 }  // namespace throttle_compiler

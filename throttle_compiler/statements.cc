@@ -51,37 +51,40 @@ int ControlOfAlias(int id) {
 
 }  // namespace
 
-// Inline: most of a long program can be GAME statements, a macro text each.
-[[gnu::always_inline]] inline void StatementCompiler::GameStatement() {
-  lexer_.GetNextTokenHere();
-  const ThrottleToken& t = lexer_.Current();
-  if (!t.TokenIsNum || t.TokenNumVal < 0 || t.TokenNumVal > 2) {
-    run_.GameType = 0;
+// Inline: most of a long program can be GAME statements, a macro text each. The lexer and the
+// run state come in registers: every token stored could, as far as the compiler knows, have
+// changed the members that point to them.
+[[gnu::always_inline]] inline void StatementCompiler::GameStatement(ThrottleLexer& lexer,
+                                                                    RunState& run) {
+  const ThrottleTokenFacts& type = lexer.NextFactsHere();
+  if (!type.TokenIsNum || type.TokenNumVal < 0 || type.TokenNumVal > 2) {
+    run.GameType = 0;
     Report("Invalid Game Type");
   } else {
-    run_.GameType = t.TokenNumVal;
+    run.GameType = type.TokenNumVal;
   }
-  lexer_.GetNextTokenHere();
-  if (!lexer_.Current().TokenIsNum) {
+  const ThrottleTokenFacts& rate = lexer.NextFactsHere();
+  if (!rate.TokenIsNum) {
     Report("Invalid Rate Parameter");
     return;
   }
   // Numbers stop at 32767, so the product always fits; large rates clamp like any above 189.
-  const int rate = ((lexer_.Current().TokenNumVal - 20) * 3) / 2;
-  run_.Rate = rate < 0 ? 1 : std::min(rate, kRateMax);
+  const int steps = ((rate.TokenNumVal - 20) * 3) / 2;
+  run.Rate = steps < 0 ? 1 : std::min(steps, kRateMax);
 }
 
 void StatementCompiler::CompileStatements() {
-  run_.EndOfSource = false;
+  ThrottleLexer& lexer = lexer_;
+  RunState& run = run_;
+  run.EndOfSource = false;
   reporter_.ClearErrorFlag();
   const bool listening = static_cast<bool>(onStatement);
   do {
-    lexer_.GetNextTokenHere();
+    const int keyword = lexer.NextFactsHere().TokenID;
     // The line the keyword stood on matters only to whoever is told of each statement.
-    const long line = listening ? lexer_.LineCount() : 0;
-    const int keyword = lexer_.Current().TokenID;
+    const long line = listening ? lexer.LineCount() : 0;
     if (keyword == kw::kGAME) {
-      GameStatement();
+      GameStatement(lexer, run);
     } else {
       switch (keyword) {
         case kw::kBTN:
@@ -92,7 +95,7 @@ void StatementCompiler::CompileStatements() {
           ThrStatement();
           break;
         case kw::kEOF:
-          run_.EndOfSource = true;
+          run.EndOfSource = true;
           break;
         case kw::kMDEF:
           MdefStatement();
@@ -102,8 +105,8 @@ void StatementCompiler::CompileStatements() {
           break;
       }
     }
-    if (listening) onStatement(line, run_.EndOfSource);
-  } while (!keys_() && !run_.EndOfSource && !reporter_.ErrorFlag());
+    if (listening) onStatement(line, run.EndOfSource);
+  } while (!keys_() && !run.EndOfSource && !reporter_.ErrorFlag());
 }
 
 void StatementCompiler::Report(const char* message) { reporter_.ReportError(message); }

@@ -36,7 +36,7 @@ class StatementCompiler {
   std::function<void(long line, bool end)> onStatement;
 
  private:
-  void GameStatement();
+  void GameStatement(ThrottleLexer& lexer, RunState& run);
   void ButtonStatement();
   void ThrStatement();
   void MdefStatement();
