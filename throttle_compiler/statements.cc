@@ -79,11 +79,13 @@ void StatementCompiler::CompileStatements() {
   run.EndOfSource = false;
   reporter_.ClearErrorFlag();
   const bool listening = static_cast<bool>(onStatement);
+  // The EOF statement alone ends the source: held here, it is no load after every statement.
+  bool end = false;
   do {
     const int keyword = lexer.NextFactsHere().TokenID;
     // The line the keyword stood on matters only to whoever is told of each statement.
     const long line = listening ? lexer.LineCount() : 0;
-    if (keyword == kw::kGAME) {
+    if (keyword == kw::kGAME) [[likely]] {
       GameStatement(lexer, run);
     } else {
       switch (keyword) {
@@ -95,7 +97,7 @@ void StatementCompiler::CompileStatements() {
           ThrStatement();
           break;
         case kw::kEOF:
-          run.EndOfSource = true;
+          run.EndOfSource = end = true;
           break;
         case kw::kMDEF:
           MdefStatement();
@@ -105,8 +107,8 @@ void StatementCompiler::CompileStatements() {
           break;
       }
     }
-    if (listening) onStatement(line, run.EndOfSource);
-  } while (!keys_() && !run.EndOfSource && !reporter_.ErrorFlag());
+    if (listening) onStatement(line, end);
+  } while (!keys_() && !end && !reporter_.ErrorFlag());
 }
 
 void StatementCompiler::Report(const char* message) { reporter_.ReportError(message); }
