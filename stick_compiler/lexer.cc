@@ -54,11 +54,12 @@ void Lexer::Divert() {
 Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   WordAnswer a;
   int id = 0;
+  std::uint8_t parm = 0;
   if (word.size() > 1) {
     const lang::UpperWord upper(word);
     // The value number is the word's own: a kw::kIsParm token's number is that of the word
     // just looked up, never one left by an earlier word.
-    id = keywords_.KeywordIDUpper(upper.View(), a.parm);
+    id = keywords_.KeywordIDUpper(upper.View(), parm);
   }
   bool allDigits = !word.empty();
   long number = 0;
@@ -81,24 +82,24 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
   }
   bool isChar = false, shifted = false;
   std::uint8_t code = 0;
+  char plain = 0;
   if (const auto key = kKeyNames.LookUp(word)) {
     isChar = true;
     code = key->code;
     shifted = key->shifted;
-    a.plain = key->plain;
+    plain = key->plain;
   }
-  const bool modifier = id == kw::kSHF || id == kw::kALT || id == kw::kCTL;
   a.modifier = id == kw::kSHF   ? kShiftHeld
                : id == kw::kCTL ? kCtlHeld
                : id == kw::kALT ? kAltHeld
                                 : 0;
   a.bareName = id == 0 && word.size() > 1 && a.number == Number::kNone && !isChar;
-  a.simple = !modifier && a.number != Number::kTooLarge && a.number != Number::kRawZero;
-  // Only a word of two or more characters that is no keyword is looked for among the macros.
-  a.noMacro = id != 0 || word.size() <= 1;
+  // Only a word of two or more characters that is no keyword is looked for among the macros;
+  // for another its being plain holds whatever the macros are.
+  const bool noMacro = id != 0 || word.size() <= 1;
   TokenFacts& m = a.made;
   m.TokenID = id;
-  if (id == kw::kIsParm) m.TokenNumVal = a.parm;
+  if (id == kw::kIsParm) m.TokenNumVal = parm;
   if (id == 0) {
     m.TokenIsNum = a.number == Number::kValue;
     m.TokenIsRaw = a.number == Number::kRaw;
@@ -107,7 +108,8 @@ Lexer::WordAnswer Lexer::WorkOut(std::string_view word) const {
     m.TokenCharCode = code;
     m.TokenShift = isChar && shifted;
   }
-  a.quick = a.simple && a.noMacro && !m.TokenShift;
+  a.first = m.TokenShift ? plain : word.empty() ? '\0' : word[0];
+  if (Simple(a) && noMacro) a.quickBelow = ~std::uint64_t{0};
   return a;
 }
 
@@ -129,21 +131,23 @@ void Lexer::ReadModified(const WordAnswer& first, bool second) {
       return;
     }
     const lang::WordReader::Word& w = reader_.NextWordRecord(t.Pos);
-    SetText(w);
     WordAnswer* a = answers_.Find(w.key, w.hash);
+    // The text set once the answer is on its way, in each path.
     if (a != nullptr && a->modifier) {
+      SetText(w);
       m = a;
       continue;
     }
-    if (a != nullptr && a->simple &&
-        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+    if (a != nullptr && macros_.Generation() < a->quickBelow) {
+      SetText(w);
       static_cast<TokenFacts&>(t) = a->made;
-      if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
+      t.TokenGroup[0] = a->first;
       t.TokenShift = a->made.TokenShift || (held & kShiftHeld) != 0;
       t.TokenCtl = (held & kCtlHeld) != 0;
       t.TokenAlt = (held & kAltHeld) != 0;
       return;
     }
+    SetText(w);
     t.TokenShift = (held & kShiftHeld) != 0;
     t.TokenCtl = (held & kCtlHeld) != 0;
     t.TokenAlt = (held & kAltHeld) != 0;
@@ -157,8 +161,8 @@ void Lexer::ReadMacro(const WordAnswer& a, bool second) {
   // macro is ReadOn's to know, and no ReadOn reads this one.
   static_cast<TokenFacts&>(token_) = TokenFacts{};
   if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
-  reader_.ExpandMacro(a.macro->text, &a.macro->origin, macros_.Generation(),
-                      static_cast<std::size_t>(a.macro - &macros_.At(0)), token_.Pos);
+  const lang::MacroStore::Slot& m = macros_.At(static_cast<int>(a.macro));
+  reader_.ExpandMacro(m.text, &m.origin, macros_.Generation(), a.macro, token_.Pos);
   if (!second) GetNewToken(true);
 }
 
@@ -171,17 +175,16 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
   for (bool readNext = false;; readNext = afterModifier = true) {
     if (readNext) {
       w = &reader_.NextWordRecord(t.Pos);
-      SetText(*w);
       a = answers_.Find(w->key, w->hash);
     }
     const std::string_view word = w->Cut();
     if (!a) a = &answers_.Insert(w->key, w->hash, WorkOut(word));
-    if (a->simple &&
-        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation()))) {
+    if (macros_.Generation() < a->quickBelow) {
       // Modifiers read before the word stay with it.
       const bool shift = t.TokenShift, ctl = t.TokenCtl, alt = t.TokenAlt;
+      SetText(*w);
       static_cast<TokenFacts&>(t) = a->made;
-      if (t.TokenShift) t.TokenGroup[0] = a->plain;
+      t.TokenGroup[0] = a->first;
       if (afterModifier) {
         t.TokenShift = t.TokenShift || shift;
         t.TokenCtl = ctl;
@@ -189,24 +192,32 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
       }
       return;
     }
+    if (readNext) SetText(*w);
     t.TokenID = 0;
     t.TokenNumVal = 0;
     t.TokenCharCode = 0;
     t.TokenIsChar = t.TokenIsNum = t.TokenIsRaw = false;
     if (word.size() > 1) {
       t.TokenID = a->made.TokenID;
-      if (t.TokenID == kw::kIsParm) t.TokenNumVal = a->parm;
+      if (t.TokenID == kw::kIsParm) t.TokenNumVal = a->made.TokenNumVal;
       if (t.TokenID == kw::kSHF) t.TokenShift = true;
       if (t.TokenID == kw::kALT) t.TokenAlt = true;
       if (t.TokenID == kw::kCTL) t.TokenCtl = true;
       if (t.TokenID == 0) {
-        if (a->macroGeneration != macros_.Generation()) {
-          a->macro = macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
-          a->macroGeneration = macros_.Generation();
+        const std::uint64_t generation = macros_.Generation();
+        if (a->macroGeneration != generation) {
+          const lang::MacroStore::Slot* m =
+              macros_.FindMacroSlotUpper(lang::UpperWord(word).View());
+          a->macro = m ? static_cast<std::uint32_t>(m - &macros_.At(0)) : kNoMacro;
+          a->macroGeneration = generation;
+          // A word that is no macro's name makes its plain token for as long as the macros
+          // stay as they are.
+          a->quickBelow = a->macro == kNoMacro && Simple(*a) ? generation + 1 : 0;
         }
-        if (a->macro && expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
-          reader_.ExpandMacro(a->macro->text, &a->macro->origin, macros_.Generation(),
-                              static_cast<std::size_t>(a->macro - &macros_.At(0)), t.Pos);
+        if (a->macro != kNoMacro &&
+            expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
+          const lang::MacroStore::Slot& m = macros_.At(static_cast<int>(a->macro));
+          reader_.ExpandMacro(m.text, &m.origin, generation, a->macro, t.Pos);
           macroExpanded_ = true;
         }
       }
@@ -257,7 +268,7 @@ void Lexer::Classify(const WordAnswer& a, bool second) {
   if (!a.made.TokenIsChar) return;
   if (a.made.TokenShift) {
     t.TokenShift = true;
-    t.TokenGroup[0] = a.plain;
+    t.TokenGroup[0] = a.first;
   }
   t.TokenCharCode = a.made.TokenCharCode;
   t.TokenIsChar = true;

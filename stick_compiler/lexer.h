@@ -62,35 +62,42 @@ class Lexer final : public lang::PositionSource {
 
  private:
   // Everything about a word that depends on the word alone, and its macro as of a generation
-  // of the macro store.
-  // Everything about a word that depends on the word alone, and its macro as of a generation
   // of the macro store; with its key in one 64-byte place of the cache, which a probe touches
   // once. For a word that is no keyword, `made` holds the key and number facts Classify gives.
   struct WordAnswer {
-    const lang::MacroStore::Slot* macro = nullptr;
+    // The generations of the macro store (those below this one) for which the word makes the
+    // token `made` and nothing more: no modifier, no macro, no number that is wrong. ~0 for a
+    // word no macro can be named, the generation after the one its macro was looked for in
+    // for a word that is no macro's name, 0 for any other. One compare tells the common word,
+    // where a test per property would mispredict on every change of the kind of word.
+    std::uint64_t quickBelow = 0;
+    // The generation `macro` was looked up for.
     std::uint64_t macroGeneration = ~std::uint64_t{0};
-    // The token the word makes when it is not a macro name, for a word with no more to it
-    // (`simple`): no modifier, no number that is wrong.
     TokenFacts made;
-    bool simple = false;
-    // `simple`, `noMacro`, and nothing for the read to do but set `made`: no shifted key to
-    // write plain (keywords, single unshifted keys).
-    bool quick = false;
+    // The macro slot of the word's name, or kNoMacro.
+    std::uint32_t macro = kNoMacro;
     // For SHF, CTL or ALT the key it holds (kShiftHeld, kCtlHeld, kAltHeld); 0 for any other.
     std::uint8_t modifier = 0;
     // Of two or more characters, and no keyword, number or key: as a macro's name it gives
     // nothing but the macro's text.
     bool bareName = false;
-    bool noMacro = false;
-    std::uint8_t parm = 0;  // the configuration value number of a kw::kIsParm word
     enum class Number : std::uint8_t { kNone, kValue, kTooLarge, kRaw, kRawZero } number{};
-    char plain = 0;
+    // The token's first character: a shifted key's plain one, any other word's own (0 for an
+    // empty word); set for every word alike, without a test.
+    char first = 0;
   };
+  static constexpr std::uint32_t kNoMacro = ~std::uint32_t{0};
   static_assert(sizeof(WordAnswer) + sizeof(lang::WordKey) <= 64);
   static constexpr std::uint8_t kShiftHeld = 1;
   static constexpr std::uint8_t kCtlHeld = 2;
   static constexpr std::uint8_t kAltHeld = 4;
   WordAnswer WorkOut(std::string_view word) const;
+  // Whether the word makes its token `made` when it is not a macro's name: no modifier, no
+  // number that is wrong.
+  static bool Simple(const WordAnswer& a) {
+    return a.modifier == 0 && a.number != WordAnswer::Number::kTooLarge &&
+           a.number != WordAnswer::Number::kRawZero;
+  }
   // `second`: the read made right after a macro name, whose token is handed out even when its
   // word is a macro name too; the first read's token is then read over. A first read that
   // expands a macro makes the second itself.
@@ -111,23 +118,16 @@ class Lexer final : public lang::PositionSource {
     WordAnswer* a = answers_.Find(w.key, w.hash);
     // Most words are known, and no macro's name: the token is the one worked out before. Only
     // this is read where the token is asked for; the rest is ReadOn's.
-    if (a != nullptr && a->quick) [[likely]] {
+    if (a != nullptr && macros_.Generation() < a->quickBelow) [[likely]] {
       static_cast<TokenFacts&>(t) = a->made;
-      return;
-    }
-    if (a != nullptr && a->simple &&
-        (a->noMacro || (a->macro == nullptr && a->macroGeneration == macros_.Generation())))
-        [[likely]] {
-      static_cast<TokenFacts&>(t) = a->made;
-      // Asked of the answer, not of the token just stored, which the load would wait for.
-      if (a->made.TokenShift) t.TokenGroup[0] = a->plain;
+      t.TokenGroup[0] = a->first;
       return;
     }
     if (a != nullptr && a->modifier) {
       ReadModified(*a, second);
       return;
     }
-    if (a != nullptr && a->bareName && a->macro != nullptr &&
+    if (a != nullptr && a->bareName && a->macro != kNoMacro &&
         a->macroGeneration == macros_.Generation()) {
       ReadMacro(*a, second);
       return;
