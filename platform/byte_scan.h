@@ -44,4 +44,23 @@ inline std::size_t FindLineEnd(const char* p, std::size_t n) {
 #endif
 }
 
+// The CRs and LFs among p[0, 64), one bit each from the lowest: a line's end found without a
+// loop whose length depends on the line's.
+inline std::uint64_t LineEndsIn64(const char* p) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  auto at = [&](int i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+  };
+  return at(0) | at(16) << 16 | at(32) << 32 | at(48) << 48;
+#else
+  std::uint64_t ends = 0;
+  for (int i = 0; i < 64; ++i)
+    ends |= static_cast<std::uint64_t>(p[i] == '\r' || p[i] == '\n') << i;
+  return ends;
+#endif
+}
+
 }  // namespace platform

@@ -116,8 +116,7 @@ bool TextFileReader::ReadLine(std::string& line) {
   return got;
 }
 
-bool TextFileReader::ReadLineView(std::string_view& line) {
-  CheckReadInterrupt();
+bool TextFileReader::ReadLineViewFully(std::string_view& line) {
   line = {};
   if (AtEnd()) return false;
   // Most lines lie within the block and are shorter than the distance between two looks for a

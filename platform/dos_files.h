@@ -3,6 +3,7 @@
 // and dropped), CR LF written; CR LF, LF or a CR alone read. Only regular files are read: a
 // device or a FIFO is refused as access denied (5), like a directory. Every failure throws
 // RunError with its DOS code; every read loop checks for a pending signal.
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_scan.h"
+#include "platform/read_interrupt.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -36,13 +39,32 @@ class TextFileReader {
   bool ReadLine(std::string& line);
   // The same line without its copy: valid until the next read or AtEnd, and kLineSlack bytes
   // past its end may be read (whatever they hold), so a line can be searched in whole pieces.
-  bool ReadLineView(std::string_view& line);
+  // In line: most lines end within the next kQuickLook characters of the block, which are
+  // looked at in one go, without the call and the loop over pieces of the whole reading.
+  bool ReadLineView(std::string_view& line) {
+    CheckReadInterrupt();
+    if (len_ - pos_ > kQuickLook && !pendingLf_) {
+      const char* const from = block_.get() + pos_;
+      if (const std::uint64_t ends = LineEndsIn64(from); ends != 0) {
+        const std::size_t n = static_cast<std::size_t>(std::countr_zero(ends));
+        line = std::string_view(from, n);  // shorter than kQuickLook: nothing to cut
+        // CR LF, and a CR alone as old editors wrote it, both end the line; the character
+        // after the end is still in the block.
+        pos_ += n + 1 + static_cast<std::size_t>(from[n] == '\r' && from[n + 1] == '\n');
+        return true;
+      }
+    }
+    return ReadLineViewFully(line);
+  }
   static constexpr std::size_t kLineSlack = 32;  // at least platform::kScanSlack
   bool AtEnd();
   void Close();
 
  private:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kQuickLook = 64;
+  // ReadLineView for any line.
+  bool ReadLineViewFully(std::string_view& line);
   // Refills the block; false at the end of the file, which stays the end from then on.
   bool Fill();
   // A line that runs past the block's end or the distance between two looks for a signal,

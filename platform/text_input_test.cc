@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,42 @@ TEST_F(TextInput, LinesAcrossTheReadersBlocks) {
     EXPECT_EQ(viewed, c.lines);
     EXPECT_EQ(ReadTextLines(p), c.lines);
   }
+}
+
+// Lines of every length up to past the reader's quick look at 64 characters and past 255,
+// every kind of line end, NUL bytes and line ends next to each other, over several blocks so
+// that lines meet the blocks' ends at every place: read as a plain split of the text reads
+// them (CR LF, LF or a CR alone end a line; the first 255 characters kept).
+TEST_F(TextInput, LinesOfEveryLengthAsAPlainSplitReadsThem) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\n\r", "\r\r\n"};
+  std::string text;
+  while (text.size() < 3 * 64 * 1024 + 500) {
+    const std::size_t size = rng() % 4 == 0 ? rng() % 300 : rng() % 70;
+    for (std::size_t i = 0; i < size; ++i) text += rng() % 16 == 0 ? '\0' : "ab \t"[rng() % 4];
+    text += ends[rng() % ends.size()];
+  }
+  text += "last";
+  std::vector<std::string> want;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      want.push_back(line.substr(0, 255));
+      line.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  want.push_back(line);
+  const std::string p = Write("lengths.k7r", text);
+  TextFileReader r(p);
+  std::vector<std::string> got;
+  std::string_view view;
+  while (r.ReadLineView(view)) got.emplace_back(view);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << i;
+  EXPECT_EQ(ReadTextLines(p), want);
 }
 
 int g_checks = 0;
