@@ -161,9 +161,14 @@ void Lexer::ReadMacro(const WordAnswer& a, bool second) {
   // macro is ReadOn's to know, and no ReadOn reads this one.
   static_cast<TokenFacts&>(token_) = TokenFacts{};
   if (!expansions_.Allow(reader_.LineCount(), token_.TokenGroup, reporter_)) return;
-  const lang::MacroStore::Slot& m = macros_.At(static_cast<int>(a.macro));
-  reader_.ExpandMacro(m.text, &m.origin, macros_.Generation(), a.macro, token_.Pos);
+  ExpandSlot(a.macro);
   if (!second) GetNewToken(true);
+}
+
+void Lexer::ExpandSlot(std::uint32_t slot) {
+  // Used where its name was read, the token's place.
+  const lang::MacroStore::Slot& m = macros_.At(static_cast<int>(slot));
+  reader_.ExpandMacro(m.text, &m.origin, macros_.Generation(), slot, token_.Pos);
 }
 
 void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool second,
@@ -216,8 +221,7 @@ void Lexer::ReadOn(const lang::WordReader::Word& first, WordAnswer* a, bool seco
         }
         if (a->macro != kNoMacro &&
             expansions_.Allow(reader_.LineCount(), t.TokenGroup, reporter_)) {
-          const lang::MacroStore::Slot& m = macros_.At(static_cast<int>(a->macro));
-          reader_.ExpandMacro(m.text, &m.origin, generation, a->macro, t.Pos);
+          ExpandSlot(a->macro);
           macroExpanded_ = true;
         }
       }

@@ -158,6 +158,8 @@ class Lexer final : public lang::PositionSource {
   // A word whose answer `a` is a bare name of a macro of the store's generation: its token,
   // the macro expanded, and the read after it made.
   [[gnu::noinline]] void ReadMacro(const WordAnswer& a, bool second);
+  // The text of macro slot `slot` put in where the token's word stood.
+  void ExpandSlot(std::uint32_t slot);
   void Classify(const WordAnswer& a, bool second);
 
   SourceReader& reader_;
